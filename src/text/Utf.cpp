@@ -1,0 +1,122 @@
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace {
+
+constexpr char16_t ReplacementChar = 0xFFFD;
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+}  // namespace
+
+void AppendCodePoint(std::u16string& text, char32_t codePoint) {
+  if (codePoint < 0x10000) {
+    text.push_back(static_cast<char16_t>(codePoint));
+  } else {
+    codePoint -= 0x10000;
+    text.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+    text.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+  }
+}
+
+std::u16string Utf8ToUtf16(std::string_view bytes) {
+  std::u16string result;
+  result.reserve(bytes.size());
+  size_t i = 0;
+  const size_t n = bytes.size();
+  while (i < n) {
+    const auto lead = static_cast<unsigned char>(bytes[i]);
+    if (lead < 0x80) {
+      result.push_back(lead);
+      ++i;
+      continue;
+    }
+    size_t length = 0;
+    char32_t codePoint = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, codePoint = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, codePoint = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, codePoint = lead & 0x07, minimum = 0x10000;
+    }
+    bool valid = length != 0 && i + length <= n;
+    for (size_t k = 1; valid && k < length; ++k) {
+      const auto byte = static_cast<unsigned char>(bytes[i + k]);
+      valid = IsContinuation(byte);
+      codePoint = (codePoint << 6) | (byte & 0x3F);
+    }
+    if (valid && codePoint >= minimum && codePoint <= 0x10FFFF &&
+        !(codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+      AppendCodePoint(result, codePoint);
+      i += length;
+    } else {
+      result.push_back(ReplacementChar);
+      ++i;
+    }
+  }
+  return result;
+}
+
+char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length) {
+  const char16_t unit = text[index];
+  if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size()) {
+    const char16_t trail = text[index + 1];
+    if (trail >= 0xDC00 && trail <= 0xDFFF) {
+      if (length) *length = 2;
+      return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (trail - 0xDC00);
+    }
+  }
+  if (length) *length = 1;
+  return unit;
+}
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  std::string result;
+  result.reserve(text.size() + text.size() / 2);
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t length = 1;
+    char32_t codePoint = CodePointAt(text, i, &length);
+    i += length;
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) codePoint = ReplacementChar;
+    if (codePoint < 0x80) {
+      result.push_back(static_cast<char>(codePoint));
+    } else if (codePoint < 0x800) {
+      result.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
+      result.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else if (codePoint < 0x10000) {
+      result.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
+      result.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+      result.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    } else {
+      result.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
+      result.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
+      result.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
+      result.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    }
+  }
+  return result;
+}
+
+std::u16string DecodeText(std::string_view bytes) {
+  const auto at = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
+  if (bytes.size() >= 2 && ((at(0) == 0xFF && at(1) == 0xFE) || (at(0) == 0xFE && at(1) == 0xFF))) {
+    const bool littleEndian = at(0) == 0xFF;
+    std::u16string result;
+    result.reserve(bytes.size() / 2);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+      const char16_t unit = littleEndian ? static_cast<char16_t>(at(i) | (at(i + 1) << 8))
+                                         : static_cast<char16_t>((at(i) << 8) | at(i + 1));
+      result.push_back(unit);
+    }
+    if (bytes.size() % 2 != 0) result.push_back(ReplacementChar);
+    return result;
+  }
+  if (bytes.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) bytes.remove_prefix(3);
+  return Utf8ToUtf16(bytes);
+}
+
+}  // namespace pevrana

@@ -1,0 +1,26 @@
+// Conversions between UTF-8 bytes and UTF-16 text, and decoding of text files by byte-order mark.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pevrana {
+
+// UTF-8 to UTF-16. Each byte of an invalid or truncated sequence becomes U+FFFD.
+std::u16string Utf8ToUtf16(std::string_view bytes);
+
+// UTF-16 to UTF-8. A lone surrogate becomes U+FFFD.
+std::string Utf16ToUtf8(std::u16string_view text);
+
+// Decodes the bytes of a text file: UTF-16 LE or BE when the file starts with their byte-order
+// mark, otherwise UTF-8 (a UTF-8 byte-order mark is skipped). The mark is not part of the result.
+std::u16string DecodeText(std::string_view bytes);
+
+// Decodes one code point at Index of Text (a surrogate pair gives the supplementary character,
+// a lone surrogate itself) and tells how many code units it took.
+char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length = nullptr);
+
+// Appends the code point as UTF-16 (a surrogate pair above U+FFFF).
+void AppendCodePoint(std::u16string& text, char32_t codePoint);
+
+}  // namespace pevrana
