@@ -119,4 +119,9 @@ std::u16string DecodeText(std::string_view bytes) {
   return Utf8ToUtf16(bytes);
 }
 
+std::u16string IntToText(long long value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
+
 }  // namespace pevrana

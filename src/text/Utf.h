@@ -23,4 +23,7 @@ char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length = nu
 // Appends the code point as UTF-16 (a surrogate pair above U+FFFF).
 void AppendCodePoint(std::u16string& text, char32_t codePoint);
 
+// The decimal text of Value ("-12").
+std::u16string IntToText(long long value);
+
 }  // namespace pevrana

@@ -1,0 +1,296 @@
+#include "document/WikiConverter.h"
+
+#include "text/Unicode.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace {
+
+// How the writer prints one kind of node.
+struct TMarkup {
+  std::u16string_view Open;   // start of the opening tag, without its ">"
+  std::u16string_view Close;  // closing text
+  bool LeadingBreak;          // CR LF before the opening tag inside a list item or description
+};
+
+constexpr TMarkup MarkupTable[] = {
+    {u"", u"", false},                            // Raw
+    {u"<a", u"</a>", false},                      // Anchor
+    {u"<blockquote", u"</blockquote>\r\n", true}, // BlockQuote
+    {u"", u"<br />\r\n", false},                  // Break
+    {u"<code", u"</code>", false},                // Code
+    {u"<del", u"</del>", false},                  // Delete
+    {u"<dd", u"</dd>\r\n", false},                // DescriptionDetail
+    {u"<dl", u"</dl>\r\n", true},                 // DescriptionList
+    {u"<dt", u"</dt>\r\n", false},                // DescriptionTerm
+    {u"<div", u"</div>\r\n", false},              // Division
+    {u"<em", u"</em>", false},                    // Emphasis
+    {u"<h1", u"</h1>\r\n", false},                // Heading1
+    {u"<h2", u"</h2>\r\n", false},                // Heading2
+    {u"<h3", u"</h3>\r\n", false},                // Heading3
+    {u"<h4", u"</h4>\r\n", false},                // Heading4
+    {u"<h5", u"</h5>\r\n", false},                // Heading5
+    {u"<h6", u"</h6>\r\n", false},                // Heading6
+    {u"", u"<hr />\r\n", false},                  // HorizontalRule
+    {u"<img", u"", false},                        // Image
+    {u"<input", u"", false},                      // Input
+    {u"<ins", u"</ins>", false},                  // Insert
+    {u"<li", u"</li>\r\n", false},                // ListItem
+    {u"<ol", u"</ol>\r\n", true},                 // OrderedList
+    {u"<p", u"</p>\r\n", false},                  // Paragraph
+    {u"<pre", u"</pre>\r\n", true},               // PreformattedText
+    {u"<section", u"</section>\r\n", false},      // Section
+    {u"<strong", u"</strong>", false},            // Strong
+    {u"<sup", u"</sup>", false},                  // Superscript
+    {u"<table", u"</table>\r\n", true},           // Table
+    {u"<tbody", u"</tbody>\r\n", false},          // TableBody
+    {u"<td", u"</td>\r\n", false},                // TableDataCell
+    {u"<tfoot", u"</tfoot>\r\n", false},          // TableFooter
+    {u"<thead", u"</thead>\r\n", false},          // TableHeader
+    {u"<th", u"</th>\r\n", false},                // TableHeaderCell
+    {u"<tr", u"</tr>\r\n", false},                // TableRow
+    {u"", u"", false},                            // Text
+    {u"<ul", u"</ul>\r\n", true},                 // UnorderedList
+};
+constexpr size_t NodeTypeCount = sizeof(MarkupTable) / sizeof(MarkupTable[0]);
+static_assert(NodeTypeCount == static_cast<size_t>(TNodeType::UnorderedList) + 1);
+
+// Kinds that produce nothing at all unless the condition holds.
+bool IsWritten(const TWikiNode& node) {
+  switch (node.NodeType()) {
+    case TNodeType::DescriptionDetail:
+    case TNodeType::PreformattedText:
+      return node.HasChildNodes() || !node.Value().empty();
+    case TNodeType::TableBody:
+    case TNodeType::TableFooter:
+    case TNodeType::TableHeader:
+      return node.HasChildNodes();
+    default:
+      return true;
+  }
+}
+
+bool HasBreakAfterOpeningTag(const TWikiNode& node) {
+  switch (node.NodeType()) {
+    case TNodeType::BlockQuote:
+    case TNodeType::DescriptionList:
+    case TNodeType::OrderedList:
+    case TNodeType::Section:
+    case TNodeType::Table:
+    case TNodeType::TableBody:
+    case TNodeType::TableFooter:
+    case TNodeType::TableHeader:
+    case TNodeType::TableRow:
+    case TNodeType::UnorderedList:
+      return true;
+    case TNodeType::Division:
+      return !node.HasChildNodes() || node.ChildNodes().front()->NodeType() != TNodeType::Text;
+    case TNodeType::ListItem: {
+      const TWikiNode* parent = node.ParentNode();
+      return parent && parent->IsLooseList() && node.HasChildNodes();
+    }
+    default:
+      return false;
+  }
+}
+
+bool IsBlankOrControl(char16_t c) { return c <= u' '; }
+
+constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
+
+bool PassesUnencoded(unsigned char byte) {
+  if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return true;
+  return std::u16string_view(u"!#$%'()*+,-./:;=?_~@").find(static_cast<char16_t>(byte)) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+TWikiConverter::TWikiConverter() = default;
+
+TWikiConverter::~TWikiConverter() = default;
+
+std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
+  FRoot.reset();
+  ParseWikiText(wikiText);
+  return FRoot ? NodeToHtml(*FRoot) : std::u16string();
+}
+
+void TWikiConverter::SetHeader(std::u16string_view wikiText) {
+  FRoot.reset();
+  ParseHeaderOnly(wikiText);
+}
+
+void TWikiConverter::ParseInlineNode(TWikiNode&) {}
+
+char16_t TWikiConverter::CharAt(std::u16string_view text, int position) {
+  if (position < 1 || static_cast<size_t>(position) > text.size()) return u'\0';
+  return text[static_cast<size_t>(position) - 1];
+}
+
+int TWikiConverter::CountRun(std::u16string_view text, char16_t ch, int position) {
+  if (position < 1) return 0;
+  int count = 0;
+  for (size_t i = static_cast<size_t>(position) - 1; i < text.size() && text[i] == ch; ++i) ++count;
+  return count;
+}
+
+int TWikiConverter::HeadingLevel(TNodeType nodeType) {
+  if (nodeType >= TNodeType::Heading1 && nodeType <= TNodeType::Heading6)
+    return static_cast<int>(nodeType) - static_cast<int>(TNodeType::Heading1) + 1;
+  return 0;
+}
+
+bool TWikiConverter::EndsWithLineBreak(std::u16string_view text) {
+  return !text.empty() && (text.back() == u'\r' || text.back() == u'\n');
+}
+
+std::u16string TWikiConverter::TrimTrailingLineBreaks(std::u16string_view text) {
+  size_t end = text.size();
+  while (end > 0 && (text[end - 1] == u'\r' || text[end - 1] == u'\n')) --end;
+  return std::u16string(text.substr(0, end));
+}
+
+std::u16string TWikiConverter::AppendLine(std::u16string_view text, std::u16string_view line) {
+  if (text.empty()) return std::u16string(line);
+  std::u16string result;
+  result.reserve(text.size() + 2 + line.size());
+  result.append(text).append(u"\r\n").append(line);
+  return result;
+}
+
+bool TWikiConverter::IsInsideItem(const TWikiNode& node) {
+  const TWikiNode* parent = node.ParentNode();
+  return parent && (parent->NodeType() == TNodeType::ListItem || parent->NodeType() == TNodeType::DescriptionDetail);
+}
+
+void TWikiConverter::AddHeading(TWikiNode& node, int line) {
+  auto item = std::make_unique<THeaderItem>();
+  item->Caption = node.Text();
+  item->Level = HeadingLevel(node.NodeType());
+  item->Line = line;
+  const THeaderItem& added = FHeader.Add(std::move(item));
+  node.SetAttribute(u"id", added.Id);
+}
+
+void TWikiConverter::AddFootnoteSection(TWikiNode& root) {
+  auto section = std::make_unique<TWikiNode>(TNodeType::Section);
+  section->SetAttribute(u"class", std::u16string(TFootnote::ClassSection()));
+  TWikiNode& list = *section->AddChild(std::make_unique<TWikiNode>(TNodeType::OrderedList));
+
+  // UseIndex is read at every step: a footnote first referred to inside another footnote's
+  // text joins the list while it is being built.
+  for (int32_t i = 0; i < FFootnote->UseIndex(); ++i) {
+    const TFootnoteItem& footnote = FFootnote->GetFootnoteItem(i);
+    auto item = std::make_unique<TWikiNode>(TNodeType::ListItem);
+
+    std::u16string_view trimmed = footnote.Caption;
+    while (!trimmed.empty() && IsBlankOrControl(trimmed.front())) trimmed.remove_prefix(1);
+    while (!trimmed.empty() && IsBlankOrControl(trimmed.back())) trimmed.remove_suffix(1);
+    std::vector<std::u16string_view> lines;
+    for (size_t start = 0;;) {
+      const size_t end = trimmed.find_first_of(u"\r\n", start);
+      if (end == std::u16string_view::npos) {
+        lines.push_back(trimmed.substr(start));
+        break;
+      }
+      lines.push_back(trimmed.substr(start, end - start));
+      start = end + ((trimmed[end] == u'\r' && end + 1 < trimmed.size() && trimmed[end + 1] == u'\n') ? 2 : 1);
+    }
+    if (lines.size() < 2) {
+      item->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, footnote.Caption, false));
+    } else {
+      for (size_t k = 0; k < lines.size(); ++k) {
+        if (k > 0) item->AddChild(std::make_unique<TWikiNode>(TNodeType::Break, u"", true));
+        item->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(lines[k]), false));
+      }
+    }
+    item->SetAttribute(u"id", std::u16string(TFootnote::IdPrefix()) + footnote.Id);
+    for (int32_t k = 1; k <= footnote.Count; ++k) {
+      item->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, u"\r\n", true));
+      auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
+      anchor->SetAttribute(u"class", std::u16string(TFootnote::ClassAnchor()));
+      std::u16string href = u"#" + std::u16string(TFootnote::RefIdPrex()) + footnote.Id;
+      if (k >= 2) href += u"-" + IntToText(k);
+      anchor->SetAttribute(u"href", std::move(href));
+      anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(TFootnote::AnchorMark()), true));
+      if (k >= 2) anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Superscript, IntToText(k), true));
+      item->AddChild(std::move(anchor));
+    }
+    ParseInlineNode(*item);
+    list.AddChild(std::move(item));
+  }
+  ParseInlineNode(*section);
+  root.AddChild(std::move(section));
+}
+
+std::u16string TWikiConverter::NodeToHtml(const TWikiNode& node) const {
+  std::u16string out;
+  WriteNode(node, out);
+  return out;
+}
+
+void TWikiConverter::WriteNode(const TWikiNode& node, std::u16string& out) const {
+  const auto kind = static_cast<size_t>(node.NodeType());
+  if (kind >= NodeTypeCount)
+    throw TConvertError("Invalid node type. [" + std::to_string(kind) + "]");
+  if (!IsWritten(node)) return;
+  const TMarkup& markup = MarkupTable[kind];
+  const size_t start = out.size();
+
+  if (markup.LeadingBreak && IsInsideItem(node)) out.append(u"\r\n");
+  if (!markup.Open.empty()) {
+    out.append(markup.Open);
+    for (const auto& [key, value] : node.Attributes()) {
+      out.append(u" ").append(key).append(u"=\"");
+      const std::u16string lowerKey = AsciiLower(key);
+      if (lowerKey == u"href" || lowerKey == u"src") {
+        out.append(EncodeUrl(value));
+      } else {
+        for (const char16_t c : value) {
+          if (c == u'"') out.append(u"&quot;");
+          else out.push_back(c);
+        }
+      }
+      out.push_back(u'"');
+    }
+    out.append(node.NodeType() == TNodeType::Image ? u" />" : u">");
+    if (HasBreakAfterOpeningTag(node)) out.append(u"\r\n");
+  }
+  for (const auto& child : node.ChildNodes()) {
+    const size_t childStart = out.size();
+    WriteNode(*child, out);
+    // A nested block that starts on a new line replaces the line end the writer already wrote.
+    if (out.size() > childStart && out[childStart] == u'\r' && childStart > start && out[childStart - 1] == u'\n')
+      out.erase(childStart - 2, 2);
+  }
+  out.append(node.Value());
+  out.append(markup.Close);
+}
+
+std::u16string TWikiConverter::EncodeUrl(std::u16string_view text) {
+  const std::string bytes = Utf16ToUtf8(text);
+  std::u16string result;
+  result.reserve(bytes.size() + bytes.size() / 4);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '&') {
+      result.append(u"&amp;");
+    } else if (PassesUnencoded(byte)) {
+      result.push_back(byte);
+    } else {
+      result.push_back(u'%');
+      result.push_back(HexDigits[byte >> 4]);
+      result.push_back(HexDigits[byte & 0x0F]);
+    }
+  }
+  return result;
+}
+
+TWikiConverter::TFootnoteScope::TFootnoteScope(TWikiConverter& converter) : FConverter(converter) {
+  FConverter.FFootnote = std::make_unique<TFootnote>();
+}
+
+TWikiConverter::TFootnoteScope::~TFootnoteScope() { FConverter.FFootnote.reset(); }
+
+}  // namespace pevrana

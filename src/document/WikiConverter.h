@@ -1,0 +1,105 @@
+// The abstract converter: owns the tree and the heading list of the last conversion, fixes the
+// order of the stages and turns the finished tree into HTML.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "document/Footnote.h"
+#include "document/Header.h"
+#include "document/WikiNode.h"
+#include "plugins/PluginTable.h"
+
+namespace pevrana {
+
+// An error a conversion raises; the message is UTF-8.
+class TConvertError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Page name to link target.
+using TPageList = std::map<std::u16string, std::u16string>;
+
+// A link reference definition or an inline link target.
+struct TLinkDefinition {
+  std::u16string Destination;
+  int32_t EndPosition = 0;
+  std::u16string Id;
+  std::u16string Name;
+  std::u16string Title;
+
+  void AssignTo(TLinkDefinition& target) const { target = *this; }
+};
+
+class TWikiConverter {
+ public:
+  TWikiConverter();
+  virtual ~TWikiConverter();
+  TWikiConverter(const TWikiConverter&) = delete;
+  TWikiConverter& operator=(const TWikiConverter&) = delete;
+
+  bool GiveIdToHeader() const { return FGiveIdToHeader; }
+  void SetGiveIdToHeader(bool giveIdToHeader) { FGiveIdToHeader = giveIdToHeader; }
+  const THeader& Header() const { return FHeader; }
+
+  // Converts a whole document; returns the HTML of its body and refills Header.
+  std::u16string WikiToHtml(std::u16string_view wikiText);
+  // Fills Header from a document without producing HTML.
+  void SetHeader(std::u16string_view wikiText);
+  // Borrowed; nullptr is allowed.
+  void SetPageList(const TPageList* pageList) { FPageList = pageList; }
+  // Borrowed; nullptr disables plug-ins.
+  void SetPlugins(const TWikiPluginTable* plugins) { FWikiPlugins = plugins; }
+
+  // The HTML writer.
+  std::u16string NodeToHtml(const TWikiNode& node) const;
+  // The encoding of href and src values.
+  static std::u16string EncodeUrl(std::u16string_view text);
+
+ protected:
+  virtual void ParseWikiText(std::u16string_view wikiText) = 0;
+  virtual void ParseHeaderOnly(std::u16string_view wikiText) = 0;
+  virtual void ParseInlineNode(TWikiNode& node);
+
+  // Text operations shared by the parsers; positions count UTF-16 code units from 1.
+  static char16_t CharAt(std::u16string_view text, int position);
+  static int CountRun(std::u16string_view text, char16_t ch, int position);
+  static int HeadingLevel(TNodeType nodeType);
+  static bool EndsWithLineBreak(std::u16string_view text);
+  static std::u16string TrimTrailingLineBreaks(std::u16string_view text);
+  static std::u16string AppendLine(std::u16string_view text, std::u16string_view line);
+  static bool IsInsideItem(const TWikiNode& node);
+
+  void AddHeading(TWikiNode& node, int line);
+  void AddFootnoteSection(TWikiNode& root);
+
+  // Holds a fresh footnote registry in FFootnote for the life of one parse, and releases it
+  // however the parse ends.
+  class TFootnoteScope {
+   public:
+    explicit TFootnoteScope(TWikiConverter& converter);
+    ~TFootnoteScope();
+    TFootnoteScope(const TFootnoteScope&) = delete;
+    TFootnoteScope& operator=(const TFootnoteScope&) = delete;
+
+   private:
+    TWikiConverter& FConverter;
+  };
+
+  std::unique_ptr<TFootnote> FFootnote;
+  bool FGiveIdToHeader = false;
+  THeader FHeader;
+  const TPageList* FPageList = nullptr;
+  std::unique_ptr<TWikiNode> FRoot;
+  const TWikiPluginTable* FWikiPlugins = nullptr;
+
+ private:
+  void WriteNode(const TWikiNode& node, std::u16string& out) const;
+};
+
+}  // namespace pevrana

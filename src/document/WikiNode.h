@@ -1,0 +1,114 @@
+// The document tree shared by both notations and the HTML writer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pevrana {
+
+enum class TNodeType : uint8_t {
+  Raw,
+  Anchor,
+  BlockQuote,
+  Break,
+  Code,
+  Delete,
+  DescriptionDetail,
+  DescriptionList,
+  DescriptionTerm,
+  Division,
+  Emphasis,
+  Heading1,
+  Heading2,
+  Heading3,
+  Heading4,
+  Heading5,
+  Heading6,
+  HorizontalRule,
+  Image,
+  Input,
+  Insert,
+  ListItem,
+  OrderedList,
+  Paragraph,
+  PreformattedText,
+  Section,
+  Strong,
+  Superscript,
+  Table,
+  TableBody,
+  TableDataCell,
+  TableFooter,
+  TableHeader,
+  TableHeaderCell,
+  TableRow,
+  Text,
+  UnorderedList,
+};
+
+// Attributes in the order they were first set; keys compare case-sensitively.
+using TAttributes = std::vector<std::pair<std::u16string, std::u16string>>;
+
+class TWikiNode;
+using TNodeList = std::vector<std::unique_ptr<TWikiNode>>;
+
+class TWikiNode {
+ public:
+  explicit TWikiNode(TNodeType nodeType);
+  // InitialValue goes to Value when Processed is true, else to Text.
+  TWikiNode(TNodeType nodeType, std::u16string initialValue, bool processed);
+  ~TWikiNode();
+  TWikiNode(const TWikiNode&) = delete;
+  TWikiNode& operator=(const TWikiNode&) = delete;
+
+  TNodeType NodeType() const { return FNodeType; }
+  void SetNodeType(TNodeType nodeType) { FNodeType = nodeType; }
+
+  const std::u16string& Value() const { return FValue; }
+  void SetValue(std::u16string value) { FValue = std::move(value); }
+
+  const std::u16string& Text() const { return FText; }
+  void SetText(std::u16string text) { FText = std::move(text); }
+
+  const TAttributes& Attributes() const { return FAttributes; }
+  // The value of Key, or nullptr when the node has no such attribute.
+  const std::u16string* Attribute(std::u16string_view key) const;
+  void SetAttribute(std::u16string_view key, std::u16string value);
+
+  // Empty until the first AddChild; children are only ever appended.
+  const TNodeList& ChildNodes() const { return FChildNodes; }
+  bool HasChildNodes() const { return !FChildNodes.empty(); }
+  // Takes ownership of Child, appends it and makes this node its parent. Returns the child.
+  TWikiNode* AddChild(std::unique_ptr<TWikiNode> child);
+
+  const std::u16string& CodeLanguage() const { return FCodeLanguage; }
+  void SetCodeLanguage(std::u16string codeLanguage) { FCodeLanguage = std::move(codeLanguage); }
+
+  bool IsLooseList() const { return FIsLooseList; }
+  void SetIsLooseList(bool isLooseList) { FIsLooseList = isLooseList; }
+
+  int32_t NestLevel() const { return FNestLevel; }
+  void SetNestLevel(int32_t nestLevel) { FNestLevel = nestLevel; }
+
+  TWikiNode* ParentNode() const { return FParentNode; }
+
+  bool Processed() const { return FProcessed; }
+  void SetProcessed(bool processed) { FProcessed = processed; }
+
+ private:
+  TNodeType FNodeType;
+  std::u16string FValue;
+  std::u16string FText;
+  TAttributes FAttributes;
+  TNodeList FChildNodes;
+  std::u16string FCodeLanguage;
+  bool FIsLooseList = false;
+  int32_t FNestLevel = 0;
+  TWikiNode* FParentNode = nullptr;
+  bool FProcessed = false;
+};
+
+}  // namespace pevrana
