@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "document/HtmlEntities.h"
+#include "document/WikiNode.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+namespace {
+
+TEST(WikiNode, InitialValueGoesToValueOrTextByProcessedFlag) {
+  const TWikiNode done(TNodeType::Text, u"&amp;", true);
+  EXPECT_EQ(done.Value(), u"&amp;");
+  EXPECT_TRUE(done.Text().empty());
+  const TWikiNode pending(TNodeType::Text, u"*a*", false);
+  EXPECT_EQ(pending.Text(), u"*a*");
+  EXPECT_TRUE(pending.Value().empty());
+}
+
+TEST(WikiNode, AddChildSetsTheParentAndAttributesReplaceByExactKey) {
+  TWikiNode parent(TNodeType::Paragraph);
+  EXPECT_FALSE(parent.HasChildNodes());
+  TWikiNode* child = parent.AddChild(std::make_unique<TWikiNode>(TNodeType::Text));
+  ASSERT_EQ(parent.ChildNodes().size(), 1u);
+  EXPECT_EQ(child->ParentNode(), &parent);
+
+  parent.SetAttribute(u"class", u"x");
+  parent.SetAttribute(u"class", u"y");
+  parent.SetAttribute(u"Class", u"z");
+  const TAttributes expected = {{u"class", u"y"}, {u"Class", u"z"}};
+  EXPECT_EQ(parent.Attributes(), expected);
+}
+
+TEST(WikiNode, AVeryDeepTreeIsFreedWithoutExhaustingTheStack) {
+  auto root = std::make_unique<TWikiNode>(TNodeType::Text);
+  TWikiNode* node = root.get();
+  for (int i = 0; i < 1'000'000; ++i) node = node->AddChild(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
+  root.reset();
+  SUCCEED();
+}
+
+TEST(HtmlEntities, HoldTheNamedReferencesThatEndWithASemicolon) {
+  THtmlEntities entities;
+  FillHtmlEntities(entities);
+  EXPECT_EQ(entities.size(), 2125u);
+  const std::pair<std::u16string, std::u16string> found[] = {
+      {u"&amp;", u"&"},         {u"&AMP;", u"&"},           {u"&lt;", u"<"},
+      {u"&nbsp;", u"\u00A0"},   {u"&fjlig;", u"fj"},        {u"&ThickSpace;", u"\u205F\u200A"},
+      {u"&smile;", u"\u2323"},  {u"&Afr;", u"\U0001D504"},  {u"&NotEqualTilde;", u"\u2242\u0338"},
+  };
+  for (const auto& [name, value] : found) {
+    const auto it = entities.find(std::u16string_view(name));
+    ASSERT_NE(it, entities.end()) << Utf16ToUtf8(name);
+    EXPECT_EQ(it->second, value) << Utf16ToUtf8(name);
+  }
+  for (const std::u16string_view missing : {u"&Amp;", u"&amp", u"&ampx;", u"&heart"})
+    EXPECT_EQ(entities.find(missing), entities.end()) << Utf16ToUtf8(missing);
+}
+
+}  // namespace
+}  // namespace pevrana

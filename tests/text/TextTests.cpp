@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "text/Pattern.h"
+#include "text/Unicode.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+namespace {
+
+TEST(Utf, DecodesUtf8AndReplacesEachInvalidByte) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"a\xC3\xA9\xE3\x81\x82", u"aéあ"},
+      {"\xF0\x9F\x98\x8A", u"\U0001F60A"},
+      {"\xFF", u"\uFFFD"},
+      {"\xC3", u"\uFFFD"},                       // truncated
+      {"\xE3\x81", u"\uFFFD\uFFFD"},             // truncated three-byte sequence
+      {"\xC0\xAF", u"\uFFFD\uFFFD"},             // overlong
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},   // encoded surrogate
+      {std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(Utf8ToUtf16(bytes), text);
+}
+
+TEST(Utf, EncodesUtf8AndReplacesLoneSurrogates) {
+  EXPECT_EQ(Utf16ToUtf8(u"aéあ\U0001F60A"), "a\xC3\xA9\xE3\x81\x82\xF0\x9F\x98\x8A");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, 0xD800) + u"x"), "\xEF\xBF\xBDx");
+  EXPECT_EQ(Utf16ToUtf8(std::u16string(1, 0xDC00)), "\xEF\xBF\xBD");
+}
+
+TEST(Utf, DecodesTextFilesByByteOrderMark) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {"plain", u"plain"},
+      {"\xEF\xBB\xBFmark", u"mark"},
+      {std::string("\xFF\xFE" "a\0\x42\x30", 6), u"aあ"},
+      {std::string("\xFE\xFF\0a\x30\x42", 6), u"aあ"},
+      {std::string("\xFF\xFE" "a", 3), u"\uFFFD"},  // odd byte left over
+      {"", u""},
+  };
+  for (const auto& [bytes, text] : cases) EXPECT_EQ(DecodeText(bytes), text);
+}
+
+TEST(Pattern, UsesAnyNewlineAndAsciiClasses) {
+  const Pattern lineEnd(uR"(^b$)", Pattern::Multiline);
+  for (const std::u16string_view subject : {u"a\rb\rc", u"a\nb\nc", u"a\r\nb\r\nc", u"a\u2028b"})
+    EXPECT_TRUE(lineEnd.Test(subject)) << Utf16ToUtf8(subject);
+  const Pattern word(uR"(^\w+$)");
+  EXPECT_TRUE(word.Test(u"abc_1"));
+  EXPECT_FALSE(word.Test(u"äbc"));
+  const Pattern caseless(uR"(^abc$)", Pattern::CaseInsensitive);
+  EXPECT_TRUE(caseless.Test(u"ABC"));
+}
+
+TEST(Pattern, FindsGroupsFromAStartOffsetInCodeUnits) {
+  const Pattern pattern(uR"((a)|(b))");
+  Match match;
+  const std::u16string subject = u"\U0001F60Axb";
+  ASSERT_TRUE(pattern.Find(subject, 0, match));
+  EXPECT_EQ(match.Start(), 3u);
+  EXPECT_FALSE(match.Matched(1));
+  EXPECT_EQ(match.Group(2), u"b");
+  EXPECT_EQ(match.Group(1), u"");
+  EXPECT_FALSE(pattern.Find(subject, 4, match));
+  // A lone surrogate in the subject does not stop the search.
+  const std::u16string broken = std::u16string(1, 0xD800) + u"b";
+  ASSERT_TRUE(pattern.Find(broken, 0, match));
+  EXPECT_EQ(match.Start(), 1u);
+}
+
+TEST(Pattern, ReplacesEveryMatchWithFixedText) {
+  EXPECT_EQ(Pattern(uR"([,!])").ReplaceAll(u"a,b!!c", u"$1"), u"a$1b$1$1c");
+  EXPECT_EQ(Pattern(uR"(x*)").ReplaceAll(u"ab", u"-"), u"-a-b-");
+  EXPECT_THROW(Pattern(uR"(()"), std::invalid_argument);
+}
+
+TEST(Unicode, ClassifiesAndMapsCase) {
+  EXPECT_TRUE(IsPunctuationCategory(U'「'));
+  EXPECT_TRUE(IsPunctuationCategory(U'_'));
+  EXPECT_FALSE(IsPunctuationCategory(U'$'));
+  EXPECT_TRUE(IsSpaceSeparator(0x3000));
+  EXPECT_EQ(ToUpperSimple(u"straße ǆ"), u"STRAßE Ǆ");
+  EXPECT_EQ(ToUpperFull(u"straße"), u"STRASSE");
+  EXPECT_EQ(AsciiLower(u"ÄbC"), u"Äbc");
+}
+
+}  // namespace
+}  // namespace pevrana
