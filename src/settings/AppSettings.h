@@ -1,0 +1,70 @@
+// One getter and one setter for every setting of the viewer, each with its key and default.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "settings/Notation.h"
+#include "settings/Settings.h"
+
+namespace pevrana {
+
+class TAppSettings : public TSettings {
+ public:
+  using TSettings::TSettings;
+
+  // The number of stored recent-file slots ("RecentFile0" to "RecentFile9").
+  static constexpr int RecentFileSlots = 10;
+
+  std::string GetDesign() const { return GetString("Design", "light"); }
+  void SetDesign(const std::string& Value) { SetString("Design", Value); }
+
+  int32_t GetFormMainHeight() const { return GetInteger("FormMainHeight", 600); }
+  void SetFormMainHeight(int32_t Value) { SetInteger("FormMainHeight", Value); }
+  int32_t GetFormMainLeft() const { return GetInteger("FormMainLeft", 0); }
+  void SetFormMainLeft(int32_t Value) { SetInteger("FormMainLeft", Value); }
+  int32_t GetFormMainTop() const { return GetInteger("FormMainTop", 0); }
+  void SetFormMainTop(int32_t Value) { SetInteger("FormMainTop", Value); }
+  int32_t GetFormMainWidth() const { return GetInteger("FormMainWidth", 800); }
+  void SetFormMainWidth(int32_t Value) { SetInteger("FormMainWidth", Value); }
+
+  std::string GetLanguage() const { return GetString("Language", ""); }
+  void SetLanguage(const std::string& Value) { SetString("Language", Value); }
+
+  // Read errors are swallowed and give Markdown; a stored ordinal is not range-checked.
+  TNotation GetNotation() const;
+  void SetNotation(TNotation Value) { SetInteger("Notation", static_cast<int32_t>(Value)); }
+
+  bool GetOpenLinkInBrowser() const { return GetBoolean("OpenLinkInBrowser", true); }
+  void SetOpenLinkInBrowser(bool Value) { SetBoolean("OpenLinkInBrowser", Value); }
+
+  std::string GetPDFFooterString() const { return GetString("PDFFooterString", ""); }
+  void SetPDFFooterString(const std::string& Value) { SetString("PDFFooterString", Value); }
+  int32_t GetPDFFooterType() const { return GetInteger("PDFFooterType", 1); }
+  void SetPDFFooterType(int32_t Value) { SetInteger("PDFFooterType", Value); }
+  std::string GetPDFHeaderString() const { return GetString("PDFHeaderString", ""); }
+  void SetPDFHeaderString(const std::string& Value) { SetString("PDFHeaderString", Value); }
+  int32_t GetPDFHeaderType() const { return GetInteger("PDFHeaderType", 0); }
+  void SetPDFHeaderType(int32_t Value) { SetInteger("PDFHeaderType", Value); }
+  int32_t GetPDFOrientation() const { return GetInteger("PDFOrientation", 0); }
+  void SetPDFOrientation(int32_t Value) { SetInteger("PDFOrientation", Value); }
+  bool GetPrintPDFHeaderFooter() const { return GetBoolean("PrintPDFHeaderFooter", true); }
+  void SetPrintPDFHeaderFooter(bool Value) { SetBoolean("PrintPDFHeaderFooter", Value); }
+
+  // The non-empty slots in slot order, most recent first.
+  std::vector<std::string> GetRecentFile() const;
+  // Writes the first ten paths into the slots and empties the slots after them.
+  void SetRecentFile(const std::vector<std::string>& Files);
+
+  bool GetShowToc() const { return GetBoolean("ShowToc", true); }
+  void SetShowToc(bool Value) { SetBoolean("ShowToc", Value); }
+  int32_t GetSideBarWidth() const { return GetInteger("SideBarWidth", 150); }
+  void SetSideBarWidth(int32_t Value) { SetInteger("SideBarWidth", Value); }
+  std::string GetStyle() const { return GetString("Style", "Windows11 Modern Light"); }
+  void SetStyle(const std::string& Value) { SetString("Style", Value); }
+  std::string GetTemplate() const { return GetString("Template", "normal"); }
+  void SetTemplate(const std::string& Value) { SetString("Template", Value); }
+};
+
+}  // namespace pevrana
