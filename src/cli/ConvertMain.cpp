@@ -1,0 +1,113 @@
+// pevrana-convert: converts one Markdown or PukiWiki document to HTML on standard output.
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+
+#include "cli/ConvertOptions.h"
+#include "markdown/MarkdownConverter.h"
+#include "plugins/PluginFolder.h"
+#include "pukiwiki/PukiwikiConverter.h"
+#include "text/Utf.h"
+
+namespace {
+
+using namespace pevrana;
+using cli::TConvertOptions;
+
+// Exit codes.
+constexpr int ExitOk = 0;
+constexpr int ExitInput = 1;
+constexpr int ExitConversion = 2;
+
+struct TReadError {
+  std::string Message;
+};
+
+std::string ReadAll(const std::string& file) {
+  if (file == "-") {
+    std::ostringstream buffer;
+    buffer << std::cin.rdbuf();
+    return buffer.str();
+  }
+  std::ifstream stream(file, std::ios::binary);
+  if (!stream) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
+  std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  if (stream.bad()) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
+  return bytes;
+}
+
+int Run(const TConvertOptions& options) {
+  std::u16string text;
+  try {
+    text = DecodeText(ReadAll(options.File));
+  } catch (const TReadError& error) {
+    std::cerr << error.Message << '\n';
+    return ExitInput;
+  }
+
+  TWikiPluginTable plugins;
+  std::unique_ptr<TWikiConverter> converter;
+  if (options.Notation == "pukiwiki") {
+    converter = std::make_unique<TPukiwikiConverter>();
+    if (options.PluginFolder) {
+      try {
+        plugins = LoadPluginFolder(*options.PluginFolder);
+      } catch (const EPluginFolderError& error) {
+        std::cerr << "pevrana-convert: " << error.what() << '\n';
+        return ExitInput;
+      }
+      converter->SetPlugins(&plugins);
+    }
+  } else {
+    converter = std::make_unique<TMarkdownConverter>();
+  }
+  converter->SetGiveIdToHeader(true);
+
+  try {
+    const std::u16string html = converter->WikiToHtml(text);
+    if (options.Toc) {
+      for (const auto& item : converter->Header().HeaderList())
+        std::cout << item->Level << '\t' << Utf16ToUtf8(item->Id) << '\t' << item->Line << '\t'
+                  << Utf16ToUtf8(item->Caption) << '\n';
+    } else {
+      std::cout << Utf16ToUtf8(html);
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "pevrana-convert: " << error.what() << '\n';
+    return ExitConversion;
+  }
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "pevrana-convert: cannot write the output\n";
+    return ExitInput;
+  }
+  return ExitOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  TConvertOptions options;
+  try {
+    options = cli::ParseConvertOptions(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::invalid_argument& error) {
+    std::cerr << "pevrana-convert: " << error.what() << "\n\n" << cli::ConvertUsage;
+    return ExitInput;
+  }
+  switch (options.Action) {
+    case TConvertOptions::TAction::Help:
+      std::cout << cli::ConvertUsage;
+      return ExitOk;
+    case TConvertOptions::TAction::Version:
+      std::cout << "pevrana-convert " PEVRANA_VERSION "\n";
+      return ExitOk;
+    case TConvertOptions::TAction::Convert:
+      break;
+  }
+  return Run(options);
+}

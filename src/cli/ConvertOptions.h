@@ -1,0 +1,25 @@
+// The command line of pevrana-convert.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pevrana::cli {
+
+struct TConvertOptions {
+  enum class TAction { Convert, Help, Version };
+  TAction Action = TAction::Convert;
+  std::string Notation = "markdown";  // "markdown" or "pukiwiki"
+  std::optional<std::string> PluginFolder;
+  bool Toc = false;
+  std::string File = "-";  // "-" reads standard input
+};
+
+// Parses the arguments after the program name; a malformed command line raises
+// std::invalid_argument with a message for the user.
+TConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments);
+
+extern const char* const ConvertUsage;
+
+}  // namespace pevrana::cli
