@@ -1,0 +1,148 @@
+#include "shell/PageText.h"
+
+#include <nlohmann/json.hpp>
+
+#include "shell/HostPath.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace {
+
+void ReplaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t pos = 0;
+  for (;;) {
+    const size_t found = text.find(from, pos);
+    if (found == std::u16string::npos) {
+      break;
+    }
+    out.append(text, pos, found - pos);
+    out.append(to);
+    pos = found + from.size();
+  }
+  out.append(text, pos);
+  text = std::move(out);
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+std::string TitleOfFile(std::string_view FileName) {
+  const size_t dot = FileName.rfind('.');
+  if (dot != std::string_view::npos) {
+    FileName = FileName.substr(0, dot);
+  }
+  std::string out;
+  for (char ch : FileName) {
+    switch (ch) {
+      case '"': out += "&quot;"; break;
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
+}
+
+std::u16string MainTagValue(std::u16string_view Html) {
+  std::u16string out = u"<div id=\"content\">\r\n";
+  out += Html;
+  out += u"</div>\r\n";
+  return out;
+}
+
+std::u16string EscapeScriptString(std::u16string_view Text) {
+  std::u16string out(Text);
+  ReplaceAll(out, u"\\", u"\\\\");
+  ReplaceAll(out, u"\r\n", u"\\n");
+  ReplaceAll(out, u"\n", u"\\n");
+  ReplaceAll(out, u"\"", u"\\\"");
+  return out;
+}
+
+std::u16string RewriteContentScript(std::u16string_view Html) {
+  return u"document.getElementById(\"content\").innerHTML = \"" + EscapeScriptString(Html) + u"\";";
+}
+
+std::u16string ScrollToHeadingScript(std::u16string_view Id) {
+  return u"document.getElementById(\"" + EscapeScriptString(Id) +
+         u"\").scrollIntoView({behavior: \"auto\"});";
+}
+
+std::u16string TocLine(std::u16string_view Caption, int Level, int Top) {
+  const int count = 3 * (Level - Top);
+  std::u16string line(count > 0 ? static_cast<size_t>(count) : 0, u' ');
+  line += Caption;
+  return line;
+}
+
+std::optional<std::string> ClipboardTextOfMessage(std::string_view Json) {
+  const nlohmann::json message = nlohmann::json::parse(Json, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) {
+    return std::nullopt;
+  }
+  const auto code = message.find("code");
+  if (code == message.end() || !code->is_string()) {
+    return std::nullopt;
+  }
+  const std::string& text = code->get_ref<const std::string&>();
+  std::string out;
+  out.reserve(text.size() + text.size() / 16 + 2);
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') {
+        ++i;
+      }
+      out += "\r\n";
+    } else if (text[i] == '\n') {
+      out += "\r\n";
+    } else {
+      out += text[i];
+    }
+  }
+  if (!out.empty() && !(out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)) {
+    out += "\r\n";
+  }
+  return out;
+}
+
+bool IsWebAddress(std::string_view Uri) {
+  if (Uri.size() < 4) {
+    return false;
+  }
+  std::string head(Uri.substr(0, 4));
+  for (char& ch : head) {
+    if (ch >= 'A' && ch <= 'Z') {
+      ch = static_cast<char>(ch - 'A' + 'a');
+    }
+  }
+  return head == "http";
+}
+
+bool IsWebAddressForNewWindow(std::string_view Uri) {
+  return StartsWith(Uri, "http://") || StartsWith(Uri, "https://");
+}
+
+std::optional<std::string> LocalPathOfFileUri(std::string_view Uri) {
+  std::string_view rest;
+  if (StartsWith(Uri, "file:///")) {
+    rest = Uri.substr(7);  // keeps the leading "/" of the absolute path
+  } else if (StartsWith(Uri, "file://localhost/")) {
+    rest = Uri.substr(16);
+  } else {
+    return std::nullopt;
+  }
+  const size_t end = rest.find_first_of("?#");
+  if (end != std::string_view::npos) {
+    rest = rest.substr(0, end);
+  }
+  return DecodeUriPath(rest);
+}
+
+}  // namespace pevrana

@@ -1,0 +1,43 @@
+// The texts the viewer makes for and from the page: the title, the scripts it runs in the page,
+// the table-of-contents lines, the clipboard text of a code message and link addresses.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pevrana {
+
+// The file name without its last extension (from the last full stop on), with double quotes,
+// ampersands, less-than and greater-than signs as character references.
+std::string TitleOfFile(std::string_view FileName);
+
+// The converted document as the value of the "Main" tag.
+std::u16string MainTagValue(std::u16string_view Html);
+
+// The script that replaces the inner HTML of element "content" with Html.
+std::u16string RewriteContentScript(std::u16string_view Html);
+// Escapes a text for a double-quoted script string: backslashes, CR LF and LF as "\n", quotes.
+std::u16string EscapeScriptString(std::u16string_view Text);
+
+// The script that scrolls the element with the id into view.
+std::u16string ScrollToHeadingScript(std::u16string_view Id);
+
+// One table-of-contents line: 3 spaces per level below Top, then the caption.
+std::u16string TocLine(std::u16string_view Caption, int Level, int Top);
+
+// The text of a web message {"code": "..."} for the clipboard, every line break as CR LF and
+// ending with one; nothing when the message is not a JSON object with a string member "code".
+std::optional<std::string> ClipboardTextOfMessage(std::string_view Json);
+
+// A navigation that leaves the view for the system's browser: the address begins with "http" in
+// any letter case.
+bool IsWebAddress(std::string_view Uri);
+// A new-window request that goes to the system's browser: "http://" or "https://", lower case.
+bool IsWebAddressForNewWindow(std::string_view Uri);
+
+// The local path of a "file:" address ("+" stays a plus sign); nothing for other addresses or
+// addresses of another machine.
+std::optional<std::string> LocalPathOfFileUri(std::string_view Uri);
+
+}  // namespace pevrana
