@@ -1,0 +1,193 @@
+#include "shell/FileChangeNotification.h"
+
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+namespace pevrana {
+
+namespace {
+
+constexpr int WaitMs = 100;
+constexpr auto PauseBeforeNotify = std::chrono::milliseconds(100);
+
+// File-name changes, folder-name changes and writes in the folder, and the folder itself going.
+constexpr uint32_t WatchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
+                               IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+}  // namespace
+
+// The queued notification, shared with the calls posted to the main thread so that a call that
+// runs after the watcher is gone finds nothing to do.
+struct TFileChangeNotification::THandOver {
+  enum class TState { Idle, Queued, Running, Done };
+
+  std::mutex Lock;
+  std::condition_variable Changed;
+  TState State = TState::Idle;
+  std::function<void()> Call;
+  std::exception_ptr Error;
+  bool Finished = false;
+
+  // Runs the queued call, if there is one. Main thread only.
+  void RunPending() {
+    std::function<void()> call;
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      if (State != TState::Queued) return;
+      State = TState::Running;
+      call = std::move(Call);
+      Call = nullptr;
+    }
+    std::exception_ptr error;
+    try {
+      call();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    {
+      std::lock_guard<std::mutex> guard(Lock);
+      State = TState::Done;
+      Error = error;
+    }
+    Changed.notify_all();
+  }
+};
+
+TFileChangeNotification::TFileChangeNotification(TFileChangeNotificationProc FileChangeNotificationProc,
+                                                 TPostToMainThread PostToMainThread)
+    : FFileChangeNotificationProc(std::move(FileChangeNotificationProc)),
+      FPostToMainThread(std::move(PostToMainThread)),
+      FHandOver(std::make_shared<THandOver>()) {}
+
+TFileChangeNotification::~TFileChangeNotification() {
+  Terminate();
+  if (FThread.joinable()) {
+    std::unique_lock<std::mutex> lock(FHandOver->Lock);
+    while (!FHandOver->Finished) {
+      if (FHandOver->State == THandOver::TState::Queued) {
+        lock.unlock();
+        FHandOver->RunPending();
+        lock.lock();
+        continue;
+      }
+      FHandOver->Changed.wait(lock);
+    }
+    lock.unlock();
+    FThread.join();
+  }
+  CloseChangeHandle();
+}
+
+bool TFileChangeNotification::SetNotifyFile(const std::string& FilePath) {
+  CloseChangeHandle();
+  const std::string folder = FilePath.substr(0, FilePath.rfind('/') + 1);
+  const int handle = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (handle < 0) {
+    FLastErrorCode = errno;
+    return false;
+  }
+  if (inotify_add_watch(handle, folder.c_str(), WatchMask) < 0) {
+    FLastErrorCode = errno;
+    close(handle);
+    return false;
+  }
+  FChangeHandle = handle;
+  FUpdateTime = GetFileTimeStamp(FilePath);
+  FNotifyFile = FilePath;
+  return true;
+}
+
+void TFileChangeNotification::Start() {
+  if (FThread.joinable()) return;
+  FThread = std::thread([this] { Execute(); });
+}
+
+void TFileChangeNotification::Terminate() {
+  {
+    std::lock_guard<std::mutex> guard(FHandOver->Lock);
+    FTerminated = true;
+  }
+  FHandOver->Changed.notify_all();
+}
+
+bool TFileChangeNotification::Finished() const {
+  std::lock_guard<std::mutex> guard(FHandOver->Lock);
+  return FHandOver->Finished;
+}
+
+void TFileChangeNotification::Execute() {
+  while (!FTerminated) {
+    pollfd signal{FChangeHandle, POLLIN, 0};
+    const int ready = poll(&signal, 1, WaitMs);
+    if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+    if (ready < 0 || (signal.revents & POLLIN) == 0) {
+      // The handle is unusable; keep to the 100 ms rhythm so that termination is still seen.
+      std::this_thread::sleep_for(std::chrono::milliseconds(WaitMs));
+      continue;
+    }
+    // Take every event now; those that arrive from here on signal the handle again.
+    alignas(inotify_event) char events[4096];
+    while (read(FChangeHandle, events, sizeof events) > 0) {
+    }
+
+    const int64_t time = GetFileTimeStamp(FNotifyFile);
+    if (time > FUpdateTime || time == 0) {
+      FUpdateTime = time;
+      std::this_thread::sleep_for(PauseBeforeNotify);
+      if (!DoNotify()) break;
+    }
+  }
+  CloseChangeHandle();
+  {
+    std::lock_guard<std::mutex> guard(FHandOver->Lock);
+    FHandOver->Finished = true;
+  }
+  FHandOver->Changed.notify_all();
+}
+
+int64_t TFileChangeNotification::GetFileTimeStamp(const std::string& FilePath) {
+  struct stat status {};
+  if (stat(FilePath.c_str(), &status) != 0) return 0;
+  return static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+}
+
+bool TFileChangeNotification::DoNotify() {
+  using TState = THandOver::TState;
+  const std::shared_ptr<THandOver> handOver = FHandOver;
+  {
+    std::lock_guard<std::mutex> guard(handOver->Lock);
+    handOver->State = TState::Queued;
+    handOver->Call = [proc = FFileChangeNotificationProc, file = FNotifyFile] { proc(file); };
+    handOver->Error = nullptr;
+  }
+  handOver->Changed.notify_all();
+  try {
+    FPostToMainThread([handOver] { handOver->RunPending(); });
+  } catch (...) {
+    // The main thread cannot be reached; the destructor can still run the call.
+  }
+  std::unique_lock<std::mutex> lock(handOver->Lock);
+  // A call that is running while termination is requested may be the one destroying this watcher:
+  // it cannot finish before this thread has ended, so do not wait for it then.
+  handOver->Changed.wait(lock, [&] {
+    return handOver->State == TState::Done || (handOver->State == TState::Running && FTerminated);
+  });
+  if (handOver->State != TState::Done) return false;
+  handOver->State = TState::Idle;
+  return handOver->Error == nullptr;
+}
+
+void TFileChangeNotification::CloseChangeHandle() {
+  if (FChangeHandle >= 0) close(FChangeHandle);
+  FChangeHandle = -1;
+}
+
+}  // namespace pevrana

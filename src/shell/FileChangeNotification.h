@@ -1,0 +1,74 @@
+// Follows one document file on disk from a thread of its own and tells the main thread when the
+// file has been written to or has gone away.
+//
+// The thread watches the file's folder (inotify) and passes a change on only when the file's
+// last-write time has moved forward since it last looked, or the file is gone; other files of the
+// folder, repeated signals of one save and time stamps that move backward are swallowed. Before it
+// notifies it waits 100 ms, so that the writer can finish.
+//
+// The notification is a synchronous hand-over: the thread queues the call, asks the main thread to
+// run it, and waits until it has run. The destructor, which runs on the main thread, keeps running
+// queued calls while it waits for the thread to end, so the two threads never wait for each other.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace pevrana {
+
+// Called on the main thread with the path of the watched file.
+using TFileChangeNotificationProc = std::function<void(const std::string& FilePath)>;
+
+// Schedules Call to run once on the main thread and returns without waiting for it, for example
+// through the main loop's idle queue. Call may run after the watcher is gone; it then does nothing.
+using TPostToMainThread = std::function<void(std::function<void()> Call)>;
+
+class TFileChangeNotification {
+ public:
+  // The thread does not run until Start.
+  TFileChangeNotification(TFileChangeNotificationProc FileChangeNotificationProc, TPostToMainThread PostToMainThread);
+  // Requests termination, runs any queued notification and waits for the thread to end.
+  ~TFileChangeNotification();
+  TFileChangeNotification(const TFileChangeNotification&) = delete;
+  TFileChangeNotification& operator=(const TFileChangeNotification&) = delete;
+
+  // Starts watching the folder of FilePath (the path up to its last "/"). Called before Start.
+  // On failure gives false, and LastErrorCode holds the errno of the call that failed.
+  bool SetNotifyFile(const std::string& FilePath);
+  void Start();
+  // Asks the thread to stop; it notices within about 100 ms. Any thread may call it.
+  void Terminate();
+  bool Terminated() const { return FTerminated.load(); }
+  // Whether the thread has left its loop (after termination or a failed notification).
+  bool Finished() const;
+
+  int32_t LastErrorCode() const { return FLastErrorCode; }
+  const std::string& NotifyFile() const { return FNotifyFile; }
+
+ private:
+  struct THandOver;
+
+  void Execute();
+  // The last-write time in nanoseconds since the epoch; 0 when there is no such file.
+  static int64_t GetFileTimeStamp(const std::string& FilePath);
+  // Hands the notification to the main thread and waits; false when the call raised an error.
+  bool DoNotify();
+  void CloseChangeHandle();
+
+  int FChangeHandle = -1;
+  TFileChangeNotificationProc FFileChangeNotificationProc;
+  int32_t FLastErrorCode = 0;
+  std::string FNotifyFile;
+  int64_t FUpdateTime = 0;
+
+  TPostToMainThread FPostToMainThread;
+  std::shared_ptr<THandOver> FHandOver;
+  std::atomic<bool> FTerminated{false};
+  std::thread FThread;
+};
+
+}  // namespace pevrana

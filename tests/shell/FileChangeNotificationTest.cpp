@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/FileChangeNotification.h"
+
+namespace pevrana {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// The longest a notification may take to arrive, and how long a folder must stay quiet to show
+// that a change was swallowed (the 100 ms wait plus the 100 ms pause, with room to spare).
+constexpr auto Deadline = 3s;
+constexpr auto QuietTime = 400ms;
+
+// Stands in for the main loop: posted calls wait here until the test thread runs them.
+class MainQueue {
+ public:
+  TPostToMainThread Poster() {
+    return [this](std::function<void()> call) {
+      {
+        std::lock_guard<std::mutex> guard(FLock);
+        FCalls.push_back(std::move(call));
+        ++FPosted;
+      }
+      FChanged.notify_all();
+    };
+  }
+
+  int Posted() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FPosted;
+  }
+
+  // Runs posted calls on this thread until Done holds or the time is up; gives Done's last value.
+  bool PumpUntil(const std::function<bool()>& done, Clock::duration limit = Deadline) {
+    const auto end = Clock::now() + limit;
+    while (!done()) {
+      std::unique_lock<std::mutex> lock(FLock);
+      if (FCalls.empty() && !FChanged.wait_until(lock, std::min(end, Clock::now() + 10ms), [&] { return !FCalls.empty(); })) {
+        if (Clock::now() >= end) return done();
+        continue;
+      }
+      std::function<void()> call = std::move(FCalls.front());
+      FCalls.pop_front();
+      lock.unlock();
+      call();
+    }
+    return true;
+  }
+
+  // Runs posted calls for the whole duration.
+  void Pump(Clock::duration duration) { PumpUntil([] { return false; }, duration); }
+
+ private:
+  std::mutex FLock;
+  std::condition_variable FChanged;
+  std::deque<std::function<void()>> FCalls;
+  int FPosted = 0;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// Sets the last-write time to now moved by Offset.
+void SetWriteTimeFromNow(const fs::path& path, std::chrono::seconds offset) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  timespec times[2] = {now, now};
+  times[1].tv_sec += offset.count();
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << errno;
+}
+
+// What the notification procedure saw, on the thread that ran it.
+struct Notification {
+  std::string Path;
+  bool Exists;
+  std::string Content;
+  std::thread::id Thread;
+};
+
+class FileChangeNotificationTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Prepare(); }
+
+  void TearDown() override {
+    FWatcher.reset();
+    std::error_code ignored;
+    if (!FFolder.empty()) fs::remove_all(FFolder, ignored);
+    FSeen.clear();
+  }
+
+  // A fresh folder with the document, for each case of a table.
+  void Reset() {
+    TearDown();
+    Prepare();
+  }
+
+  void Prepare() {
+    std::string pattern = (fs::temp_directory_path() / "pevrana-watch-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    FFolder = pattern;
+    FDocument = FFolder / "doc.md";
+    WriteFile(FDocument, "# Old\n");
+    // Well in the past, so that every write of the test moves the time forward.
+    SetWriteTimeFromNow(FDocument, -10s);
+  }
+
+  void StartWatcher(std::function<void(const std::string&)> extra = nullptr) {
+    FWatcher = std::make_unique<TFileChangeNotification>(
+        [this, extra](const std::string& path) {
+          FSeen.push_back({path, fs::exists(path), ReadFile(path), std::this_thread::get_id()});
+          if (extra) extra(path);
+        },
+        FMain.Poster());
+    ASSERT_TRUE(FWatcher->SetNotifyFile(FDocument.string())) << FWatcher->LastErrorCode();
+    EXPECT_EQ(FWatcher->NotifyFile(), FDocument.string());
+    FWatcher->Start();
+  }
+
+  bool WaitForNotifications(size_t count) {
+    return FMain.PumpUntil([&] { return FSeen.size() >= count; });
+  }
+
+  fs::path FFolder;
+  fs::path FDocument;
+  MainQueue FMain;
+  std::vector<Notification> FSeen;  // touched on the test thread only
+  std::unique_ptr<TFileChangeNotification> FWatcher;
+};
+
+TEST_F(FileChangeNotificationTest, EachWayOfSavingIsReportedWithTheFinishedFile) {
+  struct Case {
+    const char* Name;
+    std::function<void(const fs::path&)> Save;
+    std::string FinalContent;
+    bool ExactlyOnce;
+  };
+  const std::vector<Case> cases = {
+      {"written in place", [](const fs::path& doc) { WriteFile(doc, "# In place\n"); }, "# In place\n", true},
+      {"written in several pieces",
+       [](const fs::path& doc) {
+         std::ofstream out(doc, std::ios::binary | std::ios::trunc);
+         out << "# Piece one\n" << std::flush;
+         out << "Piece two\n" << std::flush;
+         out << "Piece three\n";
+       },
+       "# Piece one\nPiece two\nPiece three\n", true},
+      {"new file renamed over the old one",
+       [](const fs::path& doc) {
+         WriteFile(doc.parent_path() / ".doc.md.tmp", "# Renamed over\n");
+         fs::rename(doc.parent_path() / ".doc.md.tmp", doc);
+       },
+       "# Renamed over\n", true},
+      {"old file renamed to a backup, new file written",
+       [](const fs::path& doc) {
+         fs::rename(doc, doc.string() + "~");
+         WriteFile(doc, "# Backup kept\n");
+         fs::remove(doc.string() + "~");
+       },
+       "# Backup kept\n", false},
+      {"saved twice within milliseconds",
+       [](const fs::path& doc) {
+         for (const char* text : {"# First save\n", "# Second save\n"}) {
+           WriteFile(doc.parent_path() / ".doc.md.tmp", text);
+           fs::rename(doc.parent_path() / ".doc.md.tmp", doc);
+         }
+       },
+       "# Second save\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reset();
+    StartWatcher();
+    c.Save(FDocument);
+    ASSERT_TRUE(WaitForNotifications(1));
+    FMain.Pump(QuietTime);
+    if (c.ExactlyOnce) {
+      EXPECT_EQ(FSeen.size(), 1u);
+    }
+    const Notification& last = FSeen.back();
+    EXPECT_EQ(last.Path, FDocument.string());
+    EXPECT_TRUE(last.Exists);
+    EXPECT_EQ(last.Content, c.FinalContent);
+    EXPECT_EQ(last.Thread, std::this_thread::get_id());
+  }
+}
+
+TEST_F(FileChangeNotificationTest, ChangesThatAreNotNewWritesOfTheFileAreSwallowed) {
+  struct Case {
+    const char* Name;
+    std::function<void(const fs::path&)> Change;
+  };
+  const std::vector<Case> cases = {
+      {"another file created, written and deleted",
+       [](const fs::path& doc) {
+         const fs::path other = doc.parent_path() / "other.md";
+         WriteFile(other, "other");
+         WriteFile(other, "other again");
+         fs::remove(other);
+       }},
+      {"a sub-folder created", [](const fs::path& doc) { fs::create_directory(doc.parent_path() / "images"); }},
+      {"time stamp moved backward", [](const fs::path& doc) { SetWriteTimeFromNow(doc, -60s); }},
+      {"permissions changed",
+       [](const fs::path& doc) { fs::permissions(doc, fs::perms::owner_exec, fs::perm_options::add); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reset();
+    StartWatcher();
+    c.Change(FDocument);
+    FMain.Pump(QuietTime);
+    EXPECT_TRUE(FSeen.empty());
+    // The watcher was alive all along: a real write still comes through.
+    WriteFile(FDocument, "# Changed\n");
+    ASSERT_TRUE(WaitForNotifications(1));
+    EXPECT_EQ(FSeen.back().Content, "# Changed\n");
+  }
+}
+
+TEST_F(FileChangeNotificationTest, FileThatGoesAwayIsReportedAndTheOwnerCanStopTheWatcher) {
+  struct Case {
+    const char* Name;
+    std::function<void(const fs::path&)> Remove;
+  };
+  const std::vector<Case> cases = {
+      {"deleted", [](const fs::path& doc) { fs::remove(doc); }},
+      {"renamed away", [](const fs::path& doc) { fs::rename(doc, doc.parent_path() / "renamed.md"); }},
+      {"moved to another folder",
+       [](const fs::path& doc) {
+         fs::create_directory(doc.parent_path() / "archive");
+         fs::rename(doc, doc.parent_path() / "archive" / "doc.md");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reset();
+    // As the viewer does when its document vanishes: close it and ask the watcher to stop.
+    StartWatcher([this](const std::string& path) {
+      if (!fs::exists(path)) FWatcher->Terminate();
+    });
+    c.Remove(FDocument);
+    ASSERT_TRUE(WaitForNotifications(1));
+    EXPECT_EQ(FSeen[0].Path, FDocument.string());
+    EXPECT_FALSE(FSeen[0].Exists);
+    EXPECT_TRUE(FMain.PumpUntil([&] { return FWatcher->Finished(); }));
+  }
+}
+
+TEST_F(FileChangeNotificationTest, FolderThatCannotBeWatchedGivesTheSystemErrorCode) {
+  WriteFile(FFolder / "plain", "not a folder");
+  struct Case {
+    std::string Path;
+    int32_t Error;
+  };
+  const std::vector<Case> cases = {
+      {(FFolder / "missing" / "doc.md").string(), ENOENT},
+      {(FFolder / "plain" / "doc.md").string(), ENOTDIR},
+      {"doc.md", ENOENT},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    TFileChangeNotification watcher([](const std::string&) {}, FMain.Poster());
+    EXPECT_FALSE(watcher.SetNotifyFile(c.Path));
+    EXPECT_EQ(watcher.LastErrorCode(), c.Error);
+  }
+}
+
+TEST_F(FileChangeNotificationTest, WatchingAFileThatDoesNotExistYetReportsItsCreation) {
+  fs::remove(FDocument);
+  StartWatcher();
+  WriteFile(FDocument, "# Created\n");
+  ASSERT_TRUE(WaitForNotifications(1));
+  EXPECT_TRUE(FSeen.back().Exists);
+}
+
+TEST_F(FileChangeNotificationTest, DestroyingWhileAHandOverIsPendingRunsItAndDoesNotHang) {
+  StartWatcher();
+  WriteFile(FDocument, "# Pending\n");
+  // The watcher thread is now blocked in the hand-over, which the main loop has not run.
+  const auto end = Clock::now() + Deadline;
+  while (FMain.Posted() == 0 && Clock::now() < end) std::this_thread::sleep_for(5ms);
+  ASSERT_EQ(FMain.Posted(), 1);
+  ASSERT_TRUE(FSeen.empty());
+
+  const auto started = Clock::now();
+  FWatcher.reset();
+  EXPECT_LT(Clock::now() - started, 1s);
+  ASSERT_EQ(FSeen.size(), 1u);
+  EXPECT_EQ(FSeen[0].Content, "# Pending\n");
+  EXPECT_EQ(FSeen[0].Thread, std::this_thread::get_id());
+
+  // The call still waiting in the main loop finds nothing left to do.
+  FMain.Pump(50ms);
+  EXPECT_EQ(FSeen.size(), 1u);
+}
+
+TEST_F(FileChangeNotificationTest, DestroyingFromInsideTheNotificationDoesNotHang) {
+  StartWatcher([this](const std::string&) { FWatcher.reset(); });
+  WriteFile(FDocument, "# Replaced\n");
+  const auto started = Clock::now();
+  ASSERT_TRUE(FMain.PumpUntil([&] { return FWatcher == nullptr; }));
+  EXPECT_LT(Clock::now() - started, 2s);
+  EXPECT_EQ(FSeen.size(), 1u);
+}
+
+TEST_F(FileChangeNotificationTest, ErrorInTheNotificationEndsTheWatcher) {
+  StartWatcher([](const std::string&) { throw std::runtime_error("cannot read the document"); });
+  WriteFile(FDocument, "# One\n");
+  ASSERT_TRUE(WaitForNotifications(1));
+  EXPECT_TRUE(FMain.PumpUntil([&] { return FWatcher->Finished(); }));
+  WriteFile(FDocument, "# Two\n");
+  FMain.Pump(QuietTime);
+  EXPECT_EQ(FSeen.size(), 1u);
+}
+
+TEST_F(FileChangeNotificationTest, DestroyingAWatcherThatNeverStartedOrIsIdleIsQuick) {
+  {
+    TFileChangeNotification neverStarted([](const std::string&) {}, FMain.Poster());
+    EXPECT_TRUE(neverStarted.SetNotifyFile(FDocument.string()));
+  }
+  StartWatcher();
+  const auto started = Clock::now();
+  FWatcher->Terminate();
+  EXPECT_TRUE(FMain.PumpUntil([&] { return FWatcher->Finished(); }, 1s));
+  FWatcher.reset();
+  EXPECT_LT(Clock::now() - started, 1s);
+  EXPECT_TRUE(FSeen.empty());
+}
+
+}  // namespace
+}  // namespace pevrana
