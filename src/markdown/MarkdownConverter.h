@@ -16,6 +16,7 @@
 namespace pevrana {
 
 class Match;
+class Pattern;
 
 // One alignment per table column: empty, "center" or "right".
 using TTableAligns = std::vector<std::u16string>;
@@ -30,6 +31,9 @@ class TMarkdownConverter : public TWikiConverter {
   // Container blocks (block quotes and list items) nest at most this deep; the content of a
   // container at this depth is kept as plain text of that container.
   static constexpr int MaxBlockDepth = 64;
+  // The same holds once the texts of all container blocks being parsed at once exceed this many
+  // code units, so that a huge deeply nested text cannot be copied level after level.
+  static constexpr size_t MaxLiveBlockText = size_t{32} * 1024 * 1024;
 
  protected:
   void ParseWikiText(std::u16string_view wikiText) override;
@@ -72,10 +76,11 @@ class TMarkdownConverter : public TWikiConverter {
   // HTML blocks and definitions.
   bool IsBlockTag(std::u16string_view tagName) const;
   bool TryHtmlBlock(TBlockState& state, std::u16string_view line);
-  void ReadHtmlBlock(TBlockState& state, std::u16string_view endPattern);
+  void ReadHtmlBlock(TBlockState& state, const Pattern& endPattern);
   void ReadTagBlock(TBlockState& state, std::u16string_view line);
   int ParseLinkDefinitions(std::u16string_view text);
   int ParseFootnoteDefinition(const TBlockState& state);
+  int ParseLinkDefinitionAt(TBlockState& state, std::u16string_view line);
 
   // Calls into the inline pass that the block pass makes:
   //   UnescapeText(std::u16string text, bool escape) -> std::u16string  (code class, footnote id)
@@ -83,13 +88,101 @@ class TMarkdownConverter : public TWikiConverter {
   //   ScanHtmlTag(std::u16string source, int position) -> int, 1-based; 0 when no construct
 
   // --- Inline pass ---
+  // The state of one parse of one node's text, with the look-ups it remembers (InlineScan.h).
+  struct TInlineScan;
+  // One entry of the delimiter stack of an emphasis search.
+  struct TDelimiter {
+    bool CanClose = false;
+    bool CanOpen = false;
+    int Length = 0;
+    char16_t Mark = 0;
+    int PrevLength = 0;
+  };
+
+  // Inline constructs nest at most this deep (links, emphasis, strikethrough, page links and the
+  // link checks inside link texts); deeper text is kept as plain text.
+  static constexpr int MaxInlineDepth = 40;
+
+  // Turns the Text of Node and its subtree into inline children and escaped Value text.
+  void ParseInlineNode(TWikiNode& node) override;
+
+  // Appends Ch to Out, as its character reference when Escape is set and Ch is HTML-special.
+  static void EscapeHtmlChar(std::u16string& out, char16_t ch, bool escape);
+  // Resolves backslash escapes and character references; Escape escapes HTML-special characters.
+  std::u16string UnescapeText(std::u16string_view text, bool escape) const;
+  // Appends a processed Text node holding the escaped Text, when Text is not empty.
+  void AddTextNode(TWikiNode& node, std::u16string_view text) const;
+  // Replaces the four HTML-special characters by their references (code and autolink text).
+  static void HtmlEncode(std::u16string& out, std::u16string_view text);
+
+  // Positions below are 1-based, as in the rest of the converter; 0 means "not found".
+  void ParseInlineText(TWikiNode& node);
+  void ParseInlineScan(TInlineScan& scan, TWikiNode& node);
+  void FinishInlineText(TWikiNode& node, std::u16string text) const;
+  bool TryHardBreak(TInlineScan& scan, TWikiNode& node, int length);
+  bool ParseCodeSpan(TInlineScan& scan, TWikiNode& node);
+  int ParseStrikethrough(TInlineScan& scan, TWikiNode& node);
+  bool ParseAngleBracket(TInlineScan& scan, TWikiNode& node);
+  bool ParseBareUrl(TInlineScan& scan, TWikiNode& node);
+  bool ParseFootnoteReference(TInlineScan& scan, TWikiNode& node);
+  bool ParsePageLink(TInlineScan& scan, TWikiNode& node);
+  bool ParseEmphasis(TInlineScan& scan, TWikiNode& node);
+  // Emits the pending text, appends Child and marks the construct as consumed up to LastPos.
+  void EmitConstruct(TInlineScan& scan, TWikiNode& node, std::unique_ptr<TWikiNode> child, int lastPos);
+  // The position of the first backtick of the next run of exactly RunLength backticks at or
+  // after From.
+  static int FindCodeSpanEnd(TInlineScan& scan, int from, int runLength);
+  // The position of the ">" that closes a URI or e-mail autolink starting at the "<" at Pos.
+  static int FindAutolinkEnd(TInlineScan& scan, int pos);
+
+  // Links and images.
+  std::unique_ptr<TLinkDefinition> ParseLink(TInlineScan& scan, int pos, bool isImage);
+  std::unique_ptr<TLinkDefinition> ParseLinkDestination(TInlineScan& scan, int pos) const;
+  bool ContainsLink(std::u16string_view text);
+  static std::u16string GetPlainText(const TWikiNode& node);
+  static char16_t NextUnescapedChar(std::u16string_view source, int& pos);
+  bool ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage);
+  int FindLinkTextEnd(TInlineScan& scan, int pos);
+  int FindLabelEnd(TInlineScan& scan, int pos);
+  const TLinkDefinition* FindLinkDefinition(std::u16string_view label) const;
+
+  // Emphasis.
+  bool FindEmphasisEnd(TInlineScan& scan, int pos, char16_t mark, int& kind, int& endPos);
+  static bool CanOpenEmphasis(std::u16string_view source, int first, int last, char16_t mark);
+  static bool CanCloseEmphasis(std::u16string_view source, int first, int last, char16_t mark);
+  static bool MatchesRuleOfThree(const TDelimiter& opener, bool closerCanOpen, int closerLength);
+  static bool IsUnicodeWhitespace(char16_t ch);
+  static bool IsPunctuation(std::u16string_view source, int position, bool forward);
+
+  // Tag scanner and labels.
+  // The position of the ">" that ends the HTML tag, comment, processing instruction,
+  // declaration or CDATA section starting at Pos, or 0.
+  static int ScanHtmlTag(std::u16string_view source, int pos);
+  static int ScanHtmlTag(TInlineScan& scan, int pos);
+  // The key of a link label: upper case, each run of white space one space.
+  static std::u16string NormalizeLabel(std::u16string_view label);
+
+  // How deep the inline parse is nested, and whether it only checks for links (no footnote use
+  // is counted then).
+  int FInlineDepth = 0;
+  int FProbeDepth = 0;
+  // Work left for the nested parses and emphasis searches of the current block; when it runs
+  // out, delimiters stay literal text and nested text is kept plain.
+  long long FInlineBudget = 0;
+  // The delimiter stacks of the emphasis searches in progress (each search uses the entries
+  // above the ones it found).
+  std::vector<TDelimiter> FDelimiterStack;
   // --- end of inline pass ---
 
  private:
   // The block pass over one text; ParentNode receives the blocks.
   void ParseBlockText(TWikiNode& parentNode, std::u16string source);
+  // Tries the block rules in order on one tab-expanded line.
+  void ParseLine(TBlockState& state, std::u16string_view line);
+  struct TTitleScan;
+  int ParseLinkDefinition(std::u16string_view text, TTitleScan* titleScans);
   void CloseCurrentBlock(TBlockState& state);
-  void ParseListItemText(TWikiNode& listNode, std::u16string itemText);
+  void ParseListItemText(TWikiNode& listNode, std::u16string itemText, bool blankBefore);
 
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;
@@ -99,6 +192,8 @@ class TMarkdownConverter : public TWikiConverter {
   THtmlEntities FHtmlEntities;
   // How many container blocks enclose the text being parsed.
   int FBlockDepth = 0;
+  // Code units held by the runs of the block pass that are active.
+  size_t FLiveBlockText = 0;
 };
 
 }  // namespace pevrana

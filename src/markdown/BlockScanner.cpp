@@ -1,0 +1,444 @@
+// The line loop of the block pass: the order of the block rules, headings, thematic breaks, code
+// blocks, block quotes and paragraphs, and the closing of open blocks.
+#include <algorithm>
+
+#include "markdown/BlockPatterns.h"
+#include "markdown/BlockState.h"
+#include "markdown/MarkdownConverter.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+
+using namespace markdown;
+
+namespace markdown {
+
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
+  lines.clear();
+  const size_t count = text.size();
+  size_t start = 0;
+  size_t i = 0;
+  while (i < count) {
+    const char16_t ch = text[i];
+    if (ch == u'\n' || ch == u'\r') {
+      lines.push_back(text.substr(start, i - start));
+      if (ch == u'\r' && i + 1 < count && text[i + 1] == u'\n') ++i;
+      start = ++i;
+    } else {
+      ++i;
+    }
+  }
+  if (start < count) lines.push_back(text.substr(start));
+}
+
+std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer) {
+  size_t lead = 0;
+  bool hasTab = false;
+  while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) {
+    if (line[lead] == u'\t') hasTab = true;
+    ++lead;
+  }
+  if (!hasTab) return line;
+  buffer.clear();
+  for (size_t i = 0; i < lead; ++i) {
+    if (line[i] == u' ')
+      buffer += u' ';
+    else
+      buffer.append(4 - buffer.size() % 4, u' ');
+  }
+  buffer.append(line.substr(lead));
+  return buffer;
+}
+
+}  // namespace markdown
+
+namespace {
+
+// Counts the container blocks being parsed and how much text their runs of the block pass hold.
+class TDepthScope {
+ public:
+  TDepthScope(int& depth, size_t& liveText, bool container, size_t size)
+      : FDepth(depth), FLiveText(liveText), FContainer(container), FSize(size) {
+    if (FContainer) ++FDepth;
+    FLiveText += FSize;
+  }
+  ~TDepthScope() {
+    if (FContainer) --FDepth;
+    FLiveText -= FSize;
+  }
+  TDepthScope(const TDepthScope&) = delete;
+  TDepthScope& operator=(const TDepthScope&) = delete;
+
+ private:
+  int& FDepth;
+  size_t& FLiveText;
+  bool FContainer;
+  size_t FSize;
+};
+
+bool IsBulletChar(char16_t ch) { return ch == u'-' || ch == u'+' || ch == u'*'; }
+bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+}  // namespace
+
+std::u16string TMarkdownConverter::ExpandTabs(std::u16string_view line) {
+  std::u16string buffer;
+  return std::u16string(ExpandedLine(line, buffer));
+}
+
+int TMarkdownConverter::CountIndent(std::u16string_view line) { return static_cast<int>(LeadingSpaces(line)); }
+
+bool TMarkdownConverter::IsBlankLine(std::u16string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char16_t ch) { return ch == u' '; });
+}
+
+bool TMarkdownConverter::IsClosingFence(std::u16string_view line, char16_t fenceChar, size_t fenceLength) {
+  if (line.empty()) return false;
+  const size_t indent = LeadingSpaces(line);
+  if (indent > 3) return false;
+  const std::u16string_view rest = line.substr(indent);
+  if (rest.size() < fenceLength) return false;
+  return std::all_of(rest.begin(), rest.end(), [fenceChar](char16_t ch) { return ch == fenceChar; });
+}
+
+bool TMarkdownConverter::StartsOtherBlock(std::u16string_view line) {
+  return LooseBulletStartRegex().Test(line) || LooseOrderedStartRegex().Test(line) || BlockQuoteRegex().Test(line) ||
+         FenceRegex().Test(line);
+}
+
+TNodeType TMarkdownConverter::HeadingNodeType(size_t numberSigns) {
+  switch (numberSigns) {
+    case 1: return TNodeType::Heading1;
+    case 2: return TNodeType::Heading2;
+    case 3: return TNodeType::Heading3;
+    case 4: return TNodeType::Heading4;
+    case 5: return TNodeType::Heading5;
+    case 6: return TNodeType::Heading6;
+    default:
+      throw TConvertError("Invalid # count. cuont[" + std::to_string(numberSigns) + "}");
+  }
+}
+
+void TMarkdownConverter::ParseBlockNode(TWikiNode& parentNode) {
+  std::u16string source = parentNode.Text();
+  parentNode.SetText(std::u16string());
+  ParseBlockText(parentNode, std::move(source));
+}
+
+void TMarkdownConverter::ParseBlockText(TWikiNode& parentNode, std::u16string source) {
+  const bool container =
+      parentNode.NodeType() == TNodeType::BlockQuote || parentNode.NodeType() == TNodeType::ListItem;
+  TDepthScope scope(FBlockDepth, FLiveBlockText, container, source.size());
+  if (container && (FBlockDepth > MaxBlockDepth || FLiveBlockText > MaxLiveBlockText)) {
+    // Too deep: the content stays plain text of this container.
+    std::u16string text = TrimTrailingLineBreaks(source);
+    if (!text.empty()) {
+      const TNodeType type = parentNode.NodeType() == TNodeType::ListItem ? TNodeType::Text : TNodeType::Paragraph;
+      parentNode.AddChild(std::make_unique<TWikiNode>(type, std::move(text), false));
+    }
+    return;
+  }
+
+  TBlockState state(parentNode);
+  state.Source = std::move(source);
+  SplitLines(state.Source, state.Lines);
+  std::u16string lineBuffer;
+  while (state.LineIndex < state.LineCount()) {
+    const std::u16string_view raw = state.Lines[state.LineIndex];
+    if (raw.empty()) {
+      if (parentNode.NodeType() == TNodeType::ListItem && parentNode.ParentNode() != nullptr)
+        parentNode.ParentNode()->SetIsLooseList(true);
+      CloseCurrentBlock(state);
+      ++state.LineIndex;
+      continue;
+    }
+    ParseLine(state, ExpandedLine(raw, lineBuffer));
+  }
+  CloseCurrentBlock(state);
+}
+
+void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line) {
+  TWikiNode& parent = state.Parent;
+  Match& match = state.LineMatch;
+  size_t indent = LeadingSpaces(line);
+  char16_t first = FirstAfterSpaces(line, indent);
+
+  // Rule 1: a setext underline turns the open paragraph into a heading.
+  if ((state.CurrentIs(TNodeType::Paragraph) || state.CurrentIs(TNodeType::Text)) && indent <= 3 &&
+      (first == u'=' || first == u'-')) {
+    TNodeType type = TNodeType::Text;
+    if (SetextH1Regex().Test(line))
+      type = TNodeType::Heading1;
+    else if (SetextH2Regex().Test(line))
+      type = TNodeType::Heading2;
+    if (type != TNodeType::Text) {
+      std::unique_ptr<TWikiNode> node = std::move(state.CurrentNode);
+      node->SetNodeType(type);
+      node->SetText(std::move(state.CurrentText));
+      state.CurrentText.clear();
+      if (&parent == FRoot.get() && FGiveIdToHeader) {
+        const auto textLines = std::count(node->Text().begin(), node->Text().end(), u'\n') + 1;
+        AddHeading(*node, static_cast<int>(state.LineIndex) - static_cast<int>(textLines));
+      }
+      AddBlockNode(parent, std::move(node));
+      ++state.LineIndex;
+      return;
+    }
+  }
+
+  // Rule 2: indented code (does not interrupt a paragraph, a text or a table).
+  if ((!state.CurrentNode || state.CurrentIs(TNodeType::BlockQuote)) && indent >= 4 &&
+      IndentedCodeRegex().Find(line, 0, match)) {
+    CloseCurrentBlock(state);
+    state.Open(std::make_unique<TWikiNode>(TNodeType::PreformattedText));
+    state.AppendToCurrent(match.Group(1));
+    std::u16string buffer;
+    size_t next = state.LineIndex + 1;
+    for (; next < state.LineCount(); ++next) {
+      const std::u16string_view codeLine = ExpandedLine(state.Lines[next], buffer);
+      if (LeadingSpaces(codeLine) >= 4 && IndentedCodeRegex().Find(codeLine, 0, match))
+        state.AppendToCurrent(match.Group(1));
+      else if (ShallowBlankRegex().Test(codeLine))
+        state.AppendToCurrent(u"");
+      else
+        break;
+    }
+    state.CurrentText = TrailingLineBreaksRegex().ReplaceAll(state.CurrentText, u"\r\n");
+    CloseCurrentBlock(state);
+    state.LineIndex = next;
+    return;
+  }
+
+  // Rule 3: fenced code.
+  if (indent <= 3 && (first == u'`' || first == u'~') && FenceRegex().Find(line, 0, match)) {
+    const char16_t fenceChar = match.Group(2)[0];
+    const size_t fenceLength = match.Length(1);
+    const std::u16string_view info = match.Group(3);
+    const std::u16string_view rest = match.Group(4);
+    if (fenceChar != u'`' || (info.find(u'`') == std::u16string_view::npos && rest.find(u'`') == std::u16string_view::npos)) {
+      CloseCurrentBlock(state);
+      auto code = std::make_unique<TWikiNode>(TNodeType::PreformattedText);
+      code->SetCodeLanguage(std::u16string(info));
+      state.Open(std::move(code));
+      const size_t openIndent = indent;
+      std::u16string buffer;
+      size_t next = state.LineIndex + 1;
+      for (; next < state.LineCount(); ++next) {
+        const std::u16string_view codeLine = ExpandedLine(state.Lines[next], buffer);
+        if (IsClosingFence(codeLine, fenceChar, fenceLength)) {
+          ++next;
+          break;
+        }
+        const size_t strip = std::min(openIndent, LeadingSpaces(codeLine));
+        state.CurrentText.append(codeLine.substr(strip));
+        state.CurrentText += u"\r\n";
+      }
+      CloseCurrentBlock(state);
+      state.LineIndex = next;
+      return;
+    }
+  }
+
+  // Rule 4: block quote.
+  if (indent <= 3 && first == u'>' && BlockQuoteRegex().Find(line, 0, match)) {
+    if (!state.CurrentIs(TNodeType::BlockQuote)) {
+      CloseCurrentBlock(state);
+      state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
+    }
+    state.AppendToCurrent(match.Group(1));
+    ++state.LineIndex;
+    return;
+  }
+
+  // Rule 5: thematic break.
+  if (indent <= 3 && (first == u'-' || first == u'*' || first == u'_') && ThematicBreakRegex().Test(line)) {
+    CloseCurrentBlock(state);
+    AddBlockNode(parent, std::make_unique<TWikiNode>(TNodeType::HorizontalRule));
+    ++state.LineIndex;
+    return;
+  }
+
+  // Rule 6: a bullet alone takes the indented line below it as its first content line.
+  std::u16string joined;
+  if (indent <= 3 && IsBulletChar(first) && state.LineIndex + 2 <= state.LineCount() &&
+      EmptyBulletItemRegex().Find(line, 0, match)) {
+    std::u16string buffer;
+    const std::u16string_view next = ExpandedLine(state.Lines[state.LineIndex + 1], buffer);
+    const size_t needed = match.Length(1) + 2;
+    if (LeadingSpaces(next) >= needed) {
+      joined.append(match.Group(1)).append(match.Group(2)).append(u" ").append(next.substr(needed));
+      line = joined;
+      ++state.LineIndex;
+      indent = LeadingSpaces(line);
+      first = FirstAfterSpaces(line, indent);
+    }
+  }
+
+  // Rule 7: bullet list.
+  if (indent <= 3 && IsBulletChar(first) && BulletItemRegex().Find(line, 0, match)) {
+    CollectBulletList(state, line, match);
+    return;
+  }
+
+  // Rule 8: an ordered marker alone takes the indented line below it.
+  if (indent <= 3 && IsDigit(first) && state.LineIndex + 2 <= state.LineCount() &&
+      EmptyOrderedItemRegex().Find(line, 0, match)) {
+    std::u16string buffer;
+    const std::u16string_view next = ExpandedLine(state.Lines[state.LineIndex + 1], buffer);
+    const size_t needed = match.Length(1) + match.Length(2) + 2;
+    if (LeadingSpaces(next) >= needed) {
+      std::u16string rewritten;
+      rewritten.append(match.Group(1)).append(match.Group(2)).append(match.Group(3)).append(u" ");
+      rewritten.append(next.substr(needed));
+      joined = std::move(rewritten);
+      line = joined;
+      ++state.LineIndex;
+      indent = LeadingSpaces(line);
+      first = FirstAfterSpaces(line, indent);
+    }
+  }
+
+  // Rule 9: ordered list; only one starting at 1 interrupts a paragraph.
+  if (indent <= 3 && IsDigit(first) && OrderedItemRegex().Find(line, 0, match)) {
+    const std::u16string_view number = match.Group(1);
+    const bool isOne = number.find_first_not_of(u'0') == number.size() - 1 && number.back() == u'1';
+    if (isOne || !state.CurrentIs(TNodeType::Paragraph)) {
+      CollectOrderedList(state, line, match);
+      return;
+    }
+  }
+
+  // Rules 10 and 11: ATX headings.
+  if (indent <= 3 && first == u'#') {
+    bool found = false;
+    std::u16string headingText;
+    size_t signs = 0;
+    if (EmptyAtxHeadingRegex().Find(line, 0, match)) {
+      found = true;
+      signs = match.Length(1);
+    } else if (AtxHeadingRegex().Find(line, 0, match)) {
+      found = true;
+      signs = match.Length(1);
+      headingText = match.Group(2);
+    }
+    if (found) {
+      CloseCurrentBlock(state);
+      auto heading = std::make_unique<TWikiNode>(HeadingNodeType(signs));
+      heading->SetText(std::move(headingText));
+      if (&parent == FRoot.get() && FGiveIdToHeader) AddHeading(*heading, static_cast<int>(state.LineIndex));
+      parent.AddChild(std::move(heading));
+      ++state.LineIndex;
+      return;
+    }
+  }
+
+  // Rule 12: HTML blocks.
+  if (indent <= 3 && first == u'<' && TryHtmlBlock(state, line)) return;
+
+  // Rule 13: a row of the open table (a blank line closes it, rule 16).
+  if (state.CurrentIs(TNodeType::Table) && !IsBlankLine(line)) {
+    AddTableRow(line, state.TableColumnCount, state.TableAligns, state.TableBody);
+    ++state.LineIndex;
+    return;
+  }
+
+  // Rule 14: table start.
+  if (TryStartTable(state, line)) return;
+
+  // Rule 15: link reference and footnote definitions (never inside a paragraph).
+  if (indent <= 3 && first == u'[' && !state.CurrentIs(TNodeType::Paragraph) && LinkDefinitionStartRegex().Test(line)) {
+    if (FootnoteDefinitionStartRegex().Test(line)) {
+      const int taken = ParseFootnoteDefinition(state);
+      if (taken > 0) {
+        state.LineIndex += static_cast<size_t>(taken);
+        return;
+      }
+    } else {
+      const int taken = ParseLinkDefinitionAt(state, line);
+      if (taken > 0) {
+        state.LineIndex += static_cast<size_t>(taken);
+        return;
+      }
+    }
+  }
+
+  // Rule 16: a line of spaces closes the open block.
+  if (IsBlankLine(line)) {
+    CloseCurrentBlock(state);
+    ++state.LineIndex;
+    return;
+  }
+
+  // Rule 17: paragraph text.
+  if (!state.CurrentNode) {
+    state.Open(std::make_unique<TWikiNode>(
+        parent.NodeType() == TNodeType::ListItem ? TNodeType::Text : TNodeType::Paragraph));
+  } else if (state.CurrentIs(TNodeType::BlockQuote) && state.LineIndex > 0 &&
+             EmptyQuoteLineRegex().Test(state.Lines[state.LineIndex - 1])) {
+    CloseCurrentBlock(state);
+    state.Open(std::make_unique<TWikiNode>(TNodeType::Paragraph));
+  }
+  state.AppendToCurrent(line);
+  ++state.LineIndex;
+}
+
+void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
+  if (!state.CurrentNode) return;
+  std::unique_ptr<TWikiNode> node = std::move(state.CurrentNode);
+  if (node->NodeType() == TNodeType::BlockQuote) {
+    // The quote's content is parsed straight from the collected text.
+    std::u16string content = std::move(state.CurrentText);
+    state.CurrentText.clear();
+    ParseBlockText(*node, std::move(content));
+    state.Parent.AddChild(std::move(node));
+    return;
+  }
+  node->SetText(std::move(state.CurrentText));
+  state.CurrentText.clear();
+  AddBlockNode(state.Parent, std::move(node));
+}
+
+void TMarkdownConverter::AddBlockNode(TWikiNode& parentNode, std::unique_ptr<TWikiNode> node) {
+  if (!node) return;
+  switch (node->NodeType()) {
+    case TNodeType::Paragraph: {
+      const std::u16string& text = node->Text();
+      if (text == u"*" || text == u"+" || text == u"-") {
+        node->SetNodeType(TNodeType::UnorderedList);
+        node->SetText(std::u16string());
+        node->AddChild(std::make_unique<TWikiNode>(TNodeType::ListItem));
+      } else if (text.size() <= 12 && OrderedParagraphRegex().Test(text)) {
+        const std::u16string_view digits = std::u16string_view(text).substr(0, text.find(u'.'));
+        const long number = std::stol(Utf8(digits));
+        node->SetNodeType(TNodeType::OrderedList);
+        node->SetText(std::u16string());
+        if (number != 1) node->SetAttribute(u"start", IntToText(number));
+        node->AddChild(std::make_unique<TWikiNode>(TNodeType::ListItem));
+      }
+      break;
+    }
+    case TNodeType::BlockQuote:
+      ParseBlockNode(*node);
+      break;
+    case TNodeType::PreformattedText: {
+      auto code = std::make_unique<TWikiNode>(TNodeType::Code);
+      if (!node->CodeLanguage().empty())
+        code->SetAttribute(u"class", u"language-" + UnescapeText(node->CodeLanguage(), true));
+      std::u16string text = node->Text();
+      node->SetText(std::u16string());
+      if (!text.empty() && !EndsWithLineBreak(text)) text += u"\r\n";
+      code->SetText(std::move(text));
+      node->AddChild(std::move(code));
+      break;
+    }
+    case TNodeType::UnorderedList:
+    case TNodeType::OrderedList:
+      if (node->HasChildNodes()) CloseList(*node);
+      break;
+    default:
+      break;
+  }
+  parentNode.AddChild(std::move(node));
+}
+
+}  // namespace pevrana

@@ -1,0 +1,99 @@
+// The state of one run of the block pass over one text (each block quote and list item gets its
+// own), and small line helpers the block pass files share.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "markdown/MarkdownConverter.h"
+#include "text/Pattern.h"
+
+namespace pevrana {
+
+// The last search for the closing delimiter of a link title in one definition text: from Start
+// the first unescaped closing delimiter is Found (nullptr when the text has none).
+struct TMarkdownConverter::TTitleScan {
+  const char16_t* TextEnd = nullptr;
+  const char16_t* Start = nullptr;
+  const char16_t* Found = nullptr;
+};
+
+struct TMarkdownConverter::TBlockState {
+  explicit TBlockState(TWikiNode& parent) : Parent(parent) {}
+
+  TWikiNode& Parent;
+  // The text being parsed and its lines (views into Source, without their line breaks).
+  std::u16string Source;
+  std::vector<std::u16string_view> Lines;
+  size_t LineIndex = 0;
+
+  // The open block and the text collected for it so far (moved into the node when it closes).
+  std::unique_ptr<TWikiNode> CurrentNode;
+  std::u16string CurrentText;
+
+  // The open table.
+  TWikiNode* TableBody = nullptr;
+  int TableColumnCount = -1;
+  TTableAligns TableAligns;
+
+  // The bullet character or ordered delimiter of the list being collected.
+  std::u16string ListMarker;
+
+  // The lines from DefinitionFirst up to (not including) the next empty line, joined with CR LF
+  // and ending with CR LF, where link reference definitions are read; built once per run of lines.
+  std::u16string DefinitionText;
+  std::vector<size_t> DefinitionOffsets;
+  size_t DefinitionFirst = 0;
+  size_t DefinitionEnd = 0;
+  // Searches for the three title delimiters in DefinitionText (double quote, single quote, parenthesis).
+  TTitleScan TitleScans[3];
+
+  // Reused for the matches of the line rules.
+  Match LineMatch;
+
+  size_t LineCount() const { return Lines.size(); }
+  bool CurrentIs(TNodeType type) const { return CurrentNode && CurrentNode->NodeType() == type; }
+  // Appends a line to the open block's text as AppendLine does.
+  void AppendToCurrent(std::u16string_view line) {
+    if (!CurrentText.empty()) CurrentText += u"\r\n";
+    CurrentText += line;
+  }
+  // Makes Node the open block with an empty text.
+  void Open(std::unique_ptr<TWikiNode> node) {
+    CurrentNode = std::move(node);
+    CurrentText.clear();
+  }
+};
+
+namespace markdown {
+
+// Text := AppendLine(Text, Line), in place.
+inline void AppendLineTo(std::u16string& text, std::u16string_view line) {
+  if (!text.empty()) text += u"\r\n";
+  text += line;
+}
+
+// Splits Text at CR LF, LF or CR; a final line break does not make an extra empty line.
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
+
+// The line with its leading tabs expanded; Buffer holds the expansion when one is needed.
+std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer);
+
+// The number of leading spaces.
+inline size_t LeadingSpaces(std::u16string_view line) {
+  size_t i = 0;
+  while (i < line.size() && line[i] == u' ') ++i;
+  return i;
+}
+
+// The first character after the leading spaces, or NUL.
+inline char16_t FirstAfterSpaces(std::u16string_view line, size_t spaces) {
+  return spaces < line.size() ? line[spaces] : u'\0';
+}
+
+std::string Utf8(std::u16string_view text);
+
+}  // namespace markdown
+}  // namespace pevrana

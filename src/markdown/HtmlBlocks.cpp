@@ -1,0 +1,348 @@
+// HTML blocks (copied to the output unchanged), link reference definitions and footnote
+// definitions.
+#include <algorithm>
+
+#include "markdown/BlockPatterns.h"
+#include "markdown/BlockState.h"
+#include "markdown/MarkdownConverter.h"
+#include "text/Unicode.h"
+
+namespace pevrana {
+
+using namespace markdown;
+
+namespace {
+
+const Pattern& CommentEndRegex() {
+  static const Pattern pattern(uR"(-->)", Pattern::CaseInsensitive);
+  return pattern;
+}
+const Pattern& ProcessingEndRegex() {
+  static const Pattern pattern(uR"(\?>)", Pattern::CaseInsensitive);
+  return pattern;
+}
+const Pattern& DeclarationEndRegex() {
+  static const Pattern pattern(uR"(>)", Pattern::CaseInsensitive);
+  return pattern;
+}
+const Pattern& CdataEndRegex() {
+  static const Pattern pattern(uR"(\]\]>)", Pattern::CaseInsensitive);
+  return pattern;
+}
+const Pattern& ScriptEndRegex() {
+  static const Pattern pattern(uR"(</script>)", Pattern::CaseInsensitive);
+  return pattern;
+}
+const Pattern& StyleEndRegex() {
+  static const Pattern pattern(uR"(</style>)", Pattern::CaseInsensitive);
+  return pattern;
+}
+const Pattern& PreEndRegex() {
+  static const Pattern pattern(uR"(</pre>)", Pattern::CaseInsensitive);
+  return pattern;
+}
+
+// "</" + Tag + ">" for the three raw-text tags.
+const Pattern& RawTextEndRegex(std::u16string_view tag) {
+  if (tag == u"script") return ScriptEndRegex();
+  if (tag == u"style") return StyleEndRegex();
+  return PreEndRegex();
+}
+
+bool IsDefinitionSpace(char16_t ch) {
+  return ch == u'\t' || ch == u'\n' || ch == u'\v' || ch == u'\f' || ch == u'\r' || ch == u' ';
+}
+
+std::u16string_view TrimControls(std::u16string_view text) {
+  while (!text.empty() && text.front() <= u' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+bool TMarkdownConverter::IsBlockTag(std::u16string_view tagName) const {
+  return FBlockTags.find(AsciiLower(tagName)) != FBlockTags.end();
+}
+
+bool TMarkdownConverter::TryHtmlBlock(TBlockState& state, std::u16string_view line) {
+  const Pattern* end = nullptr;
+  if (HtmlCommentStartRegex().Test(line))
+    end = &CommentEndRegex();
+  else if (HtmlProcessingStartRegex().Test(line))
+    end = &ProcessingEndRegex();
+  else if (HtmlDeclarationStartRegex().Test(line))
+    end = &DeclarationEndRegex();
+  else if (HtmlCdataStartRegex().Test(line))
+    end = &CdataEndRegex();
+  if (end != nullptr) {
+    CloseCurrentBlock(state);
+    ReadHtmlBlock(state, *end);
+    return true;
+  }
+
+  Match& match = state.LineMatch;
+  if (!HtmlTagStartRegex().Find(line, 0, match)) return false;
+  const std::u16string tag = AsciiLower(match.Group(1));
+  if (RawTextTagRegex().Test(tag)) {
+    CloseCurrentBlock(state);
+    ReadHtmlBlock(state, RawTextEndRegex(tag));
+    return true;
+  }
+  if (!IsBlockTag(tag)) {
+    if (state.CurrentIs(TNodeType::Paragraph)) {
+      state.AppendToCurrent(line);
+      ++state.LineIndex;
+      return true;
+    }
+    if (state.CurrentIs(TNodeType::Table)) {
+      AddTableRow(line, state.TableColumnCount, state.TableAligns, state.TableBody);
+      ++state.LineIndex;
+      return true;
+    }
+    if (TagRestRegex().Find(line, 0, match)) {
+      bool startsParagraph = !match.Group(1).empty();
+      if (!startsParagraph) {
+        size_t lead = 0;
+        while (lead < line.size() && line[lead] <= u' ') ++lead;
+        startsParagraph = ScanHtmlTag(line.substr(lead), 1) <= 0;
+      }
+      if (startsParagraph) {
+        CloseCurrentBlock(state);
+        state.Open(std::make_unique<TWikiNode>(TNodeType::Paragraph));
+        state.AppendToCurrent(line);
+        ++state.LineIndex;
+        return true;
+      }
+    }
+  }
+  ReadTagBlock(state, line);
+  return true;
+}
+
+void TMarkdownConverter::ReadHtmlBlock(TBlockState& state, const Pattern& endPattern) {
+  std::u16string text;
+  size_t index = state.LineIndex;
+  for (; index < state.LineCount(); ++index) {
+    AppendLineTo(text, state.Lines[index]);
+    if (endPattern.Test(state.Lines[index])) break;
+  }
+  if (index == state.LineCount()) --index;
+  text += u"\r\n";
+  AddBlockNode(state.Parent, std::make_unique<TWikiNode>(TNodeType::Raw, std::move(text), false));
+  state.LineIndex = index + 1;
+}
+
+void TMarkdownConverter::ReadTagBlock(TBlockState& state, std::u16string_view line) {
+  CloseCurrentBlock(state);
+  std::u16string text(line);
+  size_t index = state.LineIndex + 1;
+  for (; index < state.LineCount(); ++index) {
+    if (state.Lines[index].empty()) {
+      ++index;
+      break;
+    }
+    text += u"\r\n";
+    text += state.Lines[index];
+  }
+  text += u"\r\n";
+  AddBlockNode(state.Parent, std::make_unique<TWikiNode>(TNodeType::Raw, std::move(text), false));
+  state.LineIndex = index;
+}
+
+int TMarkdownConverter::ParseLinkDefinitions(std::u16string_view text) { return ParseLinkDefinition(text, nullptr); }
+
+int TMarkdownConverter::ParseLinkDefinitionAt(TBlockState& state, std::u16string_view line) {
+  const size_t index = state.LineIndex;
+  if (line.data() != state.Lines[index].data() || line.size() != state.Lines[index].size()) {
+    // The line is not the raw line (never the case for a line that starts with a bracket).
+    std::u16string text(line);
+    for (size_t next = index + 1; next < state.LineCount() && !state.Lines[next].empty(); ++next)
+      text.append(u"\r\n").append(state.Lines[next]);
+    text += u"\r\n";
+    return ParseLinkDefinition(text, nullptr);
+  }
+  // The lines up to the next empty line are joined once and shared by every definition among them.
+  if (index < state.DefinitionFirst || index >= state.DefinitionEnd) {
+    state.DefinitionText.clear();
+    state.DefinitionOffsets.clear();
+    state.DefinitionFirst = index;
+    size_t next = index;
+    for (; next < state.LineCount() && !state.Lines[next].empty(); ++next) {
+      state.DefinitionOffsets.push_back(state.DefinitionText.size());
+      state.DefinitionText.append(state.Lines[next]).append(u"\r\n");
+    }
+    state.DefinitionEnd = next;
+    for (TTitleScan& scan : state.TitleScans) scan = TTitleScan();
+  }
+  const std::u16string_view text =
+      std::u16string_view(state.DefinitionText).substr(state.DefinitionOffsets[index - state.DefinitionFirst]);
+  return ParseLinkDefinition(text, state.TitleScans);
+}
+
+int TMarkdownConverter::ParseLinkDefinition(std::u16string_view text, TTitleScan* titleScans) {
+  const size_t size = text.size();
+  const auto linesBefore = [text](size_t position) {
+    return static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), u'\n'));
+  };
+  const auto skipSpace = [text, size](size_t position) {
+    while (position < size && IsDefinitionSpace(text[position])) ++position;
+    return position;
+  };
+
+  // The label.
+  const size_t open = text.find(u'[');
+  if (open == std::u16string_view::npos) return 0;
+  size_t position = open + 1;
+  for (;; ++position) {
+    if (position >= size) return 0;
+    const char16_t ch = text[position];
+    if (ch == u'\\') {
+      ++position;
+      continue;
+    }
+    if (ch == u'[') return 0;
+    if (ch == u']') break;
+  }
+  const std::u16string_view rawLabel = text.substr(open + 1, position - open - 1);
+  if (rawLabel.empty()) return 0;
+  ++position;
+  if (position >= size || text[position] != u':') return 0;
+  std::u16string label = NormalizeLabel(rawLabel);
+  if (label.empty() || label == u" ") return 0;
+
+  // The destination.
+  position = skipSpace(position + 1);
+  std::u16string_view destination;
+  if (position < size && text[position] == u'<') {
+    size_t end = position + 1;
+    for (;; ++end) {
+      if (end >= size || text[end] == u'\r') return 0;
+      if (text[end] == u'\\') {
+        ++end;
+        if (end < size && text[end] == u'\r') return 0;
+        continue;
+      }
+      if (text[end] == u'>') break;
+    }
+    destination = text.substr(position + 1, end - position - 1);
+    position = end + 1;
+    if (position >= size || !IsDefinitionSpace(text[position])) return 0;
+  } else {
+    size_t end = position;
+    while (end < size && !IsDefinitionSpace(text[end])) ++end;
+    if (end == position) return 0;
+    destination = text.substr(position, end - position);
+    position = end;
+  }
+  const size_t destinationEnd = position;
+  position = skipSpace(position);
+  const int titleLineStart = linesBefore(position);
+  const bool onDestinationLine =
+      std::find(text.begin() + static_cast<std::ptrdiff_t>(destinationEnd), text.begin() + static_cast<std::ptrdiff_t>(position),
+                u'\n') == text.begin() + static_cast<std::ptrdiff_t>(position);
+
+  std::u16string_view title;
+  int result = titleLineStart;
+  const char16_t opener = position < size ? text[position] : u'\0';
+  if (position < size) {
+    if (opener != u'"' && opener != u'\'' && opener != u'(') {
+      if (onDestinationLine) return 0;
+    } else {
+      const char16_t closer = opener == u'(' ? u')' : opener;
+      const size_t titleStart = position + 1;
+      // The first unescaped closing delimiter from TitleStart on (remembered per definition text).
+      size_t close = std::u16string_view::npos;
+      TTitleScan* scan = titleScans != nullptr ? &titleScans[opener == u'"' ? 0 : opener == u'\'' ? 1 : 2] : nullptr;
+      const char16_t* startPointer = text.data() + titleStart;
+      if (scan != nullptr && scan->TextEnd == text.data() + size && scan->Start != nullptr &&
+          startPointer >= scan->Start && (scan->Found == nullptr || startPointer <= scan->Found)) {
+        if (scan->Found != nullptr) close = static_cast<size_t>(scan->Found - text.data());
+      } else {
+        for (size_t i = titleStart; i < size; ++i) {
+          if (text[i] == u'\\') {
+            ++i;
+            continue;
+          }
+          if (text[i] == closer) {
+            close = i;
+            break;
+          }
+        }
+        if (scan != nullptr) {
+          scan->TextEnd = text.data() + size;
+          scan->Start = startPointer;
+          scan->Found = close == std::u16string_view::npos ? nullptr : text.data() + close;
+        }
+      }
+      if (close == std::u16string_view::npos) {
+        if (onDestinationLine) return 0;
+      } else {
+        const size_t after = skipSpace(close + 1);
+        if (after >= size) {
+          title = text.substr(titleStart, close - titleStart);
+          result = linesBefore(after);
+        } else if (onDestinationLine) {
+          const bool sameLine = std::find(text.begin() + static_cast<std::ptrdiff_t>(close),
+                                          text.begin() + static_cast<std::ptrdiff_t>(after),
+                                          u'\n') == text.begin() + static_cast<std::ptrdiff_t>(after);
+          if (sameLine) return 0;
+          title = text.substr(titleStart, close - titleStart);
+          result = linesBefore(after);
+        }
+      }
+    }
+  }
+
+  if (FLinkDefinitions.find(label) == FLinkDefinitions.end()) {
+    auto definition = std::make_unique<TLinkDefinition>();
+    definition->Id = label;
+    definition->Destination = destination;
+    definition->Title = title;
+    FLinkDefinitions.emplace(std::move(label), std::move(definition));
+  }
+  return result;
+}
+
+int TMarkdownConverter::ParseFootnoteDefinition(const TBlockState& state) {
+  const std::u16string_view line = state.Lines[state.LineIndex];
+  size_t position = LeadingSpaces(line);
+  if (line.substr(position, 2) != u"[^") return 0;
+  position += 2;
+  std::u16string label;
+  bool escaped = false;
+  for (;; ++position) {
+    if (position >= line.size()) return 0;
+    const char16_t ch = line[position];
+    if (ch == u' ') return 0;
+    if (ch == u'\\') {
+      escaped = !escaped;
+      continue;
+    }
+    if (escaped) {
+      escaped = false;
+      continue;
+    }
+    if (ch == u']') break;
+    label += ch;
+  }
+  ++position;
+  if (position >= line.size() || line[position] != u':' || label.empty()) return 0;
+  const std::u16string id = UnescapeText(AsciiLower(label), false);
+  std::u16string content(line.substr(position + 1));
+
+  size_t next = state.LineIndex + 1;
+  for (; next < state.LineCount(); ++next) {
+    const std::u16string_view following = state.Lines[next];
+    if (following.empty())
+      AppendLineTo(content, u"");
+    else if (LeadingSpaces(following) >= 2)
+      AppendLineTo(content, TrimControls(following));
+    else
+      break;
+  }
+  FFootnote->Add(id, std::move(content));
+  return static_cast<int>(next - state.LineIndex);
+}
+
+}  // namespace pevrana

@@ -1,0 +1,200 @@
+// Bullet and ordered lists: collecting a list's lines, splitting them into items, parsing each
+// item, and the task checkboxes and loose paragraphs made when the list closes.
+#include <algorithm>
+
+#include "markdown/BlockPatterns.h"
+#include "markdown/BlockState.h"
+#include "markdown/MarkdownConverter.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+
+using namespace markdown;
+
+namespace {
+
+enum class TListKind { Bullet, Ordered };
+
+}  // namespace
+
+void TMarkdownConverter::CollectBulletList(TBlockState& state, std::u16string_view line, const Match& item) {
+  CloseCurrentBlock(state);
+  auto list = std::make_unique<TWikiNode>(TNodeType::UnorderedList);
+  state.ListMarker = item.Group(1);
+  const size_t spaces = item.Length(2);
+  const size_t indent = LeadingSpaces(line);
+  const size_t contentIndent = spaces >= 5 ? indent + 2 : indent + 1 + spaces;
+
+  std::vector<std::u16string> lines{std::u16string(line)};
+  size_t last = state.LineIndex;
+  std::u16string buffer;
+  Match marker;
+  for (size_t next = state.LineIndex + 1; next < state.LineCount(); ++next) {
+    const std::u16string_view text = ExpandedLine(state.Lines[next], buffer);
+    bool take;
+    if (IsBlankLine(text) || LeadingSpaces(text) >= contentIndent) {
+      take = true;
+    } else if (BulletMarkerRegex().Find(text, 0, marker)) {
+      const std::u16string_view rest = marker.Group(2);
+      if (marker.Group(1) != state.ListMarker || ThematicBreakRegex().Test(text))
+        take = false;
+      else
+        take = rest.empty() || rest[0] == u' ';
+    } else {
+      take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
+    }
+    if (!take) break;
+    lines.emplace_back(text);
+    last = next;
+  }
+  state.LineIndex = last;
+  if (state.Lines[last].empty()) --state.LineIndex;
+
+  ParseBulletList(*list, lines);
+  AddBlockNode(state.Parent, std::move(list));
+  ++state.LineIndex;
+}
+
+void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_view line, const Match& item) {
+  const std::u16string_view number = item.Group(1);
+  const long start = std::stol(Utf8(number));
+  const size_t digits = number.size();
+  const std::u16string delimiter(item.Group(2));
+  const size_t spaces = item.Length(3);
+  const size_t indent = LeadingSpaces(line);
+  const size_t contentIndent = spaces >= 5 ? indent + 1 + digits + 1 : indent + 1 + digits + spaces;
+
+  CloseCurrentBlock(state);
+  auto list = std::make_unique<TWikiNode>(TNodeType::OrderedList);
+  state.ListMarker = delimiter;
+  if (start != 1) list->SetAttribute(u"start", IntToText(start));
+
+  std::vector<std::u16string> lines{std::u16string(line)};
+  size_t last = state.LineIndex;
+  std::u16string buffer;
+  Match marker;
+  for (size_t next = state.LineIndex + 1; next < state.LineCount(); ++next) {
+    const std::u16string_view text = ExpandedLine(state.Lines[next], buffer);
+    bool take;
+    if (IsBlankLine(text) || LeadingSpaces(text) >= contentIndent) {
+      take = true;
+    } else if (!OrderedMarkerRegex().Find(text, 0, marker)) {
+      take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
+    } else if (marker.Group(1) != state.ListMarker) {
+      take = false;
+    } else {
+      const std::u16string_view rest = marker.Group(2);
+      take = (rest.empty() || rest[0] == u' ') && !ThematicBreakRegex().Test(text);
+    }
+    if (!take) break;
+    lines.emplace_back(text);
+    last = next;
+  }
+  state.LineIndex = last;
+  if (state.Lines[last].empty()) --state.LineIndex;
+
+  ParseOrderedList(*list, lines);
+  AddBlockNode(state.Parent, std::move(list));
+  ++state.LineIndex;
+}
+
+namespace {
+
+// Splits the collected lines of one list into items; Finish receives each item's text and
+// whether the line before the marker line that ended it was empty.
+template <typename TFinish>
+void SplitListItems(TListKind kind, const std::vector<std::u16string>& lines, TFinish finish) {
+  const Pattern& itemPattern = kind == TListKind::Bullet ? BulletItemContentRegex() : OrderedItemContentRegex();
+  // Trailing empty lines do not belong to the list.
+  size_t count = lines.size();
+  while (count > 1 && lines[count - 1].empty()) --count;
+
+  Match match;
+  if (!itemPattern.Find(lines[0], 0, match)) {
+    throw TConvertError(std::string(kind == TListKind::Bullet ? "Invalid unorderd list. [" : "Invalid orderd list. [") +
+                        Utf8(lines[0]) + "]");
+  }
+  const size_t contentGroup = 2;
+  std::u16string buffer;
+  std::u16string itemText(ExpandedLine(match.Group(contentGroup), buffer));
+  size_t offset = LeadingSpaces(itemText) + 2;
+  if (offset >= 6) offset = 2;
+  size_t markerIndent = LeadingSpaces(lines[0]);
+  size_t digits = kind == TListKind::Ordered ? match.Length(1) : 0;
+
+  size_t index = 1;
+  while (index < count && lines[index].empty()) ++index;
+  const size_t firstAfterBlank = index > 1 ? index : 0;  // 0: no empty lines after the first line
+
+  for (; index < count; ++index) {
+    const std::u16string& line = lines[index];
+    if (line.empty()) {
+      AppendLineTo(itemText, u"");
+      continue;
+    }
+    if (itemPattern.Find(line, 0, match)) {
+      if (kind == TListKind::Ordered) digits = match.Length(1);
+      const size_t needed = markerIndent + digits + offset;
+      const size_t lineIndent = LeadingSpaces(line);
+      if (lineIndent < needed) {
+        std::u16string content(match.Group(contentGroup));
+        finish(std::move(itemText), lines[index - 1].empty());
+        markerIndent = lineIndent;
+        itemText = std::move(content);
+      } else {
+        AppendLineTo(itemText, std::u16string_view(line).substr(needed));
+      }
+      continue;
+    }
+    const size_t needed = markerIndent + digits + offset;
+    const size_t strip = std::min(needed, LeadingSpaces(line));
+    if (index == firstAfterBlank) AppendLineTo(itemText, u"");
+    AppendLineTo(itemText, std::u16string_view(line).substr(strip));
+  }
+  if (!itemText.empty()) finish(std::move(itemText), false);
+}
+
+}  // namespace
+
+void TMarkdownConverter::ParseBulletList(TWikiNode& listNode, const std::vector<std::u16string>& lines) {
+  SplitListItems(TListKind::Bullet, lines, [this, &listNode](std::u16string itemText, bool blankBefore) {
+    ParseListItemText(listNode, std::move(itemText), blankBefore);
+  });
+}
+
+void TMarkdownConverter::ParseOrderedList(TWikiNode& listNode, const std::vector<std::u16string>& lines) {
+  SplitListItems(TListKind::Ordered, lines, [this, &listNode](std::u16string itemText, bool blankBefore) {
+    ParseListItemText(listNode, std::move(itemText), blankBefore);
+  });
+}
+
+void TMarkdownConverter::ParseListItemText(TWikiNode& listNode, std::u16string itemText, bool blankBefore) {
+  if (blankBefore) listNode.SetIsLooseList(true);
+  if (EndsWithLineBreak(itemText)) itemText += u"\r\n";
+  TWikiNode* item = listNode.AddChild(std::make_unique<TWikiNode>(TNodeType::ListItem));
+  ParseBlockText(*item, std::move(itemText));
+}
+
+void TMarkdownConverter::CloseList(TWikiNode& listNode) {
+  Match match;
+  for (const auto& item : listNode.ChildNodes()) {
+    if (item->NodeType() != TNodeType::ListItem || !item->HasChildNodes()) continue;
+    TWikiNode& text = *item->ChildNodes().front();
+    if (text.NodeType() != TNodeType::Text || !TaskItemRegex().Find(text.Text(), 0, match)) continue;
+    auto input = std::make_unique<TWikiNode>(TNodeType::Input, u" ", true);
+    input->SetAttribute(u"type", u"checkbox");
+    const char16_t mark = match.Group(2)[0];
+    if (mark == u'x' || mark == u'X') input->SetAttribute(u"checked", u"");
+    text.AddChild(std::move(input));
+    text.SetText(text.Text().substr(match.Length(1)));
+    item->SetAttribute(u"class", u"task-list-item");
+  }
+  if (!listNode.IsLooseList()) return;
+  for (const auto& item : listNode.ChildNodes()) {
+    if (item->NodeType() != TNodeType::ListItem) continue;
+    for (const auto& child : item->ChildNodes())
+      if (child->NodeType() == TNodeType::Text) child->SetNodeType(TNodeType::Paragraph);
+  }
+}
+
+}  // namespace pevrana

@@ -1,0 +1,109 @@
+#include "markdown/MarkdownConverter.h"
+
+#include "markdown/BlockPatterns.h"
+#include "markdown/BlockState.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace {
+
+constexpr std::u16string_view BlockTagNames[] = {
+    u"address",  u"article",    u"aside",    u"base",     u"basefont", u"blockquote", u"body",
+    u"caption",  u"center",     u"col",      u"colgroup", u"dd",       u"details",    u"dialog",
+    u"dir",      u"div",        u"dl",       u"dt",       u"fieldset", u"figcaption", u"figure",
+    u"footer",   u"form",       u"frame",    u"frameset", u"h1",       u"h2",         u"h3",
+    u"h4",       u"h5",         u"h6",       u"head",     u"header",   u"hr",         u"html",
+    u"iframe",   u"legend",     u"li",       u"link",     u"main",     u"menu",       u"menuitem",
+    u"nav",      u"noframes",   u"ol",       u"optgroup", u"option",   u"p",          u"param",
+    u"section",  u"source",     u"summary",  u"table",    u"tbody",    u"td",         u"tfoot",
+    u"th",       u"thead",      u"title",    u"tr",       u"track",    u"ul",
+};
+
+}  // namespace
+
+namespace markdown {
+
+#define PEVRANA_PATTERN(name, source, options) \
+  const Pattern& name() {                      \
+    static const Pattern pattern(source, options); \
+    return pattern;                            \
+  }
+
+PEVRANA_PATTERN(AtxHeadingRegex, uR"(^ {0,3}(#{1,6})[ \t]+(.+?)(?:[ \t]+#*)?(?:[ \t]*)$)", Pattern::None)
+PEVRANA_PATTERN(EmptyAtxHeadingRegex, uR"(^ {0,3}(#{1,6})(?:[ \t]+#*)?(?:[ \t]*)$)", Pattern::None)
+PEVRANA_PATTERN(SetextH1Regex, uR"(^ {0,3}=+ *$)", Pattern::None)
+PEVRANA_PATTERN(SetextH2Regex, uR"(^ {0,3}-+ *$)", Pattern::None)
+PEVRANA_PATTERN(ThematicBreakRegex, uR"(^ {0,3}([-*_])[ \t]*\1[ \t]*\1([ \t]|\1)*$)", Pattern::None)
+PEVRANA_PATTERN(IndentedCodeRegex, uR"(^ {4}(.*))", Pattern::None)
+PEVRANA_PATTERN(ShallowBlankRegex, uR"(^ {0,3}$)", Pattern::None)
+PEVRANA_PATTERN(TrailingLineBreaksRegex, uR"([\r\n]+$)", Pattern::None)
+PEVRANA_PATTERN(FenceRegex, uR"(^ {0,3}(([`~])\2{2,})(?: *)([^ ]*)(.*)$)", Pattern::None)
+PEVRANA_PATTERN(BlockQuoteRegex, uR"(^ {0,3}> ?(.*)$)", Pattern::None)
+PEVRANA_PATTERN(EmptyQuoteLineRegex, uR"(^>[ \t]*$)", Pattern::None)
+
+PEVRANA_PATTERN(BulletItemRegex, uR"(^ {0,3}([-+*])( +).*$)", Pattern::None)
+PEVRANA_PATTERN(BulletMarkerRegex, uR"(^ {0,3}([-+*])(.*)$)", Pattern::None)
+PEVRANA_PATTERN(EmptyBulletItemRegex, uR"(^( {0,3})([-+*]) *$)", Pattern::None)
+PEVRANA_PATTERN(BulletItemContentRegex, uR"(^( {0,3})[-+*] ?(.*)$)", Pattern::None)
+PEVRANA_PATTERN(OrderedItemRegex, uR"(^ {0,3}([0-9]{1,9})([.)])( +).*$)", Pattern::None)
+PEVRANA_PATTERN(OrderedMarkerRegex, uR"(^ {0,3}[0-9]{1,9}([.)])(.*)$)", Pattern::None)
+PEVRANA_PATTERN(EmptyOrderedItemRegex, uR"(^( {0,3})([0-9]{1,9})([.)]) *$)", Pattern::None)
+PEVRANA_PATTERN(OrderedItemContentRegex, uR"(^ {0,3}([0-9]{1,9})[.)] ?(.*)$)", Pattern::None)
+PEVRANA_PATTERN(OrderedParagraphRegex, uR"(^[0-9]{1,9}\.$)", Pattern::None)
+PEVRANA_PATTERN(LooseBulletStartRegex, uR"(^ *[-+*] )", Pattern::None)
+PEVRANA_PATTERN(LooseOrderedStartRegex, uR"(^ *[0-9]{1,9}\. )", Pattern::None)
+PEVRANA_PATTERN(TaskItemRegex, uR"(^( {0,3}\[([Xx ])\] ))", Pattern::None)
+
+PEVRANA_PATTERN(TableRowRegex, uR"(^ {0,3}.+\|.+)", Pattern::None)
+// At most three spaces, an optional pipe, then a delimiter cell: optional white space, an
+// optional colon, hyphens and an optional colon.
+PEVRANA_PATTERN(TableDelimiterRowRegex, uR"(^ {0,3}\|?\s*:?-+:?)", Pattern::None)
+PEVRANA_PATTERN(LeadingPipeRegex, uR"(^\s*\|)", Pattern::None)
+PEVRANA_PATTERN(TrailingPipeRegex, uR"(\|\s*$)", Pattern::None)
+PEVRANA_PATTERN(TableCellRegex, uR"(\s*(.+?)\s*(?<!\\)\|)", Pattern::None)
+
+PEVRANA_PATTERN(HtmlCommentStartRegex, uR"(^ {0,3}<!--)", Pattern::None)
+PEVRANA_PATTERN(HtmlProcessingStartRegex, uR"(^ {0,3}<\?)", Pattern::None)
+PEVRANA_PATTERN(HtmlDeclarationStartRegex, uR"(^ {0,3}<![A-Z])", Pattern::None)
+PEVRANA_PATTERN(HtmlCdataStartRegex, uR"(^ {0,3}<!\[CDATA\[)", Pattern::None)
+PEVRANA_PATTERN(HtmlTagStartRegex, uR"(^ {0,3}</?([a-zA-Z]+)([ />]|$))", Pattern::None)
+PEVRANA_PATTERN(RawTextTagRegex, uR"(^(script|style|pre)$)", Pattern::CaseInsensitive)
+PEVRANA_PATTERN(TagRestRegex, uR"(^.*?<.*?>(.*))", Pattern::CaseInsensitive)
+PEVRANA_PATTERN(LinkDefinitionStartRegex, uR"(^ {0,3}\[)", Pattern::None)
+PEVRANA_PATTERN(FootnoteDefinitionStartRegex, uR"(^ {0,3}\[\^[^\s]*\])", Pattern::None)
+PEVRANA_PATTERN(WhitespaceRunRegex, uR"(\s+)", Pattern::None)
+
+#undef PEVRANA_PATTERN
+
+std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
+
+}  // namespace markdown
+
+TMarkdownConverter::TMarkdownConverter() {
+  FBlockTags.reserve(std::size(BlockTagNames));
+  for (std::u16string_view name : BlockTagNames) FBlockTags.emplace(std::u16string(name), 0);
+  FHtmlEntities.reserve(2200);
+  FillHtmlEntities(FHtmlEntities);
+}
+
+TMarkdownConverter::~TMarkdownConverter() = default;
+
+void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  FHeader.Clear();
+  FLinkDefinitions.clear();
+  TFootnoteScope footnotes(*this);
+  ParseBlockNode(*FRoot);
+  ParseInlineNode(*FRoot);
+  if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
+}
+
+void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  FHeader.Clear();
+  TFootnoteScope footnotes(*this);
+  ParseBlockNode(*FRoot);
+}
+
+}  // namespace pevrana
