@@ -72,6 +72,8 @@ class TWikiNode {
 
   const std::u16string& Text() const { return FText; }
   void SetText(std::u16string text) { FText = std::move(text); }
+  // Appends to Text in place (block parsers collect long blocks line by line).
+  void AppendText(std::u16string_view text) { FText.append(text); }
 
   const TAttributes& Attributes() const { return FAttributes; }
   // The value of Key, or nullptr when the node has no such attribute.

@@ -1,0 +1,124 @@
+#include "pukiwiki/PukiwikiConverter.h"
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+
+#include "plugins/WikiPlugin.h"
+#include "pukiwiki/PukiwikiPatterns.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace {
+
+// The face marks of the notation; "&smile;" replaces the standard reference.
+constexpr struct {
+  std::u16string_view Reference;
+  char32_t Character;
+} FaceMarks[] = {
+    {u"&heart;", U'\u2764'},   {u"&smile;", U'\U0001F60A'}, {u"&bigsmile;", U'\U0001F604'},
+    {u"&huh;", U'\U0001F914'}, {u"&oh;", U'\U0001F62E'},    {u"&wink;", U'\U0001F609'},
+    {u"&sad;", U'\U0001F622'}, {u"&worried;", U'\U0001F61F'},
+};
+
+}  // namespace
+
+TPukiwikiConverter::TPukiwikiConverter() {
+  FHtmlEntities.reserve(2200);
+  FillHtmlEntities(FHtmlEntities);
+  for (const auto& mark : FaceMarks) {
+    std::u16string character;
+    AppendCodePoint(character, mark.Character);
+    FHtmlEntities[std::u16string(mark.Reference)] = std::move(character);
+  }
+  for (const auto& entry : FHtmlEntities) FLongestEntity = std::max(FLongestEntity, entry.first.size());
+}
+
+TPukiwikiConverter::~TPukiwikiConverter() = default;
+
+void TPukiwikiConverter::StartConversion(size_t textSize) {
+  FFootnoteTextSize = 0;
+  FFootnoteTextLimit = 4 * textSize + 65536;
+  FLongestPage = 0;
+  if (FPageList)
+    for (const auto& page : *FPageList) FLongestPage = std::max(FLongestPage, page.first.size());
+}
+
+void TPukiwikiConverter::ParseWikiText(std::u16string_view wikiText) {
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  FHeader.Clear();
+  TFootnoteScope footnotes(*this);
+  StartConversion(wikiText.size());
+  ParseBlockNode(*FRoot);
+  ParseInlineNode(*FRoot);
+  if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
+}
+
+void TPukiwikiConverter::ParseHeaderOnly(std::u16string_view wikiText) {
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  FHeader.Clear();
+  TFootnoteScope footnotes(*this);
+  StartConversion(wikiText.size());
+  ParseBlockNode(*FRoot);
+}
+
+std::u16string TPukiwikiConverter::ConvertBlockText(std::u16string_view text) {
+  // Outside a conversion the piece gets a registry of its own for its footnote references.
+  std::unique_ptr<TFootnoteScope> footnotes;
+  if (!FFootnote) {
+    footnotes = std::make_unique<TFootnoteScope>(*this);
+    StartConversion(text.size());
+  }
+  TWikiNode node(TNodeType::Text, std::u16string(text), false);
+  ParseBlockNode(node);
+  ParseInlineNode(node);
+  return NodeToHtml(node);
+}
+
+TWikiNode* TPukiwikiConverter::FindAncestor(TWikiNode* node, TNodeKinds stopKinds, int level, TNodeKinds barrierKinds) {
+  while (node->ParentNode()) {
+    const TNodeType kind = node->NodeType();
+    if ((HasKind(stopKinds, kind) && node->NestLevel() <= level) || HasKind(barrierKinds, kind)) return node;
+    node = node->ParentNode();
+  }
+  return node;
+}
+
+TWikiNode* TPukiwikiConverter::FindContainer(TWikiNode* node) {
+  return FindAncestor(node, 0, 0, KindSet({TNodeType::BlockQuote, TNodeType::DescriptionDetail, TNodeType::ListItem}));
+}
+
+std::u16string_view TPukiwikiConverter::ExtractArguments(std::u16string_view tail) {
+  const size_t open = tail.find(u'(');
+  if (open == std::u16string_view::npos) return {};
+  const size_t close = tail.find(u')', open + 1);
+  if (close == std::u16string_view::npos) return {};
+  return tail.substr(open + 1, close - open - 1);
+}
+
+std::u16string TPukiwikiConverter::EscapeHtml(std::u16string_view text) {
+  std::u16string result;
+  result.reserve(text.size() + text.size() / 8);
+  for (const char16_t c : text) {
+    switch (c) {
+      case u'&': result.append(u"&amp;"); break;
+      case u'<': result.append(u"&lt;"); break;
+      case u'>': result.append(u"&gt;"); break;
+      default: result.push_back(c);
+    }
+  }
+  return result;
+}
+
+std::u16string TPukiwikiConverter::RunPlugin(const TWikiPlugin& plugin, bool multiline, std::u16string_view arguments,
+                                             std::u16string_view body) const {
+  // A failing plug-in shows its message where it is called; the rest of the page still converts.
+  try {
+    return multiline ? plugin.ExecuteMultiline(arguments, body) : plugin.Execute(arguments, body);
+  } catch (const std::exception& error) {
+    return EscapeHtml(Utf8ToUtf16(error.what()));
+  }
+}
+
+}  // namespace pevrana

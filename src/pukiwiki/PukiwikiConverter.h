@@ -1,0 +1,112 @@
+// The converter for documents written in PukiWiki notation: a line-oriented block parser, a
+// single-scan inline parser, pipe and comma tables with cell decoration.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/HtmlEntities.h"
+#include "document/WikiConverter.h"
+#include "document/WikiNode.h"
+
+namespace pevrana {
+
+// A set of node kinds, one bit per kind.
+using TNodeKinds = uint64_t;
+
+constexpr TNodeKinds KindSet(std::initializer_list<TNodeType> kinds) {
+  TNodeKinds set = 0;
+  for (const TNodeType kind : kinds) set |= TNodeKinds{1} << static_cast<unsigned>(kind);
+  return set;
+}
+
+constexpr bool HasKind(TNodeKinds set, TNodeType kind) {
+  return (set >> static_cast<unsigned>(kind)) & 1u;
+}
+
+class TPukiwikiConverter : public TWikiConverter {
+ public:
+  // Containers nest (a quotation in a list item in a quotation ...) at most this deep in the
+  // tree; a block that would open deeper starts again at the top of the document. This keeps
+  // the recursive passes over the tree far from the end of the stack.
+  static constexpr int MaxBlockDepth = 100;
+
+  TPukiwikiConverter();
+  ~TPukiwikiConverter() override;
+
+  // Parses ParentNode's text as a document and appends the blocks to ParentNode, which has no
+  // parent. Only blocks parsed under FRoot register their headings.
+  void ParseBlockNode(TWikiNode& parentNode);
+  // Converts a piece of text to HTML as a document of its own.
+  std::u16string ConvertBlockText(std::u16string_view text);
+
+  // Walks up from Node: stops at a node (that has a parent) whose kind is in StopKinds with a
+  // nest level of at most Level, or whose kind is in BarrierKinds; else returns the top node.
+  static TWikiNode* FindAncestor(TWikiNode* node, TNodeKinds stopKinds, int level, TNodeKinds barrierKinds);
+  // The nearest quotation, description detail or list item, Node itself included, or the top node.
+  static TWikiNode* FindContainer(TWikiNode* node);
+  // The text between the first "(" of Tail and the first ")" after it.
+  static std::u16string_view ExtractArguments(std::u16string_view tail);
+
+  static std::u16string EscapeHtml(std::u16string_view text);
+
+  const THtmlEntities& HtmlEntities() const { return FHtmlEntities; }
+
+ protected:
+  void ParseWikiText(std::u16string_view wikiText) override;
+  void ParseHeaderOnly(std::u16string_view wikiText) override;
+  void ParseInlineNode(TWikiNode& node) override;
+
+ private:
+  struct TBlockState;
+  struct TInlineScan;
+
+  // Block rules.
+  void ParseBlockQuote(TBlockState& state, std::u16string_view line);
+  void ParseQuoteEnd(TBlockState& state, std::u16string_view line);
+  void ParseTildeParagraph(TBlockState& state, std::u16string_view line);
+  void ParseList(TBlockState& state, std::u16string_view line);
+  bool ParseDescriptionList(TBlockState& state, std::u16string_view line);
+  void ParsePreformatted(TBlockState& state, std::u16string_view line);
+  void ParseHeading(TBlockState& state, std::u16string_view line);
+  void ParseAlignment(TBlockState& state, std::u16string_view line);
+  bool ParseBlockPlugin(TBlockState& state, std::u16string_view line);
+  void ParseParagraphText(TBlockState& state, std::u16string_view line);
+
+  // Tables.
+  void ParsePipeTableRows(TBlockState& state);
+  void ParseTable(TBlockState& state, const std::vector<std::u16string_view>& rows);
+  void ParseCsvTable(TBlockState& state);
+
+  // Inline rules; each returns 0 or the position of the last character it consumed.
+  void ScanInlineText(TWikiNode& node, std::u16string_view text);
+  int ParseInlinePlugin(TInlineScan& scan, int i);
+  int ParseCharacterReference(TInlineScan& scan, int i);
+  int ParseEmphasis(TInlineScan& scan, int a);
+  int ParseBracketLink(TInlineScan& scan, int i);
+  int ParseFootnote(TInlineScan& scan, int i);
+  int ParseUrl(TInlineScan& scan, int i);
+  void AddEscapedText(TInlineScan& scan, std::u16string_view text);
+  void FlushPending(TInlineScan& scan, int i);
+
+  std::u16string RunPlugin(const class TWikiPlugin& plugin, bool multiline, std::u16string_view arguments,
+                           std::u16string_view body) const;
+
+  THtmlEntities FHtmlEntities;
+  // Longest key of FHtmlEntities: a longer "&...;" cannot be a named reference.
+  size_t FLongestEntity = 0;
+  // Footnote texts kept in one conversion, in characters, and the most allowed: a footnote
+  // written inside another footnote's text is parsed again in the footnotes section, so deeply
+  // nested footnotes would otherwise keep ever more copies of the same text.
+  size_t FFootnoteTextSize = 0;
+  size_t FFootnoteTextLimit = 0;
+  // Longest page name of the page list: a longer text cannot name a page.
+  size_t FLongestPage = 0;
+
+  // Resets the per-conversion limits for a text of TextSize characters.
+  void StartConversion(size_t textSize);
+};
+
+}  // namespace pevrana
