@@ -1,0 +1,101 @@
+// The block rules for headings, thematic breaks, code blocks, block quotes and paragraphs.
+#include "MarkdownTestSupport.h"
+
+namespace pevrana::testing {
+namespace {
+
+TEST(MarkdownBlocks, HeadingsAndBreaks) {
+  ExpectHtml({
+      {"setext level 1", "Title\n=====", "<h1>Title</h1>\r\n"},
+      {"setext level 2 over two lines", "a\nb\n---", "<h2>a\r\nb</h2>\r\n"},
+      {"hyphens without a paragraph", "---", "<hr />\r\n"},
+      {"asterisks under a paragraph", "a\n***", "<p>a</p>\r\n<hr />\r\n"},
+      {"spaced break", " - - -", "<hr />\r\n"},
+      {"number sign before a digit", "#5 bolt", "<p>#5 bolt</p>\r\n"},
+      {"seven number signs", "####### foo", "<p>####### foo</p>\r\n"},
+      {"closing run removed", "# foo ##", "<h1>foo</h1>\r\n"},
+      {"closing run attached to the text", "### foo#", "<h3>foo#</h3>\r\n"},
+      {"trailing blanks removed", "## foo \t ", "<h2>foo</h2>\r\n"},
+      {"number sign alone", "#", "<h1></h1>\r\n"},
+      {"level 6 heading", "###### six", "<h6>six</h6>\r\n"},
+      {"heading interrupts a paragraph", "a\n# b", "<p>a</p>\r\n<h1>b</h1>\r\n"},
+      {"equals sign inside a list item is text", "- a\n= b", "<ul>\r\n<li>a\r\n= b</li>\r\n</ul>\r\n"},
+  });
+}
+
+TEST(MarkdownBlocks, CodeBlocks) {
+  ExpectHtml({
+      {"indented code", "    code\n      more", "<pre><code>code\r\n  more\r\n</code></pre>\r\n"},
+      {"indented line alone", "    ", "<pre><code></code></pre>\r\n"},
+      {"blank lines inside code kept, trailing ones dropped", "    a\n\n    b\n\n\nc",
+       "<pre><code>a\r\n\r\nb\r\n</code></pre>\r\n<p>c</p>\r\n"},
+      {"indented line joins a paragraph", "a\n    b", "<p>a\r\nb</p>\r\n"},
+      {"indented line under a quote is code", "> a\n    b",
+       "<blockquote>\r\n<p>a</p>\r\n</blockquote>\r\n<pre><code>b\r\n</code></pre>\r\n"},
+      {"three spaces and a tab", "   \tx", "<pre><code>x\r\n</code></pre>\r\n"},
+      {"tab alone", "\tx", "<pre><code>x\r\n</code></pre>\r\n"},
+      {"fence with a language", "```js\nvar a;\n```",
+       "<pre><code class=\"language-js\">var a;\r\n</code></pre>\r\n"},
+      {"language with a reference", "~~~ a&amp;b\nx\n~~~",
+       "<pre><code class=\"language-a&amp;b\">x\r\n</code></pre>\r\n"},
+      {"backtick fence with a backtick in its info", "``` a`b\nx", "<p>``` a`b\r\nx</p>\r\n"},
+      {"tilde fence info may hold backticks", "~~~ a`b\nx\n~~~",
+       "<pre><code class=\"language-a`b\">x\r\n</code></pre>\r\n"},
+      {"closing fence followed by a space does not close", "```\na\n``` \nb",
+       "<pre><code>a\r\n``` \r\nb\r\n</code></pre>\r\n"},
+      {"longer closing fence closes", "```\na\n````\nb", "<pre><code>a\r\n</code></pre>\r\n<p>b</p>\r\n"},
+      {"tilde fence is not closed by backticks", "~~~\na\n```\n~~~", "<pre><code>a\r\n```\r\n</code></pre>\r\n"},
+      {"unclosed fence takes the rest", "```\na\n\nb", "<pre><code>a\r\n\r\nb\r\n</code></pre>\r\n"},
+      {"indented fence strips its indentation", "  ```\n   a\n b\nc\n  ```",
+       "<pre><code> a\r\nb\r\nc\r\n</code></pre>\r\n"},
+      {"code is escaped", "    <a> & \"q\"", "<pre><code>&lt;a&gt; &amp; &quot;q&quot;\r\n</code></pre>\r\n"},
+      {"fence interrupts a paragraph", "a\n```\nb\n```", "<p>a</p>\r\n<pre><code>b\r\n</code></pre>\r\n"},
+  });
+}
+
+TEST(MarkdownBlocks, QuotesAndParagraphs) {
+  ExpectHtml({
+      {"lazy continuation", "> a\nb", "<blockquote>\r\n<p>a\r\nb</p>\r\n</blockquote>\r\n"},
+      {"marker line ends the quote before text", "> a\n>\nb",
+       "<blockquote>\r\n<p>a</p>\r\n</blockquote>\r\n<p>b</p>\r\n"},
+      {"two paragraphs in a quote", "> a\n>\n> b", "<blockquote>\r\n<p>a</p>\r\n<p>b</p>\r\n</blockquote>\r\n"},
+      {"nested quote", "> > a", "<blockquote>\r\n<blockquote>\r\n<p>a</p>\r\n</blockquote>\r\n</blockquote>\r\n"},
+      {"quote interrupts a paragraph", "a\n> b", "<p>a</p>\r\n<blockquote>\r\n<p>b</p>\r\n</blockquote>\r\n"},
+      {"empty line ends a quote", "> a\n\n> b",
+       "<blockquote>\r\n<p>a</p>\r\n</blockquote>\r\n<blockquote>\r\n<p>b</p>\r\n</blockquote>\r\n"},
+      {"paragraph lines", "a\n  b\n\nc", "<p>a\r\nb</p>\r\n<p>c</p>\r\n"},
+      {"blank line of spaces ends a paragraph", "a\n   \nb", "<p>a</p>\r\n<p>b</p>\r\n"},
+      {"CR and CR LF line ends", "a\rb\r\n\r\nc", "<p>a\r\nb</p>\r\n<p>c</p>\r\n"},
+      {"single bullet paragraph is an empty list", "-\n\nx", "<ul>\r\n<li></li>\r\n</ul>\r\n<p>x</p>\r\n"},
+      {"number and full stop is an empty ordered list", "3.", "<ol start=\"3\">\r\n<li></li>\r\n</ol>\r\n"},
+      {"number one and full stop has no start", "1.", "<ol>\r\n<li></li>\r\n</ol>\r\n"},
+      {"number and parenthesis stays text", "1)", "<p>1)</p>\r\n"},
+      {"item numbered 2 joins a paragraph", "a\n2. b", "<p>a\r\n2. b</p>\r\n"},
+      {"item numbered 1 interrupts a paragraph", "a\n1. b", "<p>a</p>\r\n<ol>\r\n<li>b</li>\r\n</ol>\r\n"},
+      {"bracket line joins a paragraph", "a\n[x]: /u", "<p>a\r\n[x]: /u</p>\r\n"},
+      {"empty document", "", ""},
+  });
+}
+
+TEST(MarkdownBlocks, RootHeadingsAreRegisteredWithTheirFirstLine) {
+  TMarkdownConverter converter;
+  converter.SetGiveIdToHeader(true);
+  const std::string html = ToHtml(converter, "# Intro\n\nx\n\nA b\nc\n---\n\n> # Quoted\n\n# Intro");
+  EXPECT_EQ(html,
+            "<h1 id=\"Intro\">Intro</h1>\r\n<p>x</p>\r\n<h2 id=\"A-bc\">A b\r\nc</h2>\r\n"
+            "<blockquote>\r\n<h1>Quoted</h1>\r\n</blockquote>\r\n<h1 id=\"Intro-1\">Intro</h1>\r\n");
+  const auto& items = converter.Header().HeaderList();
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[0]->Line, 0);
+  EXPECT_EQ(items[1]->Line, 4);
+  EXPECT_EQ(items[1]->Level, 2);
+  EXPECT_EQ(items[2]->Line, 10);
+
+  // Header only: the same headings without HTML.
+  converter.SetHeader(u"a\n===\n## b");
+  ASSERT_EQ(converter.Header().HeaderList().size(), 2u);
+  EXPECT_EQ(converter.Header().HeaderList()[1]->Line, 2);
+}
+
+}  // namespace
+}  // namespace pevrana::testing
