@@ -57,6 +57,16 @@ std::u16string MainTagValue(std::u16string_view Html) {
   return out;
 }
 
+std::string PageTagValue(const std::string& TagName, const TPageTags& Tags) {
+  if (TagName == "CSSName") return Tags.CSSName;
+  if (TagName == "Lang") return Tags.Lang;
+  if (TagName == "Title") return TitleOfFile(Tags.FileName);
+  if (TagName == "Main") {
+    return Utf16ToUtf8(MainTagValue(Tags.ConvertDocument ? Tags.ConvertDocument() : u""));
+  }
+  return {};
+}
+
 std::u16string EscapeScriptString(std::u16string_view Text) {
   std::u16string out(Text);
   ReplaceAll(out, u"\\", u"\\\\");

@@ -2,6 +2,7 @@
 // the table-of-contents lines, the clipboard text of a code message and link addresses.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,6 +15,18 @@ std::string TitleOfFile(std::string_view FileName);
 
 // The converted document as the value of the "Main" tag.
 std::u16string MainTagValue(std::u16string_view Html);
+
+// What the tags of a page template stand for.
+struct TPageTags {
+  std::string CSSName;   // the current design's folder name
+  std::string Lang;      // the page language code
+  std::string FileName;  // the document's file name without folder
+  std::function<std::u16string()> ConvertDocument;  // the converted document (HTML)
+};
+
+// The value of one template tag (UTF-8): "CSSName", "Lang", "Main" and "Title"; any other name
+// gives the empty text. Letter case matters.
+std::string PageTagValue(const std::string& TagName, const TPageTags& Tags);
 
 // The script that replaces the inner HTML of element "content" with Html.
 std::u16string RewriteContentScript(std::u16string_view Html);

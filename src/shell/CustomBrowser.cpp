@@ -1,0 +1,319 @@
+#include "shell/CustomBrowser.h"
+
+#include <gdk/gdk.h>
+#include <gtkmm/settings.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "shell/DocumentReader.h"
+#include "shell/HostPath.h"
+
+namespace pevrana {
+
+namespace {
+
+// Owns one GLib reference.
+template <typename T>
+struct TGObjectRef {
+  T* Object = nullptr;
+  explicit TGObjectRef(T* object) : Object(object) {}
+  ~TGObjectRef() {
+    if (Object != nullptr) g_object_unref(Object);
+  }
+  TGObjectRef(const TGObjectRef&) = delete;
+  TGObjectRef& operator=(const TGObjectRef&) = delete;
+};
+
+std::string WithoutFragment(const std::string& uri) {
+  const size_t hash = uri.find('#');
+  return hash == std::string::npos ? uri : uri.substr(0, hash);
+}
+
+std::string ContentTypeOf(const std::string& path, const std::string& bytes) {
+  gboolean uncertain = FALSE;
+  gchar* type = g_content_type_guess(path.c_str(), reinterpret_cast<const guchar*>(bytes.data()),
+                                     std::min<size_t>(bytes.size(), 4096), &uncertain);
+  gchar* mime = g_content_type_get_mime_type(type);
+  std::string result = mime != nullptr ? mime : "application/octet-stream";
+  g_free(mime);
+  g_free(type);
+  return result;
+}
+
+void FinishWithError(WebKitURISchemeRequest* request, int code, const char* message) {
+  GError* error = g_error_new_literal(G_IO_ERROR, code, message);
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type) {
+  auto* owned = new std::string(std::move(bytes));
+  GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                            [](gpointer p) { delete static_cast<std::string*>(p); },
+                                            owned);
+  const gsize size = g_bytes_get_size(data);
+  TGObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
+  g_bytes_unref(data);
+  TGObjectRef<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.Object, static_cast<gint64>(size)));
+  webkit_uri_scheme_response_set_content_type(response.Object, type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.Object);
+}
+
+}  // namespace
+
+TCustomBrowser::TCustomBrowser(const std::string& UserDataFolder,
+                               const std::string& GeneratedPageHost)
+    : FGeneratedPageHost(GeneratedPageHost),
+      FGeneratedPageUri(std::string(BrowserScheme) + "://" + GeneratedPageHost + "/") {
+  std::error_code error;
+  std::filesystem::create_directories(UserDataFolder, error);
+  const std::string data = UserDataFolder + "/data";
+  const std::string cache = UserDataFolder + "/cache";
+  TGObjectRef<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
+      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  FContext = WEBKIT_WEB_CONTEXT(
+      g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.Object, nullptr));
+  webkit_web_context_register_uri_scheme(FContext, BrowserScheme, &TCustomBrowser::SchemeRequest,
+                                         this, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(FContext);
+  webkit_security_manager_register_uri_scheme_as_secure(security, BrowserScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, BrowserScheme);
+
+  FContentManager = webkit_user_content_manager_new();
+  webkit_user_content_manager_register_script_message_handler(FContentManager, MessageChannel);
+  g_signal_connect(FContentManager,
+                   (std::string("script-message-received::") + MessageChannel).c_str(),
+                   G_CALLBACK(&TCustomBrowser::ScriptMessage), this);
+
+  FView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", FContext,
+                                       "user-content-manager", FContentManager, nullptr));
+  g_object_ref_sink(FView);
+  WebKitSettings* settings = webkit_web_view_get_settings(FView);
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  g_signal_connect(FView, "decide-policy", G_CALLBACK(&TCustomBrowser::DecidePolicy), this);
+  g_signal_connect(FView, "load-changed", G_CALLBACK(&TCustomBrowser::LoadChanged), this);
+  g_signal_connect(FView, "context-menu", G_CALLBACK(&TCustomBrowser::ContextMenu), this);
+  FWidget = Glib::wrap(GTK_WIDGET(FView));
+}
+
+TCustomBrowser::~TCustomBrowser() {
+  g_signal_handlers_disconnect_by_data(FView, this);
+  g_signal_handlers_disconnect_by_data(FContentManager, this);
+  g_object_unref(FView);
+  g_object_unref(FContentManager);
+  g_object_unref(FContext);
+}
+
+void TCustomBrowser::NavigateToString(const std::string& Html) {
+  FGeneratedPage = Html;
+  webkit_web_view_load_html(FView, Html.c_str(), FGeneratedPageUri.c_str());
+}
+
+void TCustomBrowser::ExecuteScript(const std::string& Script) {
+  webkit_web_view_evaluate_javascript(FView, Script.c_str(), static_cast<gssize>(Script.size()),
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TCustomBrowser::EvaluateScript(const std::string& Script, TScriptResult Done) {
+  auto* callback = new TScriptResult(std::move(Done));
+  webkit_web_view_evaluate_javascript(
+      FView, Script.c_str(), static_cast<gssize>(Script.size()), nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<TScriptResult> done(static_cast<TScriptResult*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value == nullptr) {
+          const std::string message = error != nullptr ? error->message : "no result";
+          if (error != nullptr) g_error_free(error);
+          (*done)(std::nullopt, message);
+          return;
+        }
+        gchar* json = jsc_value_to_json(value, 0);
+        std::optional<std::string> text;
+        if (json != nullptr) {
+          text = json;
+        } else {
+          text = "null";
+        }
+        g_free(json);
+        g_object_unref(value);
+        (*done)(text, {});
+      },
+      callback);
+}
+
+std::string TCustomBrowser::LocationURL() const {
+  const gchar* uri = webkit_web_view_get_uri(FView);
+  if (uri == nullptr) {
+    return {};
+  }
+  const std::string location = uri;
+  if (g_ascii_strcasecmp(uri, "about:blank") == 0 || location.empty() ||
+      WithoutFragment(location) == FGeneratedPageUri) {
+    return {};
+  }
+  return location;
+}
+
+void TCustomBrowser::Clear() {
+  FGeneratedPage.clear();
+  webkit_web_view_load_uri(FView, "about:blank");
+}
+
+void TCustomBrowser::ClearBrowsingHistory() {
+  // The web context keeps no browsing history of its own (visited links live only in memory of
+  // the web process, and the back-forward list belongs to the view), so there is nothing stored
+  // to clear.
+}
+
+int TCustomBrowser::GetNavigationKind(WebKitNavigationPolicyDecision* Decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(Decision);
+  switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+      return 1;
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+      return 0;
+    default:
+      return 2;
+  }
+}
+
+void TCustomBrowser::SetContextMenuRequestedHandler(TContextMenuRequestedEventHandler Handler) {
+  FContextMenuHandler = std::move(Handler);
+}
+
+void TCustomBrowser::SetDefaultBackgroundColor(double Red, double Green, double Blue,
+                                               double Alpha) {
+  const GdkRGBA color{Red, Green, Blue, Alpha};
+  webkit_web_view_set_background_color(FView, &color);
+}
+
+void TCustomBrowser::SetPreferredColorScheme(int Value) {
+  if (Value == 1 || Value == 2) {
+    Gtk::Settings::get_default()->property_gtk_application_prefer_dark_theme() = (Value == 2);
+  }
+}
+
+bool TCustomBrowser::SetVirtualHostNameToFolderMapping(const std::string& HostName,
+                                                       const std::string& FolderPath,
+                                                       int AccessKind) {
+  if (HostName.empty()) {
+    return false;
+  }
+  // Host names reach the scheme handler in lower case.
+  std::string host = HostName;
+  for (char& ch : host) ch = g_ascii_tolower(ch);
+  if (AccessKind == 1) {
+    FHostFolders[host] = FolderPath;
+  } else {
+    FHostFolders.erase(host);
+  }
+  return true;
+}
+
+void TCustomBrowser::SchemeRequest(WebKitURISchemeRequest* Request, gpointer Self) {
+  static_cast<TCustomBrowser*>(Self)->ServeRequest(Request);
+}
+
+void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
+  const char* uriText = webkit_uri_scheme_request_get_uri(Request);
+  GUri* uri = g_uri_parse(uriText, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED), nullptr);
+  if (uri == nullptr) {
+    FinishWithError(Request, G_IO_ERROR_INVALID_ARGUMENT, "Malformed address");
+    return;
+  }
+  const std::string host = g_uri_get_host(uri) != nullptr ? g_uri_get_host(uri) : "";
+  const std::string path = g_uri_get_path(uri) != nullptr ? g_uri_get_path(uri) : "";
+  g_uri_unref(uri);
+
+  // The generated page itself, asked for again when the history brings it back.
+  if (host == FGeneratedPageHost && (path.empty() || path == "/") && !FGeneratedPage.empty()) {
+    FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8");
+    return;
+  }
+  const auto folder = FHostFolders.find(host);
+  if (folder == FHostFolders.end()) {
+    FinishWithError(Request, G_IO_ERROR_NOT_FOUND, "Unknown host");
+    return;
+  }
+  const auto file = ResolveHostPath(folder->second, path);
+  if (!file) {
+    FinishWithError(Request, G_IO_ERROR_PERMISSION_DENIED,
+                    "The address is not a file of the mapped folder");
+    return;
+  }
+  try {
+    std::string bytes = ReadFileBytes(*file);
+    const std::string type = ContentTypeOf(*file, bytes);
+    FinishWithBytes(Request, std::move(bytes), type);
+  } catch (const std::exception& error) {
+    FinishWithError(Request, G_IO_ERROR_FAILED, error.what());
+  }
+}
+
+gboolean TCustomBrowser::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Decision,
+                                      WebKitPolicyDecisionType Type, gpointer Self) {
+  auto* self = static_cast<TCustomBrowser*>(Self);
+  if (Type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
+      Type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    return FALSE;
+  }
+  auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(Decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  if (Type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    if (!self->OnNavigationStarting) return FALSE;
+    TNavigationStartingArgs args;
+    args.Decision = navigation;
+    args.Uri = uri != nullptr ? uri : "";
+    self->OnNavigationStarting(args);
+    if (args.Cancel) {
+      webkit_policy_decision_ignore(Decision);
+      return TRUE;
+    }
+    return FALSE;
+  }
+  if (!self->OnNewWindowRequested) return FALSE;
+  TNewWindowRequestedArgs args;
+  args.Uri = uri != nullptr ? uri : "";
+  self->OnNewWindowRequested(args);
+  if (args.Handled) {
+    webkit_policy_decision_ignore(Decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void TCustomBrowser::LoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self) {
+  auto* self = static_cast<TCustomBrowser*>(Self);
+  if (Event == WEBKIT_LOAD_FINISHED && self->OnNavigationCompleted) {
+    self->OnNavigationCompleted();
+  }
+}
+
+gboolean TCustomBrowser::ContextMenu(WebKitWebView*, WebKitContextMenu* Menu, GdkEvent*,
+                                     WebKitHitTestResult*, gpointer Self) {
+  auto* self = static_cast<TCustomBrowser*>(Self);
+  if (self->FContextMenuHandler) {
+    self->FContextMenuHandler(Menu);
+  }
+  return FALSE;  // the browser shows its menu
+}
+
+void TCustomBrowser::ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
+                                   gpointer Self) {
+  auto* self = static_cast<TCustomBrowser*>(Self);
+  if (!self->OnWebMessageReceived) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(Result);
+  gchar* json = jsc_value_to_json(value, 0);
+  const std::string text = json != nullptr ? json : "";
+  g_free(json);
+  self->OnWebMessageReceived(text);
+}
+
+}  // namespace pevrana

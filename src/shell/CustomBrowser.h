@@ -1,0 +1,102 @@
+// The embedded browser: a WebKitGTK web view with the page operations the main window uses and
+// one URI scheme whose hosts serve mapped folders.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtkmm/widget.h>
+
+namespace pevrana {
+
+// The scheme under which mapped folders are served ("pevrana://HOST/path").
+inline constexpr const char* BrowserScheme = "pevrana";
+
+struct TNavigationStartingArgs {
+  WebKitNavigationPolicyDecision* Decision = nullptr;
+  std::string Uri;
+  bool Cancel = false;
+};
+
+struct TNewWindowRequestedArgs {
+  std::string Uri;
+  bool Handled = false;
+};
+
+class TCustomBrowser {
+ public:
+  using TNavigationStartingEvent = std::function<void(TNavigationStartingArgs&)>;
+  using TNavigationCompletedEvent = std::function<void()>;
+  using TNewWindowRequestedEvent = std::function<void(TNewWindowRequestedArgs&)>;
+  using TWebMessageReceivedEvent = std::function<void(const std::string& Json)>;
+  using TContextMenuRequestedEventHandler = std::function<void(WebKitContextMenu* Menu)>;
+  using TScriptResult = std::function<void(std::optional<std::string> Json, std::string Error)>;
+
+  // UserDataFolder holds the view's website data (created when missing). GeneratedPageHost is the
+  // host under which pages given to NavigateToString live, so that their relative links and
+  // images resolve against the folder mapped to that host.
+  TCustomBrowser(const std::string& UserDataFolder, const std::string& GeneratedPageHost);
+  ~TCustomBrowser();
+  TCustomBrowser(const TCustomBrowser&) = delete;
+  TCustomBrowser& operator=(const TCustomBrowser&) = delete;
+
+  Gtk::Widget& Widget() { return *FWidget; }
+  WebKitWebView* View() const { return FView; }
+
+  // Page operations.
+  void NavigateToString(const std::string& Html);
+  void ExecuteScript(const std::string& Script);
+  // Runs Script and hands its result, as JSON, to Done (or the error message).
+  void EvaluateScript(const std::string& Script, TScriptResult Done);
+  std::string LocationURL() const;
+  void Clear();
+
+  void ClearBrowsingHistory();
+  // 0 reload, 1 back or forward, 2 a new document.
+  static int GetNavigationKind(WebKitNavigationPolicyDecision* Decision);
+  void SetContextMenuRequestedHandler(TContextMenuRequestedEventHandler Handler);
+  void SetDefaultBackgroundColor(double Red, double Green, double Blue, double Alpha);
+  // 0 automatic, 1 light, 2 dark.
+  void SetPreferredColorScheme(int Value);
+  // AccessKind 1 allows access; 0 and 2 remove the mapping. Gives false for an empty host name.
+  bool SetVirtualHostNameToFolderMapping(const std::string& HostName, const std::string& FolderPath,
+                                         int AccessKind);
+  void WaitUntilCreated() {}
+
+  // Events (each may be empty).
+  TNavigationStartingEvent OnNavigationStarting;
+  TNavigationCompletedEvent OnNavigationCompleted;
+  TNewWindowRequestedEvent OnNewWindowRequested;
+  TWebMessageReceivedEvent OnWebMessageReceived;
+
+  // The name of the page's message channel: window.webkit.messageHandlers.pevrana.
+  static constexpr const char* MessageChannel = "pevrana";
+
+ private:
+  static void SchemeRequest(WebKitURISchemeRequest* Request, gpointer Self);
+  static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Decision,
+                               WebKitPolicyDecisionType Type, gpointer Self);
+  static void LoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self);
+  static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu* Menu, GdkEvent*,
+                              WebKitHitTestResult*, gpointer Self);
+  static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
+                            gpointer Self);
+  void ServeRequest(WebKitURISchemeRequest* Request);
+
+  WebKitWebContext* FContext = nullptr;
+  WebKitUserContentManager* FContentManager = nullptr;
+  WebKitWebView* FView = nullptr;
+  Gtk::Widget* FWidget = nullptr;
+  std::map<std::string, std::string> FHostFolders;
+  std::string FGeneratedPageHost;
+  std::string FGeneratedPageUri;
+  std::string FGeneratedPage;
+  TContextMenuRequestedEventHandler FContextMenuHandler;
+};
+
+}  // namespace pevrana

@@ -1,0 +1,176 @@
+// The main window: tool bar, table of contents, splitter and the embedded browser; it owns every
+// object of the viewer and runs the road from document file to shown page.
+#pragma once
+
+#include <gtkmm.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "plugins/PluginTable.h"
+#include "settings/Notation.h"
+#include "shell/CustomBrowser.h"
+
+namespace pevrana {
+
+class TAppSettings;
+class TFileChangeNotification;
+class TLanguage;
+class TRecentFile;
+class TResourceFolder;
+class TWikiConverter;
+
+class TfrmMain : public Gtk::ApplicationWindow {
+ public:
+  // Where the viewer finds its installation data, its settings and what it reports.
+  struct TStartOptions {
+    std::string AppFolder;               // with a trailing separator
+    std::vector<std::string> Arguments;  // the command-line arguments after the program name
+    // Opens a web address with the system's default handler; gives 0 on success, else an error
+    // number for the message. Replaceable so that a test can record the calls.
+    std::function<int(const std::string& Uri)> OpenUri;
+    // Shows a message box (error when IsError); replaceable so that a test can record messages.
+    std::function<void(bool IsError, const std::string& Text)> ShowMessage;
+  };
+
+  TfrmMain(const Glib::RefPtr<Gtk::Application>& Application, TStartOptions Options);
+  ~TfrmMain() override;
+
+  // The text of Key in the current language, or Default when the language has none.
+  std::string GetCaption(const std::string& Key, const std::string& Default) const;
+
+  // The document pipeline.
+  void OpenFile(const std::string& FilePath, bool SkipRecent);
+  void ReloadFile();
+  void CloseDocument();
+  void RewriteContent();
+  void FileChanged(const std::string& FilePath);
+  std::string BuildPage();
+  bool IsGeneratedPageShown() const;
+  TNotation GetSelectedNotation() const;
+  void SelectNotation(TNotation Value);
+
+  // What the window shows, for those who drive it from outside (tests, export).
+  const std::string& CurrentFile() const { return FCurrentFile; }
+  std::vector<std::string> TocLines() const;
+  void SelectTocLine(int Index);
+  TCustomBrowser& Browser() { return *brwMain; }
+  bool IsTocShown() const;
+  void SetTocShown(bool Show);
+  int TocWidth() const;
+  void SetNotationIndex(int Index) { cmbNotation.set_active(Index); }
+  const std::vector<std::string>& RecentFiles() const;
+
+ protected:
+  bool on_delete_event(GdkEventAny* Event) override;
+  void on_map() override;
+
+ private:
+  // Start-up and closing.
+  void FormCreate();
+  void FormActivate();
+  void FormClose();
+  void CreateControls();
+  void CreateActions();
+  void OpenSettings();
+  void ApplyShowToc();
+  void ApplyStyle();
+  void OnDropFiles(const Glib::RefPtr<Gdk::DragContext>& Context, int X, int Y,
+                   const Gtk::SelectionData& Data, guint Info, guint Time);
+  void mniFileExitClick() { close(); }
+
+  // Messages.
+  void ShowError(const std::string& Text);
+  void ShowInfo(const std::string& Text);
+  // Opens a file and shows any error in the error box, leaving the shown document as it was.
+  void TryOpenFile(const std::string& FilePath, bool SkipRecent);
+
+  // Pipeline.
+  std::u16string ReadDocument(const std::string& FilePath);
+  void PrepareConverter();
+  void FillToc();
+  void LoadPlugins();
+  void OpenReadme();
+  void AddRecentFile(const std::string& FilePath);
+  void StartWatcher();
+  void StopWatcher();
+  std::string pgpMainHTMLTag(const std::string& TagName);
+  void cmbNotationChange();
+  void lsbTocClick();
+
+  // Menus and captions.
+  void ApplyCaptions();
+  void UpdateFileActions();
+  void UpdateTitle();
+  void BuildRecentFilesMenu();
+  void actOpenExecute();
+  void actReOpenExecute() { TryOpenFile(FCurrentFile, false); }
+  void actToggleShowTocExecute();
+
+  // Browser events.
+  void brwMainNavigationStarting(TNavigationStartingArgs& Args);
+  void brwMainNavigationCompleted();
+  void brwMainNewWindowRequested(TNewWindowRequestedArgs& Args);
+  void brwMainWebMessageReceived(const std::string& Json);
+  void BrowserContextMenuRequested(WebKitContextMenu* Menu);
+  void ApplyBrowserColors();
+  void OpenWebAddress(const std::string& Uri);
+
+  Glib::RefPtr<Gtk::Application> FApplication;
+  TStartOptions FOptions;
+
+  std::string FAppFolder;
+  std::u16string FContent;
+  std::unique_ptr<TWikiConverter> FConverter;
+  TNotation FConverterType = TNotation::Markdown;
+  std::string FCurrentFile;
+  std::unique_ptr<TResourceFolder> FDesign;
+  std::unique_ptr<TFileChangeNotification> FFileChangeNotification;
+  bool FIsFirst = true;
+  std::unique_ptr<TLanguage> FLanguage;
+  bool FNeedRewriteContent = false;
+  std::unique_ptr<TRecentFile> FRecentFiles;
+  std::vector<std::string> FStyles;
+  std::unique_ptr<TResourceFolder> FTemplate;
+  std::unique_ptr<TWikiPluginTable> FWikiPlugins;
+  std::unique_ptr<TAppSettings> FSettings;
+  bool FClosed = false;
+  int FTocMarginLeft = 8;
+
+  // Controls.
+  Gtk::Box pnlMain{Gtk::ORIENTATION_VERTICAL};
+  Gtk::MenuBar mnuMain;
+  Gtk::MenuItem mniFile, mniFileOpen, mniFileOpenRecent, mniFileReOpen, mniFileExit;
+  Gtk::Menu mnuFile, mnuFileOpenRecent;
+  Gtk::MenuItem mniView;
+  Gtk::Menu mnuView;
+  Gtk::CheckMenuItem mniViewToc;
+  Gtk::SeparatorMenuItem mniFileSeparator;
+  Gtk::Toolbar tlbMain;
+  Gtk::MenuToolButton tlbOpen;
+  Gtk::ToolButton tlbReOpen;
+  Gtk::SeparatorToolItem tlbSeparator1, tlbSeparator2;
+  Gtk::ToolButton tlbSavePDF;
+  Gtk::ToolItem tlbNotation;
+  Gtk::ComboBoxText cmbNotation;
+  Gtk::Menu ppmFiles;
+  Gtk::Paned splToc{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::ScrolledWindow pnlToc;
+  Gtk::TreeView lsbToc;
+  Glib::RefPtr<Gtk::ListStore> FTocStore;
+  Gtk::TreeModelColumn<Glib::ustring> FTocColumn;
+  Gtk::TreeModelColumnRecord FTocColumns;
+  std::unique_ptr<TCustomBrowser> brwMain;
+  sigc::connection FTocSelectionConnection;
+  sigc::connection FNotationConnection;
+  std::vector<std::unique_ptr<Gtk::MenuItem>> FRecentItems;
+  Glib::RefPtr<Gio::SimpleAction> actOpen, actReOpen, actSavePDF, actToggleShowToc;
+};
+
+// The host names of the mapped folders.
+inline constexpr const char* AppFolderHost = "app";
+inline constexpr const char* DocumentFolderHost = "document";
+
+}  // namespace pevrana
