@@ -317,6 +317,17 @@ TEST_F(SettingsTest, NotationIsStoredAsOrdinalAndReadErrorsGiveMarkdown) {
   EXPECT_THROW(s.SetTemplate("x"), TSettingsError);
 }
 
+// The viewer falls back to a database in memory when its file cannot be used.
+TEST(SettingsInMemoryTest, WorksWithoutAFile) {
+  TAppSettings settings(":memory:");
+  EXPECT_EQ(settings.GetFormMainWidth(), 800);
+  settings.SetFormMainWidth(640);
+  EXPECT_EQ(settings.GetFormMainWidth(), 640);
+  settings.SetRecentFile({"/a.md"});
+  EXPECT_EQ(settings.GetRecentFile(), std::vector<std::string>{"/a.md"});
+  EXPECT_FALSE(fs::exists(":memory:"));
+}
+
 TEST_F(SettingsTest, TwoViewersShareTheFile) {
   TAppSettings first(DatabaseFile().string());
   TAppSettings second(DatabaseFile().string());
