@@ -47,7 +47,8 @@ enum class Side { Left, Right };
 
 class PageDrawer {
  public:
-  PageDrawer(cairo_t* Context, const PdfHeaderFooterStyle& Style) : FContext(Context), FStyle(Style) {
+  PageDrawer(cairo_t* Context, const PdfHeaderFooterStyle& Style)
+      : FContext(Context), FStyle(Style) {
     FFont.reset(pango_font_description_from_string(Style.FontFamily.c_str()));
     pango_font_description_set_absolute_size(FFont.get(), Style.FontSize * PANGO_SCALE);
     FLanguage = pango_language_from_string(Style.Language.c_str());

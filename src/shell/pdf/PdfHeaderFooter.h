@@ -45,7 +45,8 @@ struct PdfHeaderFooterStyle {
   double SideInset = 28.35;
   double FontSize = 8.0;
   // Font families in order of preference; characters that they lack come from fallback fonts.
-  std::string FontFamily = "sans-serif";
+  // One family that covers both Latin and Japanese keeps a mixed line even.
+  std::string FontFamily = "Noto Sans CJK JP, sans-serif";
   // Language of the texts, which picks the right glyph forms for Han characters.
   std::string Language = "ja";
   // Grey level of the text, 0 black to 1 white.

@@ -39,7 +39,8 @@ fs::path FolderOf(const fs::path& File) {
 // it has been moved over the target.
 class TempFile {
  public:
-  TempFile(const fs::path& Target, const fs::path& Reported) : FTarget(Target), FReported(Reported) {
+  TempFile(const fs::path& Target, const fs::path& Reported)
+      : FTarget(Target), FReported(Reported) {
     // Keep the name within the usual limit of 255 bytes per path component.
     std::string Base = Target.filename().string().substr(0, 200);
     std::random_device Seed;

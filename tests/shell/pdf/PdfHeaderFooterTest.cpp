@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include <cmath>
 #include <optional>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFPageObjectHelper.hh>
 
 #include "TestFiles.h"
 #include "shell/pdf/PdfHeaderFooter.h"
@@ -189,7 +189,8 @@ TEST_F(StampTest, PageSizesRotationAndContentStreamsStayAsTheyWere) {
     // graphics state; the header and footer come after them.
     ASSERT_EQ(Stamped[Page].size(), Original[Page].size() + 2);
     EXPECT_EQ(Stamped[Page].front(), "q\n");
-    for (size_t I = 0; I < Original[Page].size(); ++I) EXPECT_EQ(Stamped[Page][I + 1], Original[Page][I]);
+    for (size_t I = 0; I < Original[Page].size(); ++I)
+      EXPECT_EQ(Stamped[Page][I + 1], Original[Page][I]);
     EXPECT_EQ(Stamped[Page].back().rfind("\nQ\n", 0), 0u) << Stamped[Page].back();
   }
 }
@@ -238,7 +239,7 @@ TEST_F(StampTest, DamagedOrMissingPdfGivesAnErrorAndKeepsTheTarget) {
   struct Case {
     const char* Name;
     std::optional<std::string> Content;  // none: the file does not exist
-    bool MayBeRepaired;                   // a reader could recover the pages
+    bool MayBeRepaired;                  // a reader could recover the pages
   };
   const Case Cases[] = {
       {"missing file", std::nullopt, false},
@@ -303,7 +304,14 @@ TEST(MakePdfHeaderFooterTest, TextsFromTheExportSettings) {
       {"own header text", true, 1, "Minutes", 1, "", "notes.md", {true, "Minutes", "", ""}},
       {"own empty header", true, 1, "", 1, "", "notes.md", {true, " ", "", ""}},
       {"no document open", true, 0, "", 0, "", "", {true, " ", "", ""}},
-      {"file name in footer", true, 1, "Minutes", 0, "x", "notes.md", {true, "Minutes", "", "notes.md"}},
+      {"file name in footer",
+       true,
+       1,
+       "Minutes",
+       0,
+       "x",
+       "notes.md",
+       {true, "Minutes", "", "notes.md"}},
       {"own footer text", true, 0, "", 2, "Team A", "notes.md", {true, "notes.md", "", "Team A"}},
       {"printing off", false, 1, "Minutes", 1, "Team A", "notes.md", {false, "", "", ""}},
   };

@@ -111,9 +111,8 @@ TEST(SafeFileWriteTest, FailureLeavesTheExistingTargetAndNoTemporaryFile) {
          return Folder / "notes.pdf";
        },
        LimitFileSize, EFBIG},
-      {"missing folder",
-       [&](const fs::path& Folder) { return Folder / "gone" / "notes.pdf"; }, NoPreparation,
-       ENOENT},
+      {"missing folder", [&](const fs::path& Folder) { return Folder / "gone" / "notes.pdf"; },
+       NoPreparation, ENOENT},
       {"target is a folder",
        [&](const fs::path& Folder) {
          fs::create_directory(Folder / "notes.pdf");
@@ -140,10 +139,12 @@ TEST(SafeFileWriteTest, FailureLeavesTheExistingTargetAndNoTemporaryFile) {
         WriteFileAtomically(Target, [&](const fs::path& Temp) {
           std::ofstream Out(Temp, std::ios::binary);
           Out << New;
-          if (!Out.flush()) throw FileWriteError(Target, std::error_code(errno, std::generic_category()));
+          if (!Out.flush())
+            throw FileWriteError(Target, std::error_code(errno, std::generic_category()));
         });
       });
-      if (Outcome.Result == ChildOutcome::NotPrepared) GTEST_SKIP() << "cannot arrange " << Case.Name;
+      if (Outcome.Result == ChildOutcome::NotPrepared)
+        GTEST_SKIP() << "cannot arrange " << Case.Name;
       ASSERT_EQ(Outcome.Result, ChildOutcome::WriteError) << Outcome.Message;
       EXPECT_EQ(Outcome.Code, Case.ExpectedCode) << Outcome.Message;
       EXPECT_NE(Outcome.Message.find("\"" + Target.string() + "\""), std::string::npos)

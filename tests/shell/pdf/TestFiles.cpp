@@ -2,16 +2,16 @@
 
 #include <cairo-pdf.h>
 #include <cairo.h>
-#include <qpdf/QPDF.hh>
-#include <qpdf/QPDFObjectHandle.hh>
-#include <qpdf/QPDFPageDocumentHelper.hh>
-#include <qpdf/QPDFWriter.hh>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <qpdf/QPDF.hh>
+#include <qpdf/QPDFObjectHandle.hh>
+#include <qpdf/QPDFPageDocumentHelper.hh>
+#include <qpdf/QPDFWriter.hh>
 #include <sstream>
 #include <stdexcept>
 
@@ -31,8 +31,8 @@ ScratchFolder::ScratchFolder() {
 ScratchFolder::~ScratchFolder() {
   std::error_code Ignored;
   for (const auto& Entry : fs::recursive_directory_iterator(FPath, Ignored)) {
-    if (Entry.is_directory(Ignored)) fs::permissions(Entry.path(), fs::perms::owner_all,
-                                                     fs::perm_options::add, Ignored);
+    if (Entry.is_directory(Ignored))
+      fs::permissions(Entry.path(), fs::perms::owner_all, fs::perm_options::add, Ignored);
   }
   fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, Ignored);
   fs::remove_all(FPath, Ignored);
@@ -77,7 +77,8 @@ void WriteSamplePdf(const fs::path& File, const std::vector<SamplePage>& Pages) 
   Writer.setOutputMemory();
   Writer.write();
   std::shared_ptr<Buffer> Output = Writer.getBufferSharedPointer();
-  WriteFile(File, std::string(reinterpret_cast<const char*>(Output->getBuffer()), Output->getSize()));
+  WriteFile(File,
+            std::string(reinterpret_cast<const char*>(Output->getBuffer()), Output->getSize()));
 }
 
 std::string ReadFile(const fs::path& File) {
@@ -109,8 +110,10 @@ std::string RunCommand(const std::string& Command, bool* Failed) {
 std::string Quoted(const fs::path& File) {
   std::string Result = "'";
   for (char C : File.string()) {
-    if (C == '\'') Result += "'\\''";
-    else Result += C;
+    if (C == '\'')
+      Result += "'\\''";
+    else
+      Result += C;
   }
   return Result + "'";
 }
