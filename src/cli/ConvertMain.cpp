@@ -1,6 +1,7 @@
 // pevrana-convert: converts one Markdown or PukiWiki document to HTML on standard output.
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -33,6 +34,9 @@ std::string ReadAll(const std::string& file) {
     buffer << std::cin.rdbuf();
     return buffer.str();
   }
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error))
+    throw TReadError{"pevrana-convert: cannot read " + file + ": it is a folder"};
   std::ifstream stream(file, std::ios::binary);
   if (!stream) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
   std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());

@@ -1,0 +1,140 @@
+// pevrana-convert run as a user runs it: files, standard input, options and exit codes.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TRun {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream stream(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Quote(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+class ConvertCli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FFolder = fs::temp_directory_path() / ("pevrana-cli-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(FFolder);
+  }
+  void TearDown() override { fs::remove_all(FFolder); }
+
+  fs::path File(const std::string& name, const std::string& bytes) {
+    WriteFile(FFolder / name, bytes);
+    return FFolder / name;
+  }
+
+  // Runs the converter with Arguments (already quoted where needed), standard input from Input.
+  TRun Run(const std::string& arguments, const std::string& input = "") {
+    const fs::path in = File("stdin", input);
+    const fs::path out = FFolder / "stdout";
+    const fs::path err = FFolder / "stderr";
+    const std::string command = Quote(PEVRANA_CONVERT) + " " + arguments + " <" + Quote(in) + " >" + Quote(out) +
+                                " 2>" + Quote(err);
+    const int status = std::system(command.c_str());
+    TRun run;
+    run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.Out = ReadFile(out);
+    run.Err = ReadFile(err);
+    return run;
+  }
+
+  fs::path FFolder;
+};
+
+TEST_F(ConvertCli, ConvertsFilesAndStandardInputAlike) {
+  const std::string markdown = "# Title\n\nSome *text*.\n";
+  const std::string expected = "<h1 id=\"Title\">Title</h1>\r\n<p>Some <em>text</em>.</p>\r\n";
+  const std::pair<std::string, std::string> sources[] = {
+      {Quote(File("doc.md", markdown)), ""},
+      {"", markdown},
+      {"-", markdown},
+      {"", "\xEF\xBB\xBF" + markdown},
+      {"", std::string("\xFF\xFE#\0 \0T\0i\0t\0l\0e\0\n\0\n\0S\0o\0m\0e\0 \0*\0t\0e\0x\0t\0*\0.\0\n\0", 46)},
+  };
+  for (const auto& [arguments, input] : sources) {
+    SCOPED_TRACE(arguments.empty() ? "stdin" : arguments);
+    const TRun run = Run(arguments, input);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, expected);
+  }
+}
+
+TEST_F(ConvertCli, ListsTheHeadingsWithToc) {
+  const TRun run = Run("--toc", "# A\n\ntext\n\n## B c\n# A\n");
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "1\tA\t0\tA\n2\tB-c\t4\tB c\n1\tA-1\t5\tA\n");
+}
+
+TEST_F(ConvertCli, ConvertsPukiwikiWithThePluginsOfAFolder) {
+  const fs::path plugins = FFolder / "plugins";
+  fs::create_directories(plugins);
+  WriteFile(plugins / "hello.json",
+            R"({"FormatVersion": 1, "Plugin": {"Name": "hello"}, "Process": {"Kind": "fixed", "Value": "<b>hi</b>"}})");
+  const TRun run = Run("--notation pukiwiki --plugins " + Quote(plugins), "* Head\nsay &hello;\n");
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("Head</h"), std::string::npos) << run.Out;
+  EXPECT_NE(run.Out.find("say <b>hi</b>"), std::string::npos) << run.Out;
+
+  const TRun without = Run("--notation pukiwiki", "say &hello;\n");
+  EXPECT_EQ(without.ExitCode, 0) << without.Err;
+  EXPECT_EQ(without.Out.find("<b>hi</b>"), std::string::npos) << without.Out;
+}
+
+TEST_F(ConvertCli, ReportsWhatItCannotDo) {
+  struct TCase {
+    std::string Arguments;
+    int ExitCode;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {Quote((FFolder / "missing.md").string()), 1, "missing.md"},
+      {Quote(FFolder.string()), 1, FFolder.filename().string()},
+      {"--notation rst", 1, "unknown notation"},
+      {"--bogus", 1, "unknown option --bogus"},
+      {"a.md b.md", 1, "only one FILE"},
+      {"--notation pukiwiki --plugins " + Quote((FFolder / "none").string()), 1, "none"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.Arguments);
+    const TRun run = Run(testCase.Arguments);
+    EXPECT_EQ(run.ExitCode, testCase.ExitCode);
+    EXPECT_NE(run.Err.find(testCase.Message), std::string::npos) << run.Err;
+    EXPECT_TRUE(run.Out.empty()) << run.Out;
+  }
+}
+
+TEST_F(ConvertCli, AnswersHelpAndVersion) {
+  const TRun help = Run("--help");
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_NE(help.Out.find("Usage: pevrana-convert"), std::string::npos);
+  const TRun version = Run("--version");
+  EXPECT_EQ(version.ExitCode, 0);
+  EXPECT_EQ(version.Out, "pevrana-convert " PEVRANA_VERSION "\n");
+}
+
+}  // namespace
