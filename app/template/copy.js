@@ -13,6 +13,10 @@
     return false;
   }
 
+  var japanese = /^ja\b/i.test(document.documentElement.lang || "");
+  var copyText = japanese ? "\u30B3\u30D4\u30FC" : "Copy";
+  var copiedText = japanese ? "\u30B3\u30D4\u30FC\u3057\u307E\u3057\u305F" : "Copied";
+
   function addButton(pre) {
     if (pre.querySelector(":scope > button.copy-code")) {
       return;
@@ -20,19 +24,19 @@
     var button = document.createElement("button");
     button.type = "button";
     button.className = "copy-code";
-    button.title = "Copy";
-    button.setAttribute("aria-label", "Copy");
-    button.textContent = "\u29C9";
+    button.title = copyText;
+    button.setAttribute("aria-label", copyText);
+    button.textContent = copyText;
     button.addEventListener("click", function (event) {
       event.preventDefault();
       var code = pre.querySelector("code");
       var text = (code || pre).innerText;
       if (postCode(text)) {
         button.classList.add("copied");
-        button.textContent = "\u2713";
+        button.textContent = copiedText;
         window.setTimeout(function () {
           button.classList.remove("copied");
-          button.textContent = "\u29C9";
+          button.textContent = copyText;
         }, 1200);
       }
     });
