@@ -74,6 +74,12 @@ class TWikiNode {
   void SetText(std::u16string text) { FText = std::move(text); }
   // Appends to Text in place (block parsers collect long blocks line by line).
   void AppendText(std::u16string_view text) { FText.append(text); }
+  // Moves Text out and leaves it empty (the inline pass consumes it without a copy).
+  std::u16string TakeText() {
+    std::u16string text;
+    text.swap(FText);
+    return text;
+  }
 
   const TAttributes& Attributes() const { return FAttributes; }
   // The value of Key, or nullptr when the node has no such attribute.

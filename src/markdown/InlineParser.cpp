@@ -1,0 +1,630 @@
+// The inline pass: turns the text of each block into inline nodes and escaped text. Code spans,
+// strikethrough, autolinks, raw HTML, bare URLs, footnote references and page links live here;
+// links and images in Links.cpp, emphasis in Emphasis.cpp, the tag scanner in TagScanner.cpp.
+#include <algorithm>
+#include <array>
+
+#include "markdown/InlineScan.h"
+#include "markdown/MarkdownConverter.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace markdown {
+
+const Pattern& UriAutolinkRegex() {
+  static const Pattern p(uR"(^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\x00-\x20<>]*$)");
+  return p;
+}
+
+const Pattern& EmailAutolinkRegex() {
+  static const Pattern p(
+      uR"(^[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)");
+  return p;
+}
+
+const Pattern& BareUrlRegex() {
+  static const Pattern p(uR"(https?://(([a-z0-9][a-z0-9-]*[a-z0-9]\.)+[a-z]{2,})?[^\x00-\x20<>]*)",
+                         Pattern::CaseInsensitive);
+  return p;
+}
+
+const Pattern& DecimalReferenceRegex() {
+  static const Pattern p(uR"(^&#([0-9]{1,7});$)");
+  return p;
+}
+
+const Pattern& HexReferenceRegex() {
+  static const Pattern p(uR"(^&#x([0-9A-F]{1,6});$)", Pattern::CaseInsensitive);
+  return p;
+}
+
+const Pattern& LeadingSpacesRegex() {
+  static const Pattern p(uR"(^ +)", Pattern::Multiline);
+  return p;
+}
+
+const Pattern& TrailingBlanksRegex() {
+  static const Pattern p(uR"([ \t]+$)", Pattern::Multiline);
+  return p;
+}
+
+}  // namespace markdown
+
+namespace {
+
+using markdown::IsAsciiPunctuation;
+
+// The characters that end a line for the caret and dollar anchors of the patterns.
+bool IsNewlineChar(char16_t ch) {
+  return ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f' || ch == 0x85 || ch == 0x2028 || ch == 0x2029;
+}
+
+// Whether some line of Text starts with a space (LeadingSpacesRegex would change it).
+bool HasLeadingSpaces(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == u' ' && (i == 0 || IsNewlineChar(text[i - 1]))) return true;
+  return false;
+}
+
+// Whether some line of Text ends with a space or tab (TrailingBlanksRegex would change it).
+bool HasTrailingBlanks(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if ((text[i] == u' ' || text[i] == u'\t') && (i + 1 == text.size() || IsNewlineChar(text[i + 1]))) return true;
+  return false;
+}
+
+// Whether UnescapeText would change Text: only backslashes, references and HTML-special
+// characters do.
+bool NeedsUnescape(std::u16string_view text) {
+  for (char16_t c : text)
+    if (c == u'\\' || c == u'&' || c == u'"' || c == u'<' || c == u'>') return true;
+  return false;
+}
+
+void TrimRightBlank(std::u16string_view& text) {
+  while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
+}
+
+// The characters at which the inline loop may have something to do.
+constexpr std::array<bool, 128> MakeTriggers() {
+  std::array<bool, 128> t{};
+  for (char16_t c : std::u16string_view(u"\\ [!`~*_<hH")) t[c] = true;
+  t[0] = true;
+  return t;
+}
+constexpr std::array<bool, 128> Triggers = MakeTriggers();
+
+bool IsTrigger(char16_t ch) { return ch < 128 && Triggers[ch]; }
+
+// Named references are at most 33 characters long and numeric ones 10; a semicolon further away
+// than this cannot end one.
+constexpr size_t MaxReferenceLength = 64;
+
+// Whether "http://" or "https://" in any letter case starts at the 1-based Pos.
+bool StartsWithHttp(std::u16string_view source, int pos) {
+  auto lower = [&](int p) {
+    const char16_t c = p >= 1 && static_cast<size_t>(p) <= source.size() ? source[static_cast<size_t>(p) - 1] : u'\0';
+    return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  };
+  if (lower(pos) != u'h' || lower(pos + 1) != u't' || lower(pos + 2) != u't' || lower(pos + 3) != u'p') return false;
+  int p = pos + 4;
+  if (lower(p) == u's') ++p;
+  return lower(p) == u':' && lower(p + 1) == u'/' && lower(p + 2) == u'/';
+}
+
+// The first position at or after From, passing over backslash-escaped characters, where IsClose
+// holds for the character there; 0 when there is none. Every search starts right after an
+// opening "[^" or "[[", so a later search runs into the path of an earlier one and ends where it
+// ended: the last answer serves every start up to the position it found.
+template <typename IsClose>
+int FindCloseOf(std::u16string_view source, markdown::TCloseSearch& memo, int from, IsClose isClose) {
+  if (from >= memo.FailFrom) return 0;
+  if (memo.LastFrom > 0 && from >= memo.LastFrom && from <= memo.LastClose) return memo.LastClose;
+  int p = from;
+  for (;;) {
+    const char16_t c = markdown::NextUnescaped(source, p);
+    if (p > static_cast<int>(source.size())) {
+      memo.FailFrom = from;
+      return 0;
+    }
+    if (isClose(c, p)) break;
+    ++p;
+  }
+  memo.LastFrom = from;
+  memo.LastClose = p;
+  return p;
+}
+
+// Keeps FInlineDepth right however a nested parse ends.
+class TDepthGuard {
+ public:
+  explicit TDepthGuard(int& depth) : FDepth(depth) { ++FDepth; }
+  ~TDepthGuard() { --FDepth; }
+  TDepthGuard(const TDepthGuard&) = delete;
+  TDepthGuard& operator=(const TDepthGuard&) = delete;
+
+ private:
+  int& FDepth;
+};
+
+}  // namespace
+
+void TMarkdownConverter::ParseInlineNode(TWikiNode& node) {
+  if (node.Processed()) return;
+  for (const auto& child : node.ChildNodes()) ParseInlineNode(*child);
+  switch (node.NodeType()) {
+    case TNodeType::Raw:
+      node.SetValue(node.Text());
+      node.SetText({});
+      break;
+    case TNodeType::Code:
+      if (!node.Text().empty()) {
+        std::u16string encoded;
+        HtmlEncode(encoded, node.Text());
+        node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(encoded), true));
+        node.SetText({});
+      }
+      break;
+    default:
+      ParseInlineText(node);
+      break;
+  }
+  node.SetProcessed(true);
+}
+
+void TMarkdownConverter::EscapeHtmlChar(std::u16string& out, char16_t ch, bool escape) {
+  if (escape) {
+    switch (ch) {
+      case u'"':
+        out += u"&quot;";
+        return;
+      case u'&':
+        out += u"&amp;";
+        return;
+      case u'<':
+        out += u"&lt;";
+        return;
+      case u'>':
+        out += u"&gt;";
+        return;
+      default:
+        break;
+    }
+  }
+  out += ch;
+}
+
+void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view text) {
+  out.reserve(out.size() + text.size());
+  for (char16_t ch : text) EscapeHtmlChar(out, ch, true);
+}
+
+std::u16string TMarkdownConverter::UnescapeText(std::u16string_view text, bool escape) const {
+  std::u16string out;
+  out.reserve(text.size());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const char16_t ch = text[i];
+    if (ch == u'\\' && i + 1 < n && IsAsciiPunctuation(text[i + 1])) {
+      EscapeHtmlChar(out, text[i + 1], escape);
+      i += 2;
+      continue;
+    }
+    if (ch == u'&') {
+      const size_t window = std::min(n, i + MaxReferenceLength);
+      size_t semicolon = i + 1;
+      while (semicolon < window && text[semicolon] != u';') ++semicolon;
+      if (semicolon < window) {
+        const std::u16string_view candidate = text.substr(i, semicolon - i + 1);
+        const auto entity = FHtmlEntities.find(candidate);
+        if (entity != FHtmlEntities.end()) {
+          if (entity->second.size() == 1)
+            EscapeHtmlChar(out, entity->second[0], escape);
+          else
+            out += entity->second;
+          i = semicolon + 1;
+          continue;
+        }
+        if (candidate.size() >= 4 && candidate[1] == u'#') {
+          char32_t codePoint = 0;
+          bool matched = false;
+          if (markdown::HexReferenceRegex().Test(candidate)) {
+            matched = true;
+            for (char16_t d : candidate.substr(3, candidate.size() - 4))
+              codePoint = codePoint * 16 + static_cast<char32_t>(d <= u'9' ? d - u'0' : (d | 0x20) - u'a' + 10);
+          } else if (markdown::DecimalReferenceRegex().Test(candidate)) {
+            matched = true;
+            for (char16_t d : candidate.substr(2, candidate.size() - 3)) codePoint = codePoint * 10 + (d - u'0');
+          }
+          if (matched) {
+            // Beyond the last code point there is no character: the replacement character stands in.
+            if (codePoint == 0 || codePoint > 0x10FFFF) codePoint = 0xFFFD;
+            if (codePoint < 0x10000)
+              EscapeHtmlChar(out, static_cast<char16_t>(codePoint), escape);
+            else
+              AppendCodePoint(out, codePoint);
+            i = semicolon + 1;
+            continue;
+          }
+        }
+      }
+    }
+    EscapeHtmlChar(out, ch, escape);
+    ++i;
+  }
+  return out;
+}
+
+void TMarkdownConverter::AddTextNode(TWikiNode& node, std::u16string_view text) const {
+  if (text.empty()) return;
+  node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, UnescapeText(text, true), true));
+}
+
+void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
+  std::u16string text = node.TakeText();
+  if (HasLeadingSpaces(text)) text = markdown::LeadingSpacesRegex().ReplaceAll(text, u"");
+  {
+    std::u16string_view trimmed(text);
+    TrimRightBlank(trimmed);
+    text.resize(trimmed.size());
+  }
+  if (text.empty()) {
+    FinishInlineText(node, std::move(text));
+    return;
+  }
+  const long long length = static_cast<long long>(text.size());
+  if (FInlineDepth == 0) {
+    // Work allowed for the nested parses and emphasis searches of this block: ample for any
+    // ordinary paragraph, linear in the size of a hostile one.
+    FInlineBudget = 16 * length + std::min(length * length, 100000LL);
+  } else {
+    FInlineBudget -= length;
+    if (FInlineDepth >= MaxInlineDepth || FInlineBudget < 0) {
+      FinishInlineText(node, std::move(text));
+      return;
+    }
+  }
+  TInlineScan scan(std::move(text));
+  {
+    TDepthGuard depth(FInlineDepth);
+    ParseInlineScan(scan, node);
+  }
+  const size_t consumed = std::min(static_cast<size_t>(scan.Consumed), scan.Source.size());
+  if (consumed == 0)
+    FinishInlineText(node, std::move(scan.Source));
+  else
+    FinishInlineText(node, scan.Source.substr(consumed));
+}
+
+void TMarkdownConverter::FinishInlineText(TWikiNode& node, std::u16string text) const {
+  if (HasTrailingBlanks(text)) text = markdown::TrailingBlanksRegex().ReplaceAll(text, u"");
+  if (text.empty()) {
+    if (!node.HasChildNodes() && node.NodeType() == TNodeType::Paragraph) node.SetNodeType(TNodeType::Text);
+  } else if (node.HasChildNodes()) {
+    node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, UnescapeText(text, true), true));
+  } else if (NeedsUnescape(text)) {
+    node.SetValue(UnescapeText(text, true));
+  } else {
+    node.SetValue(std::move(text));
+  }
+  node.SetText({});
+}
+
+void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
+  const int length = scan.Length;
+  while (scan.Pos < length) {
+    // Plain characters start nothing.
+    if (!scan.Escaped) {
+      while (scan.Pos < length && !IsTrigger(scan.Source[static_cast<size_t>(scan.Pos) - 1])) ++scan.Pos;
+      if (scan.Pos >= length) break;
+    }
+    const int pos = scan.Pos;
+    char16_t ch = scan.Source[static_cast<size_t>(pos) - 1];
+    if (ch == u'\0') {
+      ch = 0xFFFD;
+      scan.Source[static_cast<size_t>(pos) - 1] = ch;
+    }
+    if (ch == u'\\') {
+      if (!scan.Escaped && scan.At(pos + 1) == u'\r') {
+        if (TryHardBreak(scan, node, 3)) continue;
+      }
+      scan.Escaped = !scan.Escaped;
+      ++scan.Pos;
+      continue;
+    }
+    if (ch == u' ' && scan.At(pos + 1) == u' ' && scan.At(pos + 2) == u'\r') {
+      if (TryHardBreak(scan, node, 4)) continue;
+    }
+    if (scan.Escaped) {
+      scan.Escaped = false;
+      ++scan.Pos;
+      continue;
+    }
+    switch (ch) {
+      case u'[':
+        if (scan.At(pos + 1) == u'^' && ParseFootnoteReference(scan, node)) continue;
+        if (scan.At(pos + 1) == u'[' && ParsePageLink(scan, node)) continue;
+        if (ParseLinkOrImage(scan, node, false)) continue;
+        break;
+      case u'!':
+        if (scan.At(pos + 1) == u'[' && ParseLinkOrImage(scan, node, true)) continue;
+        break;
+      case u'`':
+        if (scan.At(pos - 1) != u'`' && ParseCodeSpan(scan, node)) continue;
+        break;
+      case u'~':
+        scan.Pos = ParseStrikethrough(scan, node);
+        continue;
+      case u'*':
+      case u'_':
+        if (ParseEmphasis(scan, node)) continue;
+        break;
+      case u'<':
+        if (ParseAngleBracket(scan, node)) continue;
+        break;
+      case u'h':
+      case u'H':
+        if (ParseBareUrl(scan, node)) continue;
+        break;
+      default:
+        break;
+    }
+    ++scan.Pos;
+  }
+}
+
+bool TMarkdownConverter::TryHardBreak(TInlineScan& scan, TWikiNode& node, int length) {
+  std::u16string_view pending = scan.Slice(scan.Consumed + 1, scan.Pos - 1);
+  TrimRightBlank(pending);
+  AddTextNode(node, pending);
+  node.AddChild(std::make_unique<TWikiNode>(TNodeType::Break, std::u16string(), true));
+  scan.Pos = std::min(scan.Pos + length, scan.Length + 1);
+  scan.Consumed = scan.Pos - 1;
+  scan.Escaped = false;
+  return true;
+}
+
+void TMarkdownConverter::EmitConstruct(TInlineScan& scan, TWikiNode& node, std::unique_ptr<TWikiNode> child,
+                                       int lastPos) {
+  AddTextNode(node, scan.Slice(scan.Consumed + 1, scan.Pos - 1));
+  node.AddChild(std::move(child));
+  scan.Consumed = lastPos;
+  scan.Pos = lastPos + 1;
+  scan.Escaped = false;
+}
+
+int TMarkdownConverter::FindCodeSpanEnd(TInlineScan& scan, int from, int runLength) {
+  const std::u16string_view source = scan.View();
+  if (from < 1) return 0;
+  // Long texts keep an index of their backtick runs, so that many unclosed runs of different
+  // lengths do not each scan the rest of the text.
+  constexpr int IndexFrom = 4096;
+  if (scan.Length >= IndexFrom) {
+    if (!scan.BacktickRuns) {
+      scan.BacktickRuns = std::make_unique<std::unordered_map<int, std::vector<int>>>();
+      for (size_t i = 0; i < source.size();) {
+        if (source[i] != u'`') {
+          ++i;
+          continue;
+        }
+        size_t j = i;
+        while (j < source.size() && source[j] == u'`') ++j;
+        (*scan.BacktickRuns)[static_cast<int>(j - i)].push_back(static_cast<int>(i) + 1);
+        i = j;
+      }
+    }
+    const auto runs = scan.BacktickRuns->find(runLength);
+    if (runs == scan.BacktickRuns->end()) return 0;
+    const auto found = std::lower_bound(runs->second.begin(), runs->second.end(), from);
+    return found == runs->second.end() ? 0 : *found;
+  }
+  size_t i = static_cast<size_t>(from) - 1;
+  while (i < source.size()) {
+    i = source.find(u'`', i);
+    if (i == std::u16string_view::npos) return 0;
+    size_t j = i;
+    while (j < source.size() && source[j] == u'`') ++j;
+    if (static_cast<int>(j - i) == runLength) return static_cast<int>(i) + 1;
+    i = j;
+  }
+  return 0;
+}
+
+bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
+  const int pos = scan.Pos;
+  const int runLength = CountRun(scan.View(), u'`', pos);
+  const int closing = FindCodeSpanEnd(scan, pos + runLength, runLength);
+  if (closing == 0) return false;
+  std::u16string_view content = scan.Slice(pos + runLength, closing - 1);
+  if (content.size() >= 2 && content.front() == u' ' && content.back() == u' ' &&
+      content.find_first_not_of(u' ') != std::u16string_view::npos) {
+    content.remove_prefix(1);
+    content.remove_suffix(1);
+  }
+  if (content.substr(0, 2) == u"\r\n") content.remove_prefix(2);
+  if (content.size() >= 2 && content.substr(content.size() - 2) == u"\r\n") content.remove_suffix(2);
+  std::u16string encoded;
+  encoded.reserve(content.size());
+  for (size_t i = 0; i < content.size(); ++i) {
+    if (content[i] == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
+      encoded += u' ';
+      ++i;
+    } else {
+      EscapeHtmlChar(encoded, content[i], true);
+    }
+  }
+  EmitConstruct(scan, node, std::make_unique<TWikiNode>(TNodeType::Code, std::move(encoded), true),
+                closing + runLength - 1);
+  return true;
+}
+
+int TMarkdownConverter::ParseStrikethrough(TInlineScan& scan, TWikiNode& node) {
+  const int pos = scan.Pos;
+  const int runLength = CountRun(scan.View(), u'~', pos);
+  if (runLength >= 3) return pos + runLength;
+  int closing = 0;
+  for (int p = pos + runLength; p <= scan.Length;) {
+    const char16_t c = scan.At(p);
+    if (c == u'\n') break;
+    if (c != u'~') {
+      ++p;
+      continue;
+    }
+    const int run = CountRun(scan.View(), u'~', p);
+    if (run == runLength) {
+      closing = p;
+      break;
+    }
+    p += run;
+  }
+  if (closing == 0) return pos + runLength;
+  auto strike = std::make_unique<TWikiNode>(TNodeType::Delete,
+                                            std::u16string(scan.Slice(pos + runLength, closing - 1)), false);
+  ParseInlineNode(*strike);
+  EmitConstruct(scan, node, std::move(strike), closing + runLength - 1);
+  return scan.Pos;
+}
+
+int TMarkdownConverter::FindAutolinkEnd(TInlineScan& scan, int pos) {
+  const size_t found = scan.Html.GreaterThan.Find(scan.View(), static_cast<size_t>(pos));
+  if (found == std::u16string_view::npos) return 0;
+  const int end = static_cast<int>(found) + 1;
+  const std::u16string_view inner = scan.Slice(pos + 1, end - 1);
+  if (markdown::UriAutolinkRegex().Test(inner) || markdown::EmailAutolinkRegex().Test(inner)) return end;
+  return 0;
+}
+
+bool TMarkdownConverter::ParseAngleBracket(TInlineScan& scan, TWikiNode& node) {
+  const int pos = scan.Pos;
+  const size_t found = scan.Html.GreaterThan.Find(scan.View(), static_cast<size_t>(pos));
+  if (found == std::u16string_view::npos) return false;
+  const int end = static_cast<int>(found) + 1;
+  const std::u16string_view inner = scan.Slice(pos + 1, end - 1);
+  std::u16string href;
+  if (markdown::UriAutolinkRegex().Test(inner)) {
+    href.assign(inner);
+  } else if (markdown::EmailAutolinkRegex().Test(inner)) {
+    href = u"mailto:";
+    href += inner;
+  }
+  if (!href.empty()) {
+    std::u16string text;
+    HtmlEncode(text, inner);
+    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::move(text), true);
+    anchor->SetAttribute(u"href", std::move(href));
+    EmitConstruct(scan, node, std::move(anchor), end);
+    return true;
+  }
+  const int tagEnd = ScanHtmlTag(scan, pos);
+  if (tagEnd == 0) return false;
+  EmitConstruct(scan, node, std::make_unique<TWikiNode>(TNodeType::Raw, std::u16string(scan.Slice(pos, tagEnd)), true),
+                tagEnd);
+  return true;
+}
+
+bool TMarkdownConverter::ParseBareUrl(TInlineScan& scan, TWikiNode& node) {
+  const int pos = scan.Pos;
+  if (!StartsWithHttp(scan.View(), pos)) return false;
+  static thread_local Match match;
+  if (!markdown::BareUrlRegex().Find(scan.View(), static_cast<size_t>(pos) - 1, match)) return false;
+  if (match.Start() != static_cast<size_t>(pos) - 1) return false;
+  std::u16string_view url = match.Group();
+  if (!url.empty() && url.back() == u')') {
+    long long balance = 0;
+    for (char16_t c : url) balance += c == u')' ? 1 : c == u'(' ? -1 : 0;
+    while (!url.empty() && url.back() == u')' && balance > 0) {
+      url.remove_suffix(1);
+      --balance;
+    }
+  }
+  std::u16string text;
+  HtmlEncode(text, url);
+  auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::move(text), true);
+  anchor->SetAttribute(u"href", std::u16string(url));
+  EmitConstruct(scan, node, std::move(anchor), pos + static_cast<int>(url.size()) - 1);
+  return true;
+}
+
+bool TMarkdownConverter::ParseFootnoteReference(TInlineScan& scan, TWikiNode& node) {
+  const int pos = scan.Pos;
+  if (!FFootnote || scan.At(pos) != u'[' || scan.At(pos + 1) != u'^') return false;
+  const int from = pos + 2;
+  const int close = FindCloseOf(scan.View(), scan.FootnoteClose, from, [](char16_t c, int) { return c == u']'; });
+  if (close == 0) return false;
+  FInlineBudget -= close - from;
+  if (FInlineBudget < 0) return false;
+  const std::u16string id = UnescapeText(scan.Slice(from, close - 1), false);
+  auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
+  if (FProbeDepth > 0) {
+    // Only whether this is a link matters; the use is not counted.
+    if (!FFootnote->Contains(id)) return false;
+  } else {
+    TFootnoteItem* item = FFootnote->FindByIdAndMarkUse(id);
+    if (!item) return false;
+    anchor->SetAttribute(u"class", std::u16string(TFootnote::ClassRefAnchor()));
+    anchor->SetAttribute(u"href", u"#" + std::u16string(TFootnote::IdPrefix()) + item->Id);
+    std::u16string refId = std::u16string(TFootnote::RefIdPrex()) + item->Id;
+    if (item->Count > 1) refId += u"-" + IntToText(item->Count);
+    anchor->SetAttribute(u"id", std::move(refId));
+    anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, u"[" + IntToText(item->Index) + u"]", true));
+  }
+  anchor->SetProcessed(true);
+  EmitConstruct(scan, node, std::move(anchor), close);
+  return true;
+}
+
+bool TMarkdownConverter::ParsePageLink(TInlineScan& scan, TWikiNode& node) {
+  const int pos = scan.Pos;
+  const int from = pos + 2;
+  const int close = FindCloseOf(scan.View(), scan.PageLinkClose, from,
+                                [&scan](char16_t c, int p) { return c == u']' && scan.At(p + 1) == u']'; });
+  if (close == 0) return false;
+  FInlineBudget -= close - from;
+  if (FInlineBudget < 0) return false;
+  std::u16string target = UnescapeText(scan.Slice(from, close - 1), false);
+  // A processed link to a listed page, with Caption as its text as it stands.
+  auto listedPage = [this](const std::u16string& href, std::u16string caption) {
+    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::u16string(), true);
+    anchor->SetAttribute(u"href", href);
+    anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(caption), true));
+    return anchor;
+  };
+  std::unique_ptr<TWikiNode> anchor;
+  if (FPageList && FPageList->count(target)) {
+    anchor = listedPage(FPageList->at(target), target);
+  } else {
+    const size_t bar = target.find(u'|');
+    if (bar == std::u16string::npos) return false;
+    std::u16string alias = target.substr(0, bar);
+    std::u16string page = target.substr(bar + 1);
+    if (FPageList && FPageList->count(page)) {
+      anchor = listedPage(FPageList->at(page), std::move(alias));
+    } else if (markdown::UriAutolinkRegex().Test(page)) {
+      anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
+      anchor->SetAttribute(u"href", std::move(page));
+      anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(alias), false));
+      ParseInlineNode(*anchor);
+    } else {
+      return false;
+    }
+  }
+  EmitConstruct(scan, node, std::move(anchor), close + 1);
+  return true;
+}
+
+bool TMarkdownConverter::ParseEmphasis(TInlineScan& scan, TWikiNode& node) {
+  const int pos = scan.Pos;
+  const char16_t mark = scan.At(pos);
+  int kind = 0;
+  int endPos = 0;
+  if (!FindEmphasisEnd(scan, pos, mark, kind, endPos)) return false;
+  auto emphasis = std::make_unique<TWikiNode>(kind == 1 ? TNodeType::Emphasis : TNodeType::Strong,
+                                              std::u16string(scan.Slice(pos + kind, endPos - kind)), false);
+  ParseInlineNode(*emphasis);
+  EmitConstruct(scan, node, std::move(emphasis), endPos);
+  return true;
+}
+
+}  // namespace pevrana

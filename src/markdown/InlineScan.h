@@ -1,0 +1,157 @@
+// The state of one inline parse of one node's text, and the look-ups it remembers so that long or
+// hostile texts are not searched again and again from every position.
+#pragma once
+
+#include <climits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "markdown/MarkdownConverter.h"
+#include "text/Pattern.h"
+
+namespace pevrana {
+
+namespace markdown {
+
+// Inline patterns, shared by every converter instance.
+const Pattern& UriAutolinkRegex();
+const Pattern& EmailAutolinkRegex();
+const Pattern& BareUrlRegex();
+const Pattern& DecimalReferenceRegex();
+const Pattern& HexReferenceRegex();
+const Pattern& LeadingSpacesRegex();
+const Pattern& TrailingBlanksRegex();
+
+// Tab, LF, VT, FF, CR or space.
+inline bool IsAsciiWhite(char16_t ch) {
+  return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f';
+}
+
+inline bool IsAsciiLetter(char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
+inline bool IsAsciiDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+// Code points 33 to 47, 58 to 64, 91 to 96 and 123 to 126.
+inline bool IsAsciiPunctuation(char16_t ch) {
+  return (ch >= 33 && ch <= 47) || (ch >= 58 && ch <= 64) || (ch >= 91 && ch <= 96) || (ch >= 123 && ch <= 126);
+}
+
+// Remembers the last answers of "where does Needle next occur at or after From" for one text,
+// so that repeated searches from later positions do not rescan the same stretch.
+class TForwardFinder {
+ public:
+  explicit TForwardFinder(std::u16string_view needle) : FNeedle(needle) {}
+
+  // 0-based index of the first occurrence at or after From, or npos.
+  size_t Find(std::u16string_view text, size_t from) {
+    if (from >= FFailFrom) return std::u16string_view::npos;
+    if (FHasLast && from >= FLastFrom && from <= FLastResult) return FLastResult;
+    const size_t found = text.find(FNeedle, from);
+    if (found == std::u16string_view::npos) {
+      FFailFrom = from;
+    } else {
+      FHasLast = true;
+      FLastFrom = from;
+      FLastResult = found;
+    }
+    return found;
+  }
+
+ private:
+  std::u16string_view FNeedle;
+  size_t FFailFrom = std::u16string_view::npos;
+  bool FHasLast = false;
+  size_t FLastFrom = 0;
+  size_t FLastResult = 0;
+};
+
+// The searches ScanHtmlTag makes; a scanner without a text of its own searches directly.
+struct THtmlFinders {
+  TForwardFinder GreaterThan{u">"};
+  TForwardFinder CommentEnd{u"-->"};
+  TForwardFinder ProcessingEnd{u"?>"};
+  TForwardFinder CdataEnd{u"]]>"};
+};
+
+// The character at the 1-based Pos after passing over backslashes and the characters they
+// escape: the character after an odd number of backslashes is passed over too, unless it is CR,
+// LF or NUL. Pos is left on the character returned (NUL beyond the end).
+inline char16_t NextUnescaped(std::u16string_view source, int& pos) {
+  const int length = static_cast<int>(source.size());
+  auto at = [&](int p) { return p >= 1 && p <= length ? source[static_cast<size_t>(p) - 1] : u'\0'; };
+  for (;;) {
+    if (at(pos) != u'\\') return at(pos);
+    int run = 0;
+    while (at(pos) == u'\\') {
+      ++run;
+      ++pos;
+    }
+    if (run % 2 == 1) {
+      const char16_t escaped = at(pos);
+      if (escaped != u'\r' && escaped != u'\n' && escaped != u'\0') ++pos;
+    }
+  }
+}
+
+// The last answer of a search for a closing bracket, and where such searches are known to fail.
+struct TCloseSearch {
+  int FailFrom = INT_MAX;
+  int LastFrom = 0;
+  int LastClose = 0;
+};
+
+}  // namespace markdown
+
+struct TMarkdownConverter::TInlineScan {
+  explicit TInlineScan(std::u16string source)
+      : Source(std::move(source)), Length(static_cast<int>(Source.size())) {}
+
+  std::u16string Source;
+  int Length;
+  int Pos = 1;
+  int Consumed = 0;
+  bool Escaped = false;
+
+  // The character at the 1-based Position, NUL outside the text.
+  char16_t At(int position) const {
+    return position >= 1 && position <= Length ? Source[static_cast<size_t>(position) - 1] : u'\0';
+  }
+  std::u16string_view View() const { return Source; }
+  // The text from First to Last (1-based, inclusive); empty when Last < First.
+  std::u16string_view Slice(int first, int last) const {
+    if (last < first) return {};
+    return std::u16string_view(Source).substr(static_cast<size_t>(first) - 1, static_cast<size_t>(last - first + 1));
+  }
+
+  markdown::THtmlFinders Html;
+
+  // The closing bracket of the link text that starts at each opening bracket: 0 not known yet,
+  // -1 none. Made on first use.
+  std::vector<int> BracketEnd;
+  // The results of ParseLink for link texts (not images), by position of the opening bracket.
+  struct TLinkResult {
+    bool Found = false;
+    TLinkDefinition Link;
+  };
+  std::unique_ptr<std::unordered_map<int, TLinkResult>> Links;
+
+  // Backtick runs of long texts by length: the start positions of the runs of each length.
+  std::unique_ptr<std::unordered_map<int, std::vector<int>>> BacktickRuns;
+
+  // The closing brackets of footnote references and page links found so far.
+  markdown::TCloseSearch FootnoteClose;
+  markdown::TCloseSearch PageLinkClose;
+
+  // For asterisks [0] and underscores [1]: the first position of the last run that might close
+  // emphasis (0: none; -1: not yet known).
+  int LastCloserRun[2] = {-1, -1};
+
+  // The last run of one delimiter character that was measured.
+  char16_t RunMark = 0;
+  int RunFirst = 0;
+  int RunLast = -1;
+};
+
+}  // namespace pevrana
