@@ -16,11 +16,14 @@ namespace markdown {
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
   lines.clear();
   const size_t count = text.size();
+  lines.reserve(count / 40 + 1);
   size_t start = 0;
   size_t i = 0;
   while (i < count) {
     const char16_t ch = text[i];
-    if (ch == u'\n' || ch == u'\r') {
+    if (ch > u'\r') {
+      ++i;
+    } else if (ch == u'\n' || ch == u'\r') {
       lines.push_back(text.substr(start, i - start));
       if (ch == u'\r' && i + 1 < count && text[i + 1] == u'\n') ++i;
       start = ++i;
@@ -102,8 +105,15 @@ bool TMarkdownConverter::IsClosingFence(std::u16string_view line, char16_t fence
 }
 
 bool TMarkdownConverter::StartsOtherBlock(std::u16string_view line) {
-  return LooseBulletStartRegex().Test(line) || LooseOrderedStartRegex().Test(line) || BlockQuoteRegex().Test(line) ||
-         FenceRegex().Test(line);
+  // Each pattern needs its marker character right after the leading spaces.
+  const size_t indent = LeadingSpaces(line);
+  const char16_t first = FirstAfterSpaces(line, indent);
+  if (IsBulletChar(first)) return LooseBulletStartRegex().Test(line);
+  if (IsDigit(first)) return LooseOrderedStartRegex().Test(line);
+  if (indent > 3) return false;
+  if (first == u'>') return BlockQuoteRegex().Test(line);
+  if (first == u'`' || first == u'~') return FenceRegex().Test(line);
+  return false;
 }
 
 TNodeType TMarkdownConverter::HeadingNodeType(size_t numberSigns) {
@@ -129,7 +139,7 @@ void TMarkdownConverter::ParseBlockText(TWikiNode& parentNode, std::u16string so
   const bool container =
       parentNode.NodeType() == TNodeType::BlockQuote || parentNode.NodeType() == TNodeType::ListItem;
   TDepthScope scope(FBlockDepth, FLiveBlockText, container, source.size());
-  if (container && (FBlockDepth > MaxBlockDepth || FLiveBlockText > MaxLiveBlockText)) {
+  if (container && (FBlockDepth >= MaxBlockDepth || FLiveBlockText > MaxLiveBlockText)) {
     // Too deep: the content stays plain text of this container.
     std::u16string text = TrimTrailingLineBreaks(source);
     if (!text.empty()) {

@@ -1,6 +1,7 @@
 // Bullet and ordered lists: collecting a list's lines, splitting them into items, parsing each
 // item, and the task checkboxes and loose paragraphs made when the list closes.
 #include <algorithm>
+#include <deque>
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
@@ -15,6 +16,21 @@ namespace {
 
 enum class TListKind { Bullet, Ordered };
 
+// The collected lines of one list: views into the text being parsed, or into copies kept here
+// for lines whose tabs were expanded (or that were rewritten).
+struct TListLines {
+  std::vector<std::u16string_view> Views;
+  std::deque<std::u16string> Copies;
+
+  void Add(std::u16string_view line, bool copy) {
+    if (copy) {
+      Copies.emplace_back(line);
+      line = Copies.back();
+    }
+    Views.push_back(line);
+  }
+};
+
 }  // namespace
 
 void TMarkdownConverter::CollectBulletList(TBlockState& state, std::u16string_view line, const Match& item) {
@@ -25,7 +41,8 @@ void TMarkdownConverter::CollectBulletList(TBlockState& state, std::u16string_vi
   const size_t indent = LeadingSpaces(line);
   const size_t contentIndent = spaces >= 5 ? indent + 2 : indent + 1 + spaces;
 
-  std::vector<std::u16string> lines{std::u16string(line)};
+  TListLines lines;
+  lines.Add(line, false);
   size_t last = state.LineIndex;
   std::u16string buffer;
   Match marker;
@@ -44,13 +61,13 @@ void TMarkdownConverter::CollectBulletList(TBlockState& state, std::u16string_vi
       take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
     }
     if (!take) break;
-    lines.emplace_back(text);
+    lines.Add(text, text.data() != state.Lines[next].data());
     last = next;
   }
   state.LineIndex = last;
   if (state.Lines[last].empty()) --state.LineIndex;
 
-  ParseBulletList(*list, lines);
+  ParseBulletList(*list, lines.Views);
   AddBlockNode(state.Parent, std::move(list));
   ++state.LineIndex;
 }
@@ -69,7 +86,8 @@ void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_v
   state.ListMarker = delimiter;
   if (start != 1) list->SetAttribute(u"start", IntToText(start));
 
-  std::vector<std::u16string> lines{std::u16string(line)};
+  TListLines lines;
+  lines.Add(line, false);
   size_t last = state.LineIndex;
   std::u16string buffer;
   Match marker;
@@ -87,13 +105,13 @@ void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_v
       take = (rest.empty() || rest[0] == u' ') && !ThematicBreakRegex().Test(text);
     }
     if (!take) break;
-    lines.emplace_back(text);
+    lines.Add(text, text.data() != state.Lines[next].data());
     last = next;
   }
   state.LineIndex = last;
   if (state.Lines[last].empty()) --state.LineIndex;
 
-  ParseOrderedList(*list, lines);
+  ParseOrderedList(*list, lines.Views);
   AddBlockNode(state.Parent, std::move(list));
   ++state.LineIndex;
 }
@@ -103,7 +121,7 @@ namespace {
 // Splits the collected lines of one list into items; Finish receives each item's text and
 // whether the line before the marker line that ended it was empty.
 template <typename TFinish>
-void SplitListItems(TListKind kind, const std::vector<std::u16string>& lines, TFinish finish) {
+void SplitListItems(TListKind kind, const std::vector<std::u16string_view>& lines, TFinish finish) {
   const Pattern& itemPattern = kind == TListKind::Bullet ? BulletItemContentRegex() : OrderedItemContentRegex();
   // Trailing empty lines do not belong to the list.
   size_t count = lines.size();
@@ -127,12 +145,16 @@ void SplitListItems(TListKind kind, const std::vector<std::u16string>& lines, TF
   const size_t firstAfterBlank = index > 1 ? index : 0;  // 0: no empty lines after the first line
 
   for (; index < count; ++index) {
-    const std::u16string& line = lines[index];
+    const std::u16string_view line = lines[index];
     if (line.empty()) {
       AppendLineTo(itemText, u"");
       continue;
     }
-    if (itemPattern.Find(line, 0, match)) {
+    const size_t indent = LeadingSpaces(line);
+    const char16_t first = FirstAfterSpaces(line, indent);
+    const bool markerFirst = kind == TListKind::Bullet ? first == u'-' || first == u'+' || first == u'*'
+                                                       : first >= u'0' && first <= u'9';
+    if (indent <= 3 && markerFirst && itemPattern.Find(line, 0, match)) {
       if (kind == TListKind::Ordered) digits = match.Length(1);
       const size_t needed = markerIndent + digits + offset;
       const size_t lineIndent = LeadingSpaces(line);
@@ -142,27 +164,27 @@ void SplitListItems(TListKind kind, const std::vector<std::u16string>& lines, TF
         markerIndent = lineIndent;
         itemText = std::move(content);
       } else {
-        AppendLineTo(itemText, std::u16string_view(line).substr(needed));
+        AppendLineTo(itemText, line.substr(needed));
       }
       continue;
     }
     const size_t needed = markerIndent + digits + offset;
     const size_t strip = std::min(needed, LeadingSpaces(line));
     if (index == firstAfterBlank) AppendLineTo(itemText, u"");
-    AppendLineTo(itemText, std::u16string_view(line).substr(strip));
+    AppendLineTo(itemText, line.substr(strip));
   }
   if (!itemText.empty()) finish(std::move(itemText), false);
 }
 
 }  // namespace
 
-void TMarkdownConverter::ParseBulletList(TWikiNode& listNode, const std::vector<std::u16string>& lines) {
+void TMarkdownConverter::ParseBulletList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines) {
   SplitListItems(TListKind::Bullet, lines, [this, &listNode](std::u16string itemText, bool blankBefore) {
     ParseListItemText(listNode, std::move(itemText), blankBefore);
   });
 }
 
-void TMarkdownConverter::ParseOrderedList(TWikiNode& listNode, const std::vector<std::u16string>& lines) {
+void TMarkdownConverter::ParseOrderedList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines) {
   SplitListItems(TListKind::Ordered, lines, [this, &listNode](std::u16string itemText, bool blankBefore) {
     ParseListItemText(listNode, std::move(itemText), blankBefore);
   });

@@ -90,20 +90,22 @@ TMarkdownConverter::TMarkdownConverter() {
 TMarkdownConverter::~TMarkdownConverter() = default;
 
 void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  // The root holds the document only until the block pass takes its text, so the text goes to
+  // the block pass directly.
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
   FHeader.Clear();
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
-  ParseBlockNode(*FRoot);
+  ParseBlockText(*FRoot, std::u16string(wikiText));
   ParseInlineNode(*FRoot);
   if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
 }
 
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
   FHeader.Clear();
   TFootnoteScope footnotes(*this);
-  ParseBlockNode(*FRoot);
+  ParseBlockText(*FRoot, std::u16string(wikiText));
 }
 
 }  // namespace pevrana

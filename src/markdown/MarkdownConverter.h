@@ -58,8 +58,8 @@ class TMarkdownConverter : public TWikiConverter {
   // Lists.
   void CollectBulletList(TBlockState& state, std::u16string_view line, const Match& item);
   void CollectOrderedList(TBlockState& state, std::u16string_view line, const Match& item);
-  void ParseBulletList(TWikiNode& listNode, const std::vector<std::u16string>& lines);
-  void ParseOrderedList(TWikiNode& listNode, const std::vector<std::u16string>& lines);
+  void ParseBulletList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines);
+  void ParseOrderedList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines);
   void CloseList(TWikiNode& listNode);
 
   // Tables.
@@ -151,6 +151,8 @@ class TMarkdownConverter : public TWikiConverter {
   static bool CanOpenEmphasis(std::u16string_view source, int first, int last, char16_t mark);
   static bool CanCloseEmphasis(std::u16string_view source, int first, int last, char16_t mark);
   static bool MatchesRuleOfThree(const TDelimiter& opener, bool closerCanOpen, int closerLength);
+  // The first position of the last delimiter run of Mark that might close emphasis, or 0.
+  static int LastPossibleCloser(std::u16string_view source, char16_t mark);
   static bool IsUnicodeWhitespace(char16_t ch);
   static bool IsPunctuation(std::u16string_view source, int position, bool forward);
 

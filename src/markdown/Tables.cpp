@@ -105,8 +105,12 @@ void TMarkdownConverter::AddTableRow(std::u16string_view line, int columnCount, 
 }
 
 bool TMarkdownConverter::TryStartTable(TBlockState& state, std::u16string_view line) {
-  if (line.find(u'|') == std::u16string_view::npos || state.LineIndex + 1 >= state.LineCount()) return false;
+  if (state.LineIndex + 1 >= state.LineCount()) return false;
   const std::u16string_view delimiterRow = state.Lines[state.LineIndex + 1];
+  // A delimiter row starts with a pipe, white space, a colon or a hyphen after its indentation.
+  const char16_t lead = FirstAfterSpaces(delimiterRow, std::min<size_t>(LeadingSpaces(delimiterRow), 3));
+  if (lead != u'|' && lead != u':' && lead != u'-' && lead != u' ' && !(lead >= u'\t' && lead <= u'\r')) return false;
+  if (line.find(u'|') == std::u16string_view::npos) return false;
   if (!IsTableDelimiterRow(delimiterRow) || !TableRowRegex().Test(line)) return false;
   const int columnCount = CountTableColumns(line);
   if (CountTableColumns(delimiterRow) != columnCount) return false;

@@ -1,0 +1,89 @@
+// Hostile input: every document converts, deep nesting is bounded, and nothing is lost.
+#include <string>
+
+#include "MarkdownTestSupport.h"
+
+namespace pevrana::testing {
+namespace {
+
+std::string Repeat(std::string_view piece, size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+size_t Occurrences(std::string_view text, std::string_view piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
+TEST(MarkdownRobustness, DeepQuotesStopAtTheNestingBound) {
+  const std::string html = ToHtml(Repeat(">", 50000) + " a");
+  const size_t depth = TMarkdownConverter::MaxBlockDepth;
+  EXPECT_EQ(Occurrences(html, "<blockquote>"), depth);
+  EXPECT_EQ(Occurrences(html, "</blockquote>"), depth);
+  // The markers beyond the bound are text of the deepest quote.
+  EXPECT_EQ(Occurrences(html, "&gt;"), 50000 - depth);
+  EXPECT_NE(html.find("&gt; a</p>"), std::string::npos);
+}
+
+TEST(MarkdownRobustness, DeepListsStopAtTheNestingBound) {
+  const size_t depth = TMarkdownConverter::MaxBlockDepth;
+  const std::string bullets = ToHtml(Repeat("- ", 10000) + "a");
+  EXPECT_EQ(Occurrences(bullets, "<ul>"), depth);
+  EXPECT_EQ(Occurrences(bullets, "<li>"), depth);
+  EXPECT_NE(bullets.find(Repeat("- ", 10000 - depth) + "a</li>"), std::string::npos);
+
+  const std::string ordered = ToHtml(Repeat("1. ", 10000) + "a");
+  EXPECT_EQ(Occurrences(ordered, "<ol>"), depth);
+
+  // A staircase of items, each indented under the one before, with mixed quotes.
+  std::string stairs;
+  for (size_t level = 0; level < 300; ++level) stairs += std::string(level * 2, ' ') + (level % 2 ? "> - x\n" : "- x\n");
+  const std::string html = ToHtml(stairs);
+  EXPECT_LE(Occurrences(html, "<li>") + Occurrences(html, "<blockquote>"), depth);
+  EXPECT_EQ(Occurrences(html, "</li>"), Occurrences(html, "<li>"));
+}
+
+TEST(MarkdownRobustness, HostileTextConverts) {
+  struct TCase {
+    const char* Name;
+    std::string Text;
+  };
+  std::u16string invalid = u"a\xD800 b\xDC00\n# \xDBFF\n- \xD800\n";
+  const std::vector<TCase> cases = {
+      {"5 MB single line", Repeat("a*b_[c<d`e|f ", 400000)},
+      {"brackets", Repeat("[", 100000)},
+      {"emphasis openers", Repeat("*a", 100000)},
+      {"angle brackets", Repeat("<", 100000)},
+      {"unclosed code span", "`" + Repeat("a ", 200000)},
+      {"unclosed comment", "<!--" + Repeat("a\n", 100000)},
+      {"unclosed inline comment", "a <!--" + Repeat(" b", 100000)},
+      {"NUL characters", std::string("a\0b\n\0\n# \0\n- \0", 14)},
+      {"invalid UTF-8", "\xFF\xFE\xC3(\n\xE2\x82\n- \xF0\x9F"},
+      {"definition lines without end", Repeat("> a\n[a]: b (\n", 20000)},
+      {"bracket lines in a quote", "> a\n" + Repeat("[x\n", 50000)},
+      {"table with many columns", Repeat("a|", 50000) + "\n" + Repeat("-|", 50000) + "\n" + Repeat("1|", 50000)},
+      {"many rows with a trailing backslash", "a|b\n-|-\n" + Repeat("x|y\\\n", 20000)},
+      {"heading with inner spaces", "# x" + std::string(200000, ' ') + "y"},
+      {"many list items", Repeat("- a\n  b\n\n", 50000)},
+      {"many footnote definitions", Repeat("[^a]: b\n  c\n", 50000)},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    TMarkdownConverter converter;
+    converter.SetGiveIdToHeader(true);
+    std::string html;
+    EXPECT_NO_THROW(html = ToHtml(converter, item.Text));
+    EXPECT_FALSE(html.empty());
+  }
+  TMarkdownConverter converter;
+  std::u16string html;
+  EXPECT_NO_THROW(html = converter.WikiToHtml(invalid));
+  EXPECT_NE(html.find(u"<h1>"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace pevrana::testing
