@@ -1,4 +1,5 @@
 // Hostile input: every document converts, deep nesting is bounded, and nothing is lost.
+#include <algorithm>
 #include <string>
 
 #include "MarkdownTestSupport.h"
@@ -11,6 +12,20 @@ std::string Repeat(std::string_view piece, size_t count) {
   text.reserve(piece.size() * count);
   for (size_t i = 0; i < count; ++i) text += piece;
   return text;
+}
+
+// The deepest nesting of list items and block quotes in the HTML.
+size_t ContainerDepth(std::string_view html) {
+  size_t depth = 0;
+  size_t deepest = 0;
+  for (size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
+    const std::string_view tag = html.substr(at);
+    if (tag.starts_with("<li") || tag.starts_with("<blockquote"))
+      deepest = std::max(deepest, ++depth);
+    else if (tag.starts_with("</li>") || tag.starts_with("</blockquote>"))
+      --depth;
+  }
+  return deepest;
 }
 
 size_t Occurrences(std::string_view text, std::string_view piece) {
@@ -43,7 +58,7 @@ TEST(MarkdownRobustness, DeepListsStopAtTheNestingBound) {
   std::string stairs;
   for (size_t level = 0; level < 300; ++level) stairs += std::string(level * 2, ' ') + (level % 2 ? "> - x\n" : "- x\n");
   const std::string html = ToHtml(stairs);
-  EXPECT_LE(Occurrences(html, "<li>") + Occurrences(html, "<blockquote>"), depth);
+  EXPECT_EQ(ContainerDepth(html), depth);
   EXPECT_EQ(Occurrences(html, "</li>"), Occurrences(html, "<li>"));
 }
 
@@ -69,7 +84,7 @@ TEST(MarkdownRobustness, HostileTextConverts) {
       {"many rows with a trailing backslash", "a|b\n-|-\n" + Repeat("x|y\\\n", 20000)},
       {"heading with inner spaces", "# x" + std::string(200000, ' ') + "y"},
       {"many list items", Repeat("- a\n  b\n\n", 50000)},
-      {"many footnote definitions", Repeat("[^a]: b\n  c\n", 50000)},
+      {"many footnote definitions", "x[^a]\n\n" + Repeat("[^a]: b\n  c\n", 50000)},
   };
   for (const TCase& item : cases) {
     SCOPED_TRACE(item.Name);
@@ -82,7 +97,8 @@ TEST(MarkdownRobustness, HostileTextConverts) {
   TMarkdownConverter converter;
   std::u16string html;
   EXPECT_NO_THROW(html = converter.WikiToHtml(invalid));
-  EXPECT_NE(html.find(u"<h1>"), std::u16string::npos);
+  EXPECT_NE(html.find(u"a\xD800 b\xDC00"), std::u16string::npos);
+  EXPECT_NE(html.find(u"\xDBFF"), std::u16string::npos);
 }
 
 }  // namespace
