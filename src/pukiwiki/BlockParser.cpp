@@ -20,16 +20,20 @@ constexpr TNodeKinds DetailKinds = KindSet({TNodeType::DescriptionDetail});
 // Lines end at CR LF, a lone CR or a lone LF; a line end at the very end adds no empty line.
 std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
   std::vector<std::u16string_view> lines;
+  const size_t size = text.size();
   size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find_first_of(u"\r\n", start);
-    if (end == std::u16string_view::npos) {
-      lines.push_back(text.substr(start));
-      break;
+  size_t k = 0;
+  while (k < size) {
+    const char16_t c = text[k];
+    if (c != u'\r' && c != u'\n') {
+      ++k;
+      continue;
     }
-    lines.push_back(text.substr(start, end - start));
-    start = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+    lines.push_back(text.substr(start, k - start));
+    k += (c == u'\r' && k + 1 < size && text[k + 1] == u'\n') ? 2 : 1;
+    start = k;
   }
+  if (start < size) lines.push_back(text.substr(start));
   return lines;
 }
 

@@ -44,6 +44,28 @@ bool IsAsciiLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' &
 
 bool IsNameCharacter(char16_t c) { return IsAsciiLetter(c) || (c >= u'0' && c <= u'9') || c == u'_'; }
 
+// Kinds whose markup does not depend on whether they have children.
+bool HoldsPlainTextAsValue(TNodeType kind) {
+  switch (kind) {
+    case TNodeType::Text:
+    case TNodeType::Paragraph:
+    case TNodeType::Heading2:
+    case TNodeType::Heading3:
+    case TNodeType::Heading4:
+    case TNodeType::TableDataCell:
+    case TNodeType::TableHeaderCell:
+    case TNodeType::DescriptionTerm:
+    case TNodeType::Anchor:
+    case TNodeType::Strong:
+    case TNodeType::Emphasis:
+    case TNodeType::Delete:
+    case TNodeType::Insert:
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool IsLineEnd(char16_t c) { return c == u'\r' || c == u'\n'; }
 
 // The characters before which "$" matches in a multi-line pattern with any newline convention.
@@ -54,21 +76,47 @@ bool IsNewlineCharacter(char16_t c) {
 // Removes the blanks and TABs before each line end and at the end (the trailing-blanks pattern
 // "[ \t]+$" in multi-line mode, done by hand: the pattern backtracks over each long blank run).
 std::u16string_view WithoutTrailingBlanks(std::u16string_view text, std::u16string& buffer) {
-  size_t k = 0;
+  const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  size_t copied = 0;  // text before this has been dealt with
   bool changed = false;
-  buffer.clear();
+  size_t k = 0;
   while (k < text.size()) {
-    if (text[k] != u' ' && text[k] != u'\t') {
-      buffer.push_back(text[k++]);
+    if (!isBlank(text[k])) {
+      ++k;
       continue;
     }
     size_t end = k;
-    while (end < text.size() && (text[end] == u' ' || text[end] == u'\t')) ++end;
-    if (end == text.size() || IsNewlineCharacter(text[end])) changed = true;
-    else buffer.append(text.substr(k, end - k));
+    while (end < text.size() && isBlank(text[end])) ++end;
+    if (end == text.size() || IsNewlineCharacter(text[end])) {
+      if (!changed) buffer.clear();
+      changed = true;
+      buffer.append(text.substr(copied, k - copied));
+      copied = end;
+    }
     k = end;
   }
-  return changed ? std::u16string_view(buffer) : text;
+  if (!changed) return text;
+  buffer.append(text.substr(copied));
+  return buffer;
+}
+
+// Appends Text with "&", "<" and ">" escaped.
+void AppendEscaped(std::u16string& out, std::u16string_view text) {
+  size_t start = 0;
+  for (size_t k = 0; k < text.size(); ++k) {
+    const char16_t c = text[k];
+    if (c != u'&' && c != u'<' && c != u'>') continue;
+    out.append(text.substr(start, k - start));
+    out.append(c == u'&' ? u"&amp;" : c == u'<' ? u"&lt;" : u"&gt;");
+    start = k + 1;
+  }
+  out.append(text.substr(start));
+}
+
+// The characters at which an inline rule may start: "~", "&", "%", "'", "[", "(" and the "h" of
+// a web address (the address rule is tried at every letter, but only matches at an "h").
+constexpr bool MayStartRule(char16_t c) {
+  return c == u'~' || c == u'&' || c == u'%' || c == u'\'' || c == u'[' || c == u'(' || c == u'h' || c == u'H';
 }
 
 bool StartsWithWebScheme(std::u16string_view text) {
@@ -120,8 +168,9 @@ struct TFootnoteTables {
   }
 };
 
-// Steps a footnote scan takes directly before it turns to the tables.
-constexpr int FootnoteDirectSteps = 512;
+// Steps footnote scans take directly, over a whole text, before they turn to the tables: a few
+// passes over the text (nearly every footnote of a real document is short).
+inline size_t FootnoteDirectSteps(size_t textSize) { return 2 * textSize + 4096; }
 
 }  // namespace
 
@@ -147,6 +196,7 @@ struct TPukiwikiConverter::TInlineScan {
   size_t LinkFrom = NotFound, LinkTo = NotFound;
   bool LinkMatches = false;
   std::unique_ptr<TFootnoteTables> Footnotes;
+  size_t FootnoteSteps = 0;  // steps taken by direct footnote scans so far
 
   TInlineScan(TWikiNode& node, std::u16string_view text)
       : Node(node), T(text), N(static_cast<int>(text.size())) {}
@@ -165,14 +215,7 @@ void TPukiwikiConverter::AddEscapedText(TInlineScan& scan, std::u16string_view t
     scan.Node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(scan.Run), true));
     scan.Run.clear();
   }
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'&': scan.Run.append(u"&amp;"); break;
-      case u'<': scan.Run.append(u"&lt;"); break;
-      case u'>': scan.Run.append(u"&gt;"); break;
-      default: scan.Run.push_back(c);
-    }
-  }
+  AppendEscaped(scan.Run, text);
 }
 
 namespace {
@@ -214,8 +257,13 @@ void TPukiwikiConverter::ParseInlineNode(TWikiNode& node) {
 void TPukiwikiConverter::ScanInlineText(TWikiNode& node, std::u16string_view text) {
   TInlineScan scan(node, text);
   int i = 1;
+  const char16_t* data = text.data();
   while (i <= scan.N) {
-    const char16_t c = scan.At(i);
+    const char16_t c = data[i - 1];
+    if (!MayStartRule(c)) {
+      ++i;
+      continue;
+    }
     int consumed = 0;
     switch (c) {
       case u'~':
@@ -260,7 +308,11 @@ void TPukiwikiConverter::ScanInlineText(TWikiNode& node, std::u16string_view tex
   }
   std::u16string buffer;
   AddEscapedText(scan, WithoutTrailingBlanks(scan.Slice(scan.P + 1, scan.N), buffer));
-  if (!scan.Run.empty()) node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(scan.Run), true));
+  if (scan.Run.empty()) return;
+  // Text that is all plain goes into the node's own value, which the writer prints just as it
+  // would print a single text child.
+  if (!node.HasChildNodes() && HoldsPlainTextAsValue(node.NodeType())) node.SetValue(std::move(scan.Run));
+  else node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(scan.Run), true));
 }
 
 int TPukiwikiConverter::ParseInlinePlugin(TInlineScan& scan, int i) {
@@ -459,37 +511,39 @@ int TPukiwikiConverter::ParseFootnote(TInlineScan& scan, int i) {
   int depth = 1;
   int j = i + 2;
   int e = 0;
-  int steps = 0;
   bool resolved = false;
-  while (j <= scan.N && steps < FootnoteDirectSteps) {
-    ++steps;
-    const char16_t c = scan.At(j);
-    if (c == u'\r') return 0;
-    if (c == u'(' && scan.At(j + 1) == u'(') {
-      ++depth;
-      j += 2;
-    } else if (c == u')' && scan.At(j + 1) == u')') {
-      --depth;
-      e = j + 1;
-      if (depth == 0) {
-        resolved = true;
-        break;
+  const size_t budget = FootnoteDirectSteps(scan.T.size());
+  if (!scan.Footnotes) {
+    while (j <= scan.N && scan.FootnoteSteps < budget) {
+      ++scan.FootnoteSteps;
+      const char16_t c = scan.At(j);
+      if (c == u'\r') return 0;
+      if (c == u'(' && scan.At(j + 1) == u'(') {
+        ++depth;
+        j += 2;
+      } else if (c == u')' && scan.At(j + 1) == u')') {
+        --depth;
+        e = j + 1;
+        if (depth == 0) {
+          resolved = true;
+          break;
+        }
+        j += 2;
+      } else if (c == u')') {
+        j += 2;
+      } else {
+        ++j;
       }
-      j += 2;
-    } else if (c == u')') {
-      j += 2;
-    } else {
-      ++j;
     }
   }
   if (!resolved && j <= scan.N) {
-    // A long scan: the same answer from the tables.
+    // The scans of this text have run long: the same answers from the tables.
     if (!scan.Footnotes) {
       scan.Footnotes = std::make_unique<TFootnoteTables>();
       scan.Footnotes->Build(scan.T);
     }
     const auto& tables = *scan.Footnotes;
-    int32_t end = tables.LevelEnd[static_cast<size_t>(i) + 2];
+    const int32_t end = tables.LevelEnd[static_cast<size_t>(i) + 2];
     if (end > 0) {
       e = end + 1;
     } else if (end == ScanHitsCr) {
