@@ -1,6 +1,8 @@
 // The line loop of the block pass: the order of the block rules, headings, thematic breaks, code
 // blocks, block quotes and paragraphs, and the closing of open blocks.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
@@ -19,7 +21,16 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
   lines.reserve(count / 40 + 1);
   size_t start = 0;
   size_t i = 0;
+  const char16_t* data = text.data();
   while (i < count) {
+    // Skips four code units at a time while none of them is CR or LF (or any other unit below 14).
+    while (i + 4 <= count) {
+      uint64_t units;
+      std::memcpy(&units, data + i, sizeof units);
+      if (((units - 0x000E000E000E000EULL) & ~units & 0x8000800080008000ULL) != 0) break;
+      i += 4;
+    }
+    if (i >= count) break;
     const char16_t ch = text[i];
     if (ch > u'\r') {
       ++i;
@@ -130,9 +141,7 @@ TNodeType TMarkdownConverter::HeadingNodeType(size_t numberSigns) {
 }
 
 void TMarkdownConverter::ParseBlockNode(TWikiNode& parentNode) {
-  std::u16string source = parentNode.Text();
-  parentNode.SetText(std::u16string());
-  ParseBlockText(parentNode, std::move(source));
+  ParseBlockText(parentNode, parentNode.TakeText());
 }
 
 void TMarkdownConverter::ParseBlockText(TWikiNode& parentNode, std::u16string source) {

@@ -16,6 +16,9 @@ namespace {
 
 enum class TListKind { Bullet, Ordered };
 
+bool IsBulletMarker(char16_t ch) { return ch == u'-' || ch == u'+' || ch == u'*'; }
+bool IsDecimalDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
 // The collected lines of one list: views into the text being parsed, or into copies kept here
 // for lines whose tabs were expanded (or that were rewritten).
 struct TListLines {
@@ -51,7 +54,8 @@ void TMarkdownConverter::CollectBulletList(TBlockState& state, std::u16string_vi
     bool take;
     if (IsBlankLine(text) || LeadingSpaces(text) >= contentIndent) {
       take = true;
-    } else if (BulletMarkerRegex().Find(text, 0, marker)) {
+    } else if (LeadingSpaces(text) <= 3 && IsBulletMarker(FirstAfterSpaces(text, LeadingSpaces(text))) &&
+               BulletMarkerRegex().Find(text, 0, marker)) {
       const std::u16string_view rest = marker.Group(2);
       if (marker.Group(1) != state.ListMarker || ThematicBreakRegex().Test(text))
         take = false;
@@ -96,7 +100,8 @@ void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_v
     bool take;
     if (IsBlankLine(text) || LeadingSpaces(text) >= contentIndent) {
       take = true;
-    } else if (!OrderedMarkerRegex().Find(text, 0, marker)) {
+    } else if (LeadingSpaces(text) > 3 || !IsDecimalDigit(FirstAfterSpaces(text, LeadingSpaces(text))) ||
+               !OrderedMarkerRegex().Find(text, 0, marker)) {
       take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
     } else if (marker.Group(1) != state.ListMarker) {
       take = false;
@@ -152,8 +157,7 @@ void SplitListItems(TListKind kind, const std::vector<std::u16string_view>& line
     }
     const size_t indent = LeadingSpaces(line);
     const char16_t first = FirstAfterSpaces(line, indent);
-    const bool markerFirst = kind == TListKind::Bullet ? first == u'-' || first == u'+' || first == u'*'
-                                                       : first >= u'0' && first <= u'9';
+    const bool markerFirst = kind == TListKind::Bullet ? IsBulletMarker(first) : IsDecimalDigit(first);
     if (indent <= 3 && markerFirst && itemPattern.Find(line, 0, match)) {
       if (kind == TListKind::Ordered) digits = match.Length(1);
       const size_t needed = markerIndent + digits + offset;

@@ -90,22 +90,20 @@ TMarkdownConverter::TMarkdownConverter() {
 TMarkdownConverter::~TMarkdownConverter() = default;
 
 void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
-  // The root holds the document only until the block pass takes its text, so the text goes to
-  // the block pass directly.
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
   FHeader.Clear();
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
-  ParseBlockText(*FRoot, std::u16string(wikiText));
+  ParseBlockNode(*FRoot);
   ParseInlineNode(*FRoot);
   if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
 }
 
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
   FHeader.Clear();
   TFootnoteScope footnotes(*this);
-  ParseBlockText(*FRoot, std::u16string(wikiText));
+  ParseBlockNode(*FRoot);
 }
 
 }  // namespace pevrana
