@@ -147,10 +147,15 @@ void TMarkdownConverter::ParseBlockNode(TWikiNode& parentNode) {
 void TMarkdownConverter::ParseBlockText(TWikiNode& parentNode, std::u16string source) {
   const bool container =
       parentNode.NodeType() == TNodeType::BlockQuote || parentNode.NodeType() == TNodeType::ListItem;
-  TDepthScope scope(FBlockDepth, FLiveBlockText, container, source.size());
+  TBlockState state(parentNode);
+  state.Source = std::move(source);
+  SplitLines(state.Source, state.Lines);
+  // What this run holds: its text and its line table (a view takes as much as eight code units).
+  const size_t held = state.Source.size() + state.Lines.size() * 8;
+  TDepthScope scope(FBlockDepth, FLiveBlockText, container, held);
   if (container && (FBlockDepth >= MaxBlockDepth || FLiveBlockText > MaxLiveBlockText)) {
     // Too deep: the content stays plain text of this container.
-    std::u16string text = TrimTrailingLineBreaks(source);
+    std::u16string text = TrimTrailingLineBreaks(state.Source);
     if (!text.empty()) {
       const TNodeType type = parentNode.NodeType() == TNodeType::ListItem ? TNodeType::Text : TNodeType::Paragraph;
       parentNode.AddChild(std::make_unique<TWikiNode>(type, std::move(text), false));
@@ -158,9 +163,6 @@ void TMarkdownConverter::ParseBlockText(TWikiNode& parentNode, std::u16string so
     return;
   }
 
-  TBlockState state(parentNode);
-  state.Source = std::move(source);
-  SplitLines(state.Source, state.Lines);
   std::u16string lineBuffer;
   while (state.LineIndex < state.LineCount()) {
     const std::u16string_view raw = state.Lines[state.LineIndex];

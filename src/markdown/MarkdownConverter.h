@@ -31,8 +31,8 @@ class TMarkdownConverter : public TWikiConverter {
   // Container blocks (block quotes and list items) nest at most this deep; the content of a
   // container at this depth is kept as plain text of that container.
   static constexpr int MaxBlockDepth = 64;
-  // The same holds once the texts of all container blocks being parsed at once exceed this many
-  // code units, so that a huge deeply nested text cannot be copied level after level.
+  // The same holds once the texts (and line tables) of all the blocks being parsed at once exceed
+  // this many code units, so that a huge deeply nested text is not copied level after level.
   static constexpr size_t MaxLiveBlockText = size_t{32} * 1024 * 1024;
 
  protected:
@@ -99,9 +99,12 @@ class TMarkdownConverter : public TWikiConverter {
     int PrevLength = 0;
   };
 
+ public:
   // Inline constructs nest at most this deep (links, emphasis, strikethrough, page links and the
   // link checks inside link texts); deeper text is kept as plain text.
   static constexpr int MaxInlineDepth = 40;
+
+ protected:
 
   // Turns the Text of Node and its subtree into inline children and escaped Value text.
   void ParseInlineNode(TWikiNode& node) override;
