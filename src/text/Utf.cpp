@@ -21,14 +21,16 @@ void AppendCodePoint(std::u16string& text, char32_t codePoint) {
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
-  std::u16string result;
-  result.reserve(bytes.size());
+  // Written through a pointer into a buffer of the largest possible size (one unit per byte),
+  // then cut to length: documents are converted whole, and this loop is on their road.
+  std::u16string result(bytes.size(), u'\0');
+  char16_t* out = result.data();
   size_t i = 0;
   const size_t n = bytes.size();
   while (i < n) {
     const auto lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
-      result.push_back(lead);
+      *out++ = lead;
       ++i;
       continue;
     }
@@ -50,13 +52,20 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
     }
     if (valid && codePoint >= minimum && codePoint <= 0x10FFFF &&
         !(codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-      AppendCodePoint(result, codePoint);
+      if (codePoint < 0x10000) {
+        *out++ = static_cast<char16_t>(codePoint);
+      } else {
+        codePoint -= 0x10000;
+        *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+        *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+      }
       i += length;
     } else {
-      result.push_back(ReplacementChar);
+      *out++ = ReplacementChar;
       ++i;
     }
   }
+  result.resize(static_cast<size_t>(out - result.data()));
   return result;
 }
 
@@ -74,30 +83,36 @@ char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-  std::string result;
-  result.reserve(text.size() + text.size() / 2);
+  // At most three bytes per unit (a surrogate pair gives four bytes for two units).
+  std::string result(text.size() * 3, '\0');
+  char* out = result.data();
   size_t i = 0;
   while (i < text.size()) {
+    const char16_t unit = text[i];
+    if (unit < 0x80) {
+      *out++ = static_cast<char>(unit);
+      ++i;
+      continue;
+    }
     size_t length = 1;
     char32_t codePoint = CodePointAt(text, i, &length);
     i += length;
     if (codePoint >= 0xD800 && codePoint <= 0xDFFF) codePoint = ReplacementChar;
-    if (codePoint < 0x80) {
-      result.push_back(static_cast<char>(codePoint));
-    } else if (codePoint < 0x800) {
-      result.push_back(static_cast<char>(0xC0 | (codePoint >> 6)));
-      result.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+    if (codePoint < 0x800) {
+      *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+      *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     } else if (codePoint < 0x10000) {
-      result.push_back(static_cast<char>(0xE0 | (codePoint >> 12)));
-      result.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-      result.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+      *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+      *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     } else {
-      result.push_back(static_cast<char>(0xF0 | (codePoint >> 18)));
-      result.push_back(static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F)));
-      result.push_back(static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F)));
-      result.push_back(static_cast<char>(0x80 | (codePoint & 0x3F)));
+      *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+      *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+      *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+      *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
     }
   }
+  result.resize(static_cast<size_t>(out - result.data()));
   return result;
 }
 
