@@ -82,11 +82,6 @@ class TMarkdownConverter : public TWikiConverter {
   int ParseFootnoteDefinition(const TBlockState& state);
   int ParseLinkDefinitionAt(TBlockState& state, std::u16string_view line);
 
-  // Calls into the inline pass that the block pass makes:
-  //   UnescapeText(std::u16string text, bool escape) -> std::u16string  (code class, footnote id)
-  //   NormalizeLabel(std::u16string label) -> std::u16string            (link definition labels)
-  //   ScanHtmlTag(std::u16string source, int position) -> int, 1-based; 0 when no construct
-
   // --- Inline pass ---
   // The state of one parse of one node's text, with the look-ups it remembers (InlineScan.h).
   struct TInlineScan;
