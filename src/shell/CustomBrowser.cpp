@@ -95,6 +95,7 @@ TCustomBrowser::TCustomBrowser(const std::string& UserDataFolder,
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   g_signal_connect(FView, "decide-policy", G_CALLBACK(&TCustomBrowser::DecidePolicy), this);
   g_signal_connect(FView, "load-changed", G_CALLBACK(&TCustomBrowser::LoadChanged), this);
+  g_signal_connect(FView, "create", G_CALLBACK(&TCustomBrowser::CreateView), this);
   g_signal_connect(FView, "context-menu", G_CALLBACK(&TCustomBrowser::ContextMenu), this);
   FWidget = Glib::wrap(GTK_WIDGET(FView));
 }
@@ -108,8 +109,10 @@ TCustomBrowser::~TCustomBrowser() {
 }
 
 void TCustomBrowser::NavigateToString(const std::string& Html) {
+  // The page is served by the scheme handler as the root of the generated-page host, so that it
+  // takes part in the history like any page and its relative addresses resolve against that host.
   FGeneratedPage = Html;
-  webkit_web_view_load_html(FView, Html.c_str(), FGeneratedPageUri.c_str());
+  webkit_web_view_load_uri(FView, FGeneratedPageUri.c_str());
 }
 
 void TCustomBrowser::ExecuteScript(const std::string& Script) {
@@ -230,8 +233,8 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
   const std::string path = g_uri_get_path(uri) != nullptr ? g_uri_get_path(uri) : "";
   g_uri_unref(uri);
 
-  // The generated page itself, asked for again when the history brings it back.
-  if (host == FGeneratedPageHost && (path.empty() || path == "/") && !FGeneratedPage.empty()) {
+  // The generated page itself, also when the history brings it back.
+  if (host == FGeneratedPageHost && (path.empty() || path == "/")) {
     FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8");
     return;
   }
@@ -294,6 +297,21 @@ void TCustomBrowser::LoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer
   if (Event == WEBKIT_LOAD_FINISHED && self->OnNavigationCompleted) {
     self->OnNavigationCompleted();
   }
+}
+
+GtkWidget* TCustomBrowser::CreateView(WebKitWebView*, WebKitNavigationAction* Action,
+                                      gpointer Self) {
+  // A page that opens a window (a script, or a link with a target) reaches this point when the
+  // request was not handled as a new-window request; no second view is made.
+  auto* self = static_cast<TCustomBrowser*>(Self);
+  WebKitURIRequest* request = webkit_navigation_action_get_request(Action);
+  const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+  if (self->OnNewWindowRequested && uri != nullptr) {
+    TNewWindowRequestedArgs args;
+    args.Uri = uri;
+    self->OnNewWindowRequested(args);
+  }
+  return nullptr;
 }
 
 gboolean TCustomBrowser::ContextMenu(WebKitWebView*, WebKitContextMenu* Menu, GdkEvent*,

@@ -82,6 +82,7 @@ class TCustomBrowser {
   static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Decision,
                                WebKitPolicyDecisionType Type, gpointer Self);
   static void LoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self);
+  static GtkWidget* CreateView(WebKitWebView*, WebKitNavigationAction* Action, gpointer Self);
   static gboolean ContextMenu(WebKitWebView*, WebKitContextMenu* Menu, GdkEvent*,
                               WebKitHitTestResult*, gpointer Self);
   static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,

@@ -1,0 +1,143 @@
+// What the window tests share: a temporary settings folder, application folder and document
+// folder, a window whose messages and launched addresses are recorded, and waiting on the main
+// loop for the page to answer.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <gtkmm.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "shell/Main.h"
+
+namespace pevrana::testing {
+
+namespace fs = std::filesystem;
+
+// Runs the main loop until Done gives true or Seconds have passed; gives Done's last answer.
+inline bool RunUntil(const std::function<bool()>& Done, double Seconds = 10.0) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  auto context = Glib::MainContext::get_default();
+  while (!Done()) {
+    if (std::chrono::steady_clock::now() > end) return Done();
+    while (context->pending()) context->iteration(false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// Runs the main loop for Seconds.
+inline void Pump(double Seconds) {
+  RunUntil([] { return false; }, Seconds);
+}
+
+inline void WriteFile(const fs::path& Path, const std::string& Bytes) {
+  fs::create_directories(Path.parent_path());
+  std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;
+}
+
+inline std::string ReadFile(const fs::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class GuiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pevrana-gui-XXXXXX").string();
+    FRoot = ::mkdtemp(pattern.data());
+    ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
+    ::setenv("LC_ALL", "en_US.UTF-8", 1);
+    FAppFolder = FRoot / "app";
+    fs::copy(PEVRANA_APP_SOURCE_DIR, FAppFolder, fs::copy_options::recursive);
+    FDocs = FRoot / "docs";
+    fs::create_directories(FDocs);
+    // One application per test program; registering it initialises GTK.
+    static Glib::RefPtr<Gtk::Application> application = [] {
+      auto app = Gtk::Application::create("org.zerah.pevrana.test", Gio::APPLICATION_NON_UNIQUE);
+      app->register_application();
+      return app;
+    }();
+    FApplication = application;
+  }
+
+  void TearDown() override {
+    CloseWindow();
+    std::error_code error;
+    fs::remove_all(FRoot, error);
+  }
+
+  // Makes and shows the window and waits for its first activation.
+  TfrmMain& StartWindow(std::vector<std::string> Arguments = {}) {
+    TfrmMain::TStartOptions options;
+    options.AppFolder = FAppFolder.string() + "/";
+    options.Arguments = std::move(Arguments);
+    options.OpenUri = [this](const std::string& Uri) {
+      FLaunched.push_back(Uri);
+      return FLaunchResult;
+    };
+    options.ShowMessage = [this](bool IsError, const std::string& Text) {
+      FMessages.push_back((IsError ? "error: " : "info: ") + Text);
+    };
+    FWindow = std::make_unique<TfrmMain>(FApplication, std::move(options));
+    FWindow->show();
+    Pump(0.3);
+    return *FWindow;
+  }
+
+  // Closes the window as the Exit command does and destroys it.
+  void CloseWindow() {
+    if (FWindow) {
+      FWindow->close();
+      Pump(0.1);
+      FWindow.reset();
+    }
+  }
+
+  // The JSON result of a script run in the page, or "error: ..." when it failed.
+  std::string Eval(const std::string& Script, double Seconds = 10.0) {
+    std::optional<std::string> result;
+    FWindow->Browser().EvaluateScript(Script, [&result](std::optional<std::string> Json, std::string Error) {
+      result = Json ? *Json : "error: " + Error;
+    });
+    RunUntil([&result] { return result.has_value(); }, Seconds);
+    return result.value_or("error: timeout");
+  }
+
+  // Waits until the script gives the expected JSON.
+  bool WaitForPage(const std::string& Script, const std::string& Expected, double Seconds = 15.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+    while (std::chrono::steady_clock::now() < end) {
+      if (Eval(Script) == Expected) return true;
+      Pump(0.05);
+    }
+    return false;
+  }
+
+  // Opens Path and waits until its page (the one titled by its name) has loaded.
+  void OpenAndWait(const fs::path& Path) {
+    FWindow->OpenFile(Path.string(), false);
+    ASSERT_TRUE(WaitForPage("document.readyState === 'complete' && !!document.getElementById('content') && "
+                            "document.title === '" + Path.stem().string() + "'",
+                            "true"));
+  }
+
+  Glib::RefPtr<Gtk::Application> FApplication;
+  fs::path FRoot;
+  fs::path FAppFolder;
+  fs::path FDocs;
+  std::unique_ptr<TfrmMain> FWindow;
+  std::vector<std::string> FLaunched;
+  std::vector<std::string> FMessages;
+  int FLaunchResult = 0;
+};
+
+}  // namespace pevrana::testing

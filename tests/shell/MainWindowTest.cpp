@@ -1,0 +1,314 @@
+// The viewer's window in a virtual display: the page and the table of contents, rewriting on
+// save, closing on delete, scrolling, notation, saved state, links, messages and folder hosts.
+#include "GuiTestSupport.h"
+
+
+#include "settings/AppSettings.h"
+
+namespace pevrana::testing {
+namespace {
+
+const char* const SampleMarkdown =
+    "# Title\n"
+    "\n"
+    "Intro with \"quotes\" and a back\\\\slash.\n"
+    "\n"
+    "## Part A\n"
+    "\n"
+    "text a\n"
+    "\n"
+    "## Part B\n"
+    "\n"
+    "text b\n";
+
+std::string InnerText(const std::string& Selector) {
+  return "(document.querySelector('" + Selector + "') || {}).textContent || null";
+}
+
+TEST_F(GuiTest, OpeningADocumentFillsThePageTitleTocAndRecentFiles) {
+  const fs::path doc = FDocs / "note.md";
+  WriteFile(doc, SampleMarkdown);
+  TfrmMain& window = StartWindow();
+  OpenAndWait(doc);
+  EXPECT_EQ(Eval(InnerText("#content h1")), "\"Title\"");
+  EXPECT_EQ(Eval("document.title"), "\"note\"");
+  EXPECT_EQ(Eval("document.documentElement.lang"), "\"en\"");
+  EXPECT_EQ(Eval("!!document.querySelector('link[href=\"pevrana://app/css/light/style.css\"]')"), "true");
+  // The design was served by the application host.
+  EXPECT_EQ(Eval("getComputedStyle(document.querySelector('h1')).borderBottomStyle"), "\"solid\"");
+  EXPECT_EQ(Eval(InnerText("#content p")), "\"Intro with \\\"quotes\\\" and a back\\\\slash.\"");
+  EXPECT_EQ(window.TocLines(), (std::vector<std::string>{"Title", "   Part A", "   Part B"}));
+  EXPECT_EQ(window.get_title(), "note.md - Pevrana");
+  EXPECT_EQ(window.CurrentFile(), doc.string());
+  ASSERT_FALSE(window.RecentFiles().empty());
+  EXPECT_EQ(window.RecentFiles().front(), doc.string());
+  EXPECT_TRUE(FMessages.empty()) << FMessages.front();
+}
+
+TEST_F(GuiTest, Utf16DocumentShowsTheSamePageAsUtf8) {
+  const std::u16string text = u"# 見出し\r\n\r\n本文\r\n";
+  std::string le = "\xFF\xFE";
+  for (char16_t ch : text) {
+    le += static_cast<char>(ch & 0xFF);
+    le += static_cast<char>(ch >> 8);
+  }
+  WriteFile(FDocs / "utf16.md", le);
+  StartWindow();
+  OpenAndWait(FDocs / "utf16.md");
+  EXPECT_EQ(Eval(InnerText("#content h1")), "\"見出し\"");
+  EXPECT_EQ(Eval(InnerText("#content p")), "\"本文\"");
+}
+
+TEST_F(GuiTest, SavingRewritesOnlyTheContentElement) {
+  const fs::path doc = FDocs / "live.md";
+  WriteFile(doc, SampleMarkdown);
+  TfrmMain& window = StartWindow();
+  OpenAndWait(doc);
+  Eval("document.body.dataset.marker = 'kept'; window.pageMarker = 42; true");
+  Pump(0.2);
+  WriteFile(doc, "# New title\n\nSaid \"hi\" \\\\ there\n\n## Only part\n");
+  ASSERT_TRUE(WaitForPage(InnerText("#content h1"), "\"New title\""));
+  EXPECT_EQ(Eval("document.body.dataset.marker + ':' + window.pageMarker"), "\"kept:42\"");
+  EXPECT_EQ(Eval(InnerText("#content p")), "\"Said \\\"hi\\\" \\\\ there\"");
+  EXPECT_EQ(window.TocLines(), (std::vector<std::string>{"New title", "   Only part"}));
+  EXPECT_EQ(window.CurrentFile(), doc.string());
+}
+
+TEST_F(GuiTest, DeletingOrRenamingTheFileClosesTheDocument) {
+  for (const bool rename : {false, true}) {
+    SCOPED_TRACE(rename ? "rename" : "delete");
+    const fs::path doc = FDocs / (rename ? "moved.md" : "gone.md");
+    WriteFile(doc, SampleMarkdown);
+    TfrmMain& window = StartWindow();
+    OpenAndWait(doc);
+    if (rename) {
+      fs::rename(doc, FDocs / "moved-away.md");
+    } else {
+      fs::remove(doc);
+    }
+    EXPECT_TRUE(RunUntil([&window] { return window.CurrentFile().empty(); }, 10));
+    EXPECT_TRUE(window.TocLines().empty());
+    EXPECT_EQ(window.get_title(), "Pevrana");
+    EXPECT_TRUE(WaitForPage("location.href", "\"about:blank\""));
+    CloseWindow();
+  }
+}
+
+TEST_F(GuiTest, TocClickScrollsToTheHeading) {
+  std::string text = "# Top\n\n";
+  for (int part = 1; part <= 3; ++part) {
+    text += "## Part " + std::to_string(part) + "\n\n";
+    for (int i = 0; i < 60; ++i) text += "Line " + std::to_string(i) + " of part " + std::to_string(part) + ".\n\n";
+  }
+  WriteFile(FDocs / "long.md", text);
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "long.md");
+  ASSERT_EQ(window.TocLines().size(), 4u);
+  EXPECT_EQ(Eval("window.scrollY"), "0");
+  window.SelectTocLine(2);  // the heading "Part 2"
+  EXPECT_TRUE(WaitForPage(
+      "Math.abs(document.querySelectorAll('h2')[1].getBoundingClientRect().top) < 30 && window.scrollY > 100",
+      "true"));
+}
+
+TEST_F(GuiTest, SwitchingTheNotationConvertsAgain) {
+  WriteFile(FDocs / "both.txt", "* Heading\n\nText\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "both.txt");
+  EXPECT_EQ(Eval("!!document.querySelector('#content ul')"), "true");  // a Markdown list
+  EXPECT_TRUE(window.TocLines().empty());
+  Eval("document.body.dataset.first = 'yes'; true");
+  window.SetNotationIndex(1);
+  ASSERT_TRUE(WaitForPage("!!document.querySelector('#content h2') && !document.body.dataset.first", "true"));
+  EXPECT_EQ(window.GetSelectedNotation(), TNotation::Pukiwiki);
+  EXPECT_EQ(window.TocLines(), (std::vector<std::string>{"Heading"}));
+}
+
+TEST_F(GuiTest, ClosingStoresTheStateAndTheNextStartRestoresIt) {
+  WriteFile(FDocs / "a.md", "# A\n");
+  WriteFile(FDocs / "b.md", "# B\n");
+  {
+    TfrmMain& window = StartWindow();
+    OpenAndWait(FDocs / "a.md");
+    OpenAndWait(FDocs / "b.md");
+    window.SetTocShown(false);
+    window.SetNotationIndex(1);
+    window.resize(900, 700);
+    Pump(0.3);
+    CloseWindow();
+  }
+  TfrmMain& window = StartWindow();
+  EXPECT_FALSE(window.IsTocShown());
+  EXPECT_EQ(window.GetSelectedNotation(), TNotation::Pukiwiki);
+  EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "b.md").string(), (FDocs / "a.md").string()}));
+  int width = 0, height = 0;
+  window.get_default_size(width, height);
+  EXPECT_EQ(width, 900);
+  EXPECT_EQ(height, 700);
+  // The Readme of the language is shown at start and is not a recent file.
+  EXPECT_TRUE(RunUntil([&window, this] { return window.CurrentFile() == (FAppFolder / "Readme-en.txt").string(); }, 10));
+  EXPECT_EQ(window.RecentFiles().size(), 2u);
+}
+
+TEST_F(GuiTest, CommandLineDocumentIsOpenedAtStart) {
+  WriteFile(FDocs / "first.md", "# First\n");
+  WriteFile(FDocs / "second.md", "# Second\n");
+  TfrmMain& window = StartWindow({(FDocs / "first.md").string(), (FDocs / "second.md").string()});
+  EXPECT_TRUE(WaitForPage(InnerText("#content h1"), "\"First\""));
+  EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "first.md").string()}));
+}
+
+TEST_F(GuiTest, WebLinksGoToTheSystemBrowserAndLocalFileLinksOpenAsDocuments) {
+  WriteFile(FDocs / "links.md", "# Links\n\n[web](https://example.org/page)\n");
+  WriteFile(FDocs / "other dir" / "a+b.md", "# Other\n");
+  TfrmMain& window = StartWindow();
+  webkit_settings_set_javascript_can_open_windows_automatically(
+      webkit_web_view_get_settings(window.Browser().View()), TRUE);
+  OpenAndWait(FDocs / "links.md");
+
+  // A followed web link leaves the view; the view stays on the document.
+  Eval("document.querySelector('a').click(); true");
+  ASSERT_TRUE(RunUntil([this] { return !FLaunched.empty(); }, 10));
+  EXPECT_EQ(FLaunched.back(), "https://example.org/page");
+  Pump(0.3);
+  EXPECT_TRUE(window.IsGeneratedPageShown());
+  EXPECT_EQ(Eval(InnerText("#content h1")), "\"Links\"");
+
+  // A failing launcher gives the message with its number.
+  FLaunchResult = 5;
+  Eval("location.href = 'HTTPS://EXAMPLE.ORG/caps'; true");
+  ASSERT_TRUE(RunUntil([this] { return !FMessages.empty(); }, 10));
+  EXPECT_EQ(FMessages.back(), "error: The link cannot be opened. [5]");
+  EXPECT_EQ(FLaunched.back(), "https://example.org/caps");  // as the browser normalises it
+  FLaunchResult = 0;
+
+  // A new window for a web address goes to the launcher as well.
+  FLaunched.clear();
+  Eval("window.open('https://example.org/new'); true");
+  ASSERT_TRUE(RunUntil([this] { return !FLaunched.empty(); }, 10));
+  EXPECT_EQ(FLaunched.back(), "https://example.org/new");
+
+  // A new window for a local file opens it as the document.
+  const std::string uri = "file://" + (FDocs / "other%20dir" / "a+b.md").string();
+  Eval("window.open('" + uri + "'); true");
+  ASSERT_TRUE(RunUntil([&window, this] { return window.CurrentFile() == (FDocs / "other dir" / "a+b.md").string(); }, 10));
+  EXPECT_TRUE(WaitForPage(InnerText("#content h1"), "\"Other\""));
+}
+
+TEST_F(GuiTest, WithOpenLinkInBrowserOffTheViewNavigatesAndBackRefreshes) {
+  {
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    settings.SetOpenLinkInBrowser(false);
+  }
+  const fs::path doc = FDocs / "page.md";
+  WriteFile(doc, "# Page\n\n[next](pevrana://app/template/normal/page.css)\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(doc);
+  Eval("document.querySelector('a').click(); true");
+  ASSERT_TRUE(RunUntil([&window] { return !window.IsGeneratedPageShown(); }, 10));
+  EXPECT_TRUE(FLaunched.empty());
+  WriteFile(doc, "# Page changed\n");
+  Pump(0.5);
+  ASSERT_TRUE(webkit_web_view_can_go_back(window.Browser().View()));
+  webkit_web_view_go_back(window.Browser().View());
+  EXPECT_TRUE(WaitForPage(InnerText("#content h1"), "\"Page changed\""));
+  EXPECT_TRUE(window.IsGeneratedPageShown());
+}
+
+TEST_F(GuiTest, PageMessagesPutCodeOnTheClipboard) {
+  WriteFile(FDocs / "code.md", "# Code\n\n```\nline 1\nline 2\n```\n");
+  StartWindow();
+  OpenAndWait(FDocs / "code.md");
+  auto clipboard = Gtk::Clipboard::get();
+  clipboard->set_text("before");
+  // GTK hands text on with LF line ends, whatever line ends it was given.
+  const auto clipboardIs = [&clipboard](const std::string& Expected) {
+    return RunUntil([&] { return clipboard->wait_for_text() == Expected; }, 5);
+  };
+
+  Eval("window.webkit.messageHandlers.pevrana.postMessage({code: 'a\\nb'}); true");
+  EXPECT_TRUE(clipboardIs("a\nb\n")) << clipboard->wait_for_text();
+
+  // Not a message of ours: the clipboard stays.
+  Eval("window.webkit.messageHandlers.pevrana.postMessage({text: 'x'}); true");
+  Pump(0.3);
+  EXPECT_EQ(clipboard->wait_for_text(), "a\nb\n");
+
+  // The copy button of the template sends the code block.
+  ASSERT_TRUE(WaitForPage("!!document.querySelector('pre > button.copy-code')", "true"));
+  Eval("document.querySelector('pre > button.copy-code').click(); true");
+  EXPECT_TRUE(clipboardIs("line 1\nline 2\n")) << clipboard->wait_for_text();
+}
+
+TEST_F(GuiTest, DocumentHostServesTheDocumentFolderOnly) {
+  // A 1 x 1 PNG picture.
+  const unsigned char png[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
+      0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
+      0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
+      0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
+      0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  WriteFile(FDocs / "sub" / "images" / "dot.png", std::string(reinterpret_cast<const char*>(png), sizeof png));
+  WriteFile(FDocs / "sub" / "note.txt", "inside");
+  WriteFile(FDocs / "secret.txt", "outside");
+  fs::create_symlink(FDocs / "secret.txt", FDocs / "sub" / "link.txt");
+  WriteFile(FDocs / "sub" / "doc.md", "# Pictures\n\n![dot](images/dot.png)\n\n[Jump](#Pictures)\n");
+  StartWindow();
+  OpenAndWait(FDocs / "sub" / "doc.md");
+
+  // The relative picture resolves against the document's folder.
+  EXPECT_TRUE(WaitForPage("document.querySelector('img').complete && document.querySelector('img').naturalWidth", "1"));
+  const auto waitFetch = [this](const std::string& Url, const std::string& Expected) {
+    Eval("window.fetched = null; fetch('" + Url +
+         "').then(r => r.text()).then(t => window.fetched = t, e => window.fetched = 'refused'); true");
+    return WaitForPage("window.fetched", Expected, 10);
+  };
+  EXPECT_TRUE(waitFetch("pevrana://document/note.txt", "\"inside\""));
+  EXPECT_TRUE(waitFetch("pevrana://document/%2e%2e/secret.txt", "\"refused\""));
+  EXPECT_TRUE(waitFetch("pevrana://document/..%2Fsecret.txt", "\"refused\""));
+  EXPECT_TRUE(waitFetch("pevrana://document/link.txt", "\"refused\""));
+
+  // A fragment link scrolls within the page and keeps the generated page.
+  Eval("document.querySelector('a[href=\"#Pictures\"]').click(); true");
+  Pump(0.5);
+  EXPECT_EQ(Eval(InnerText("#content h1")), "\"Pictures\"");
+}
+
+TEST_F(GuiTest, UnreadableDocumentKeepsTheShownDocument) {
+  WriteFile(FDocs / "good.md", "# Good\n");
+  fs::create_directories(FDocs / "folder.md");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "good.md");
+  Eval("document.body.dataset.marker = 'kept'; true");
+  struct Case {
+    fs::path Path;
+    const char* Reason;
+  } cases[] = {{FDocs / "missing.md", "No such file or directory"}, {FDocs / "folder.md", "it is a folder"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Path.string());
+    try {
+      window.OpenFile(c.Path.string(), false);
+      ADD_FAILURE() << "no error";
+    } catch (const std::exception& error) {
+      const std::string message = error.what();
+      EXPECT_NE(message.find(c.Path.string()), std::string::npos) << message;
+      EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+    }
+    Pump(0.3);
+    EXPECT_EQ(window.CurrentFile(), (FDocs / "good.md").string());
+    EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "good.md").string()}));
+    EXPECT_EQ(Eval("document.body.dataset.marker"), "\"kept\"");
+  }
+}
+
+TEST_F(GuiTest, UnreadableCommandLineDocumentGivesTheErrorBox) {
+  TfrmMain& window = StartWindow({(FDocs / "nothing here.md").string()});
+  ASSERT_TRUE(RunUntil([this] { return !FMessages.empty(); }, 10));
+  EXPECT_EQ(FMessages.front(),
+            "error: Cannot read the file \"" + (FDocs / "nothing here.md").string() + "\": No such file or directory");
+  EXPECT_TRUE(window.CurrentFile().empty());
+  EXPECT_TRUE(window.RecentFiles().empty());
+}
+
+}  // namespace
+}  // namespace pevrana::testing

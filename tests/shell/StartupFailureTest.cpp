@@ -1,0 +1,83 @@
+// The viewer's window when its installation or its settings are damaged: a clear message, and
+// the window goes on.
+#include "GuiTestSupport.h"
+
+namespace pevrana::testing {
+namespace {
+
+bool HasMessage(const std::vector<std::string>& Messages, const std::string& Part) {
+  for (const auto& message : Messages) {
+    if (message.find(Part) != std::string::npos) return true;
+  }
+  return false;
+}
+
+TEST_F(GuiTest, MissingTemplateFileGivesItsMessageAndAnEmptyPage) {
+  fs::remove(FAppFolder / "template" / "normal" / "main.html");
+  WriteFile(FDocs / "doc.md", "# Doc\n");
+  TfrmMain& window = StartWindow();
+  FMessages.clear();
+  window.OpenFile((FDocs / "doc.md").string(), false);
+  ASSERT_EQ(FMessages.size(), 1u);
+  EXPECT_EQ(FMessages[0], "error: The template file was not found.\n\r" +
+                              (FAppFolder / "template" / "normal" / "main.html").string());
+  EXPECT_TRUE(WaitForPage("document.body ? document.body.innerHTML : ''", "\"\""));
+  EXPECT_EQ(window.CurrentFile(), (FDocs / "doc.md").string());
+}
+
+TEST_F(GuiTest, MissingInstallationFoldersAreReportedAndTheWindowGoesOn) {
+  for (const char* folder : {"plugin", "template", "css", "language"}) {
+    fs::remove_all(FAppFolder / folder);
+  }
+  WriteFile(FDocs / "doc.md", "# Doc\n");
+  TfrmMain& window = StartWindow();
+  Pump(0.5);
+  for (const char* folder : {"plugin", "template", "css", "language"}) {
+    SCOPED_TRACE(folder);
+    EXPECT_TRUE(HasMessage(FMessages, (FAppFolder / folder).string())) << ::testing::PrintToString(FMessages);
+  }
+  // Captions fall back to the built-in texts; the Readme name too (there is no Readme.txt).
+  EXPECT_EQ(window.GetCaption("Main.Menu.File", "ファイル(&F)"), "ファイル(&F)");
+  FMessages.clear();
+  window.OpenFile((FDocs / "doc.md").string(), false);
+  EXPECT_TRUE(HasMessage(FMessages, "テンプレートファイルが見つかりません。"));
+}
+
+TEST_F(GuiTest, DamagedSettingsDatabaseIsReportedAndLeftAsItIs) {
+  const fs::path database = FRoot / "config" / "Zerah" / "Pevrana" / "settings.db";
+  const std::string garbage(4096, 'x');
+  WriteFile(database, garbage);
+  TfrmMain& window = StartWindow();
+  ASSERT_FALSE(FMessages.empty());
+  EXPECT_TRUE(HasMessage(FMessages, database.string())) << FMessages.front();
+  EXPECT_TRUE(window.IsTocShown());
+  EXPECT_EQ(window.GetSelectedNotation(), TNotation::Markdown);
+  EXPECT_TRUE(WaitForPage("(document.querySelector('#content h1') || {}).textContent", "\"Welcome to Pevrana\""));
+  CloseWindow();
+  EXPECT_EQ(ReadFile(database), garbage);
+}
+
+TEST_F(GuiTest, LargeDocumentOpensWithoutHoldingTheWindowLong) {
+  std::string text;
+  text.reserve(52 * 1024 * 1024);
+  int section = 0;
+  while (text.size() < 50u * 1024 * 1024) {
+    text += "## Section " + std::to_string(++section) + "\n\n";
+    for (int i = 0; i < 40; ++i) {
+      text += "Paragraph text with *emphasis*, `code` and a [link](https://example.org/) number " +
+              std::to_string(i) + ".\n\n";
+    }
+  }
+  WriteFile(FDocs / "big.md", text);
+  TfrmMain& window = StartWindow();
+  const auto start = std::chrono::steady_clock::now();
+  window.OpenFile((FDocs / "big.md").string(), false);
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(seconds, 20.0);
+  EXPECT_EQ(window.TocLines().size(), static_cast<size_t>(section));
+  RecordProperty("open_seconds", std::to_string(seconds));
+  std::cout << "opening 50 MB took " << seconds << " s\n";
+}
+
+}  // namespace
+}  // namespace pevrana::testing
