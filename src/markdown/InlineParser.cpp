@@ -302,12 +302,12 @@ void TMarkdownConverter::FinishInlineText(TWikiNode& node, std::u16string text) 
   if (HasTrailingBlanks(text)) text = markdown::TrailingBlanksRegex().ReplaceAll(text, u"");
   if (text.empty()) {
     if (!node.HasChildNodes() && node.NodeType() == TNodeType::Paragraph) node.SetNodeType(TNodeType::Text);
-  } else if (node.HasChildNodes()) {
-    node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, UnescapeText(text, true), true));
-  } else if (NeedsUnescape(text)) {
-    node.SetValue(UnescapeText(text, true));
   } else {
-    node.SetValue(std::move(text));
+    if (NeedsUnescape(text)) text = UnescapeText(text, true);
+    if (node.HasChildNodes())
+      node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(text), true));
+    else
+      node.SetValue(std::move(text));
   }
   node.SetText({});
 }
