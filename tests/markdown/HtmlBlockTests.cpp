@@ -43,6 +43,10 @@ TEST(MarkdownHtmlBlocks, LinkReferenceDefinitions) {
        "<p><a href=\"/1\">a</a> <a href=\"/2\">b</a></p>\r\n"},
       {"label over two lines", "[a\nb]: /u\n\n[a b]", "<p><a href=\"/u\">a b</a></p>\r\n"},
       {"empty label is no definition", "[]: /u", "<p>[]: /u</p>\r\n"},
+      {"definitions inside a quote's lazy lines", "> q\n[a]: /1 (\n[b]: /2 'U'\nx) y\n\n[a] [b]",
+       "<blockquote>\r\n<p>q\r\n[a]: /1 (\r\nx) y</p>\r\n</blockquote>\r\n"
+       "<p>[a] <a href=\"/2\" title=\"U\">b</a></p>\r\n"},
+      {"definition inside a list item", "- [a]: /u\n\n[a]", "<ul>\r\n<li></li>\r\n</ul>\r\n<p><a href=\"/u\">a</a></p>\r\n"},
       {"unclosed title on the destination line", "[a]: /u \"T\n\n[a]", "<p>[a]: /u &quot;T</p>\r\n<p>[a]</p>\r\n"},
   });
 }
