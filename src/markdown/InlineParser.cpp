@@ -277,19 +277,25 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   const long long length = static_cast<long long>(text.size());
   if (FInlineDepth == 0) {
     // Work allowed for the nested parses and emphasis searches of this block: ample for any
-    // ordinary paragraph, linear in the size of a hostile one.
+    // ordinary paragraph, linear in the size of a hostile one. The texts of the nested parses
+    // that are open at once are bounded alike, so that memory stays linear too.
     FInlineBudget = 16 * length + std::min(length * length, 100000LL);
+    FInlineNestedChars = 0;
+    FInlineNestedLimit = 2 * length + (1 << 20);
   } else {
     FInlineBudget -= length;
-    if (FInlineDepth >= MaxInlineDepth || FInlineBudget < 0) {
+    if (FInlineDepth >= MaxInlineDepth || FInlineBudget < 0 || FInlineNestedChars + length > FInlineNestedLimit) {
       FinishInlineText(node, std::move(text));
       return;
     }
   }
   TInlineScan scan(std::move(text));
   {
+    const long long held = FInlineDepth == 0 ? 0 : length;
+    FInlineNestedChars += held;
     TDepthGuard depth(FInlineDepth);
     ParseInlineScan(scan, node);
+    FInlineNestedChars -= held;
   }
   const size_t consumed = std::min(static_cast<size_t>(scan.Consumed), scan.Source.size());
   if (consumed == 0)
