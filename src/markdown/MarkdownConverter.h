@@ -169,6 +169,9 @@ class TMarkdownConverter : public TWikiConverter {
   // Work left for the nested parses and emphasis searches of the current block; when it runs
   // out, delimiters stay literal text and nested text is kept plain.
   long long FInlineBudget = 0;
+  // The text held by the nested parses in progress, and how much they may hold for this block.
+  long long FInlineNestedChars = 0;
+  long long FInlineNestedLimit = 0;
   // The delimiter stacks of the emphasis searches in progress (each search uses the entries
   // above the ones it found).
   std::vector<TDelimiter> FDelimiterStack;
