@@ -1,7 +1,7 @@
 // Bullet and ordered lists: collecting a list's lines, splitting them into items, parsing each
 // item, and the task checkboxes and loose paragraphs made when the list closes.
 #include <algorithm>
-#include <deque>
+#include <forward_list>
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
@@ -23,12 +23,12 @@ bool IsDecimalDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 // for lines whose tabs were expanded (or that were rewritten).
 struct TListLines {
   std::vector<std::u16string_view> Views;
-  std::deque<std::u16string> Copies;
+  std::forward_list<std::u16string> Copies;
 
   void Add(std::u16string_view line, bool copy) {
     if (copy) {
-      Copies.emplace_back(line);
-      line = Copies.back();
+      Copies.emplace_front(line);
+      line = Copies.front();
     }
     Views.push_back(line);
   }
