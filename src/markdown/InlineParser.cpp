@@ -334,14 +334,16 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
     }
     if (ch == u'\\') {
       if (!scan.Escaped && scan.At(pos + 1) == u'\r') {
-        if (TryHardBreak(scan, node, 3)) continue;
+        AddHardBreak(scan, node, 3);
+        continue;
       }
       scan.Escaped = !scan.Escaped;
       ++scan.Pos;
       continue;
     }
     if (ch == u' ' && scan.At(pos + 1) == u' ' && scan.At(pos + 2) == u'\r') {
-      if (TryHardBreak(scan, node, 4)) continue;
+      AddHardBreak(scan, node, 4);
+      continue;
     }
     if (scan.Escaped) {
       scan.Escaped = false;
@@ -381,7 +383,7 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
   }
 }
 
-bool TMarkdownConverter::TryHardBreak(TInlineScan& scan, TWikiNode& node, int length) {
+void TMarkdownConverter::AddHardBreak(TInlineScan& scan, TWikiNode& node, int length) {
   std::u16string_view pending = scan.Slice(scan.Consumed + 1, scan.Pos - 1);
   TrimRightBlank(pending);
   AddTextNode(node, pending);
@@ -389,7 +391,6 @@ bool TMarkdownConverter::TryHardBreak(TInlineScan& scan, TWikiNode& node, int le
   scan.Pos = std::min(scan.Pos + length, scan.Length + 1);
   scan.Consumed = scan.Pos - 1;
   scan.Escaped = false;
-  return true;
 }
 
 void TMarkdownConverter::EmitConstruct(TInlineScan& scan, TWikiNode& node, std::unique_ptr<TWikiNode> child,
