@@ -100,7 +100,6 @@ class TMarkdownConverter : public TWikiConverter {
   static constexpr int MaxInlineDepth = 40;
 
  protected:
-
   // Turns the Text of Node and its subtree into inline children and escaped Value text.
   void ParseInlineNode(TWikiNode& node) override;
 
@@ -117,7 +116,9 @@ class TMarkdownConverter : public TWikiConverter {
   void ParseInlineText(TWikiNode& node);
   void ParseInlineScan(TInlineScan& scan, TWikiNode& node);
   void FinishInlineText(TWikiNode& node, std::u16string text) const;
-  bool TryHardBreak(TInlineScan& scan, TWikiNode& node, int length);
+  // Ends the pending text (without its trailing white space) with a line break; Length is the
+  // number of characters the break takes.
+  void AddHardBreak(TInlineScan& scan, TWikiNode& node, int length);
   bool ParseCodeSpan(TInlineScan& scan, TWikiNode& node);
   int ParseStrikethrough(TInlineScan& scan, TWikiNode& node);
   bool ParseAngleBracket(TInlineScan& scan, TWikiNode& node);
