@@ -116,6 +116,17 @@ TEST(PukiwikiBlock, HeadingsGetIdsAndEntries) {
   EXPECT_EQ(items[2]->Line, 4);
 }
 
+TEST(PukiwikiBlock, SetHeaderFillsTheListOnly) {
+  TPukiwikiConverter converter;
+  converter.SetGiveIdToHeader(true);
+  converter.SetHeader(u"-a\n**Two words\n((note))");
+  const auto& items = converter.Header().HeaderList();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->Id, u"Two-words");
+  EXPECT_EQ(items[0]->Level, 3);
+  EXPECT_EQ(items[0]->Line, 1);
+}
+
 TEST(PukiwikiBlock, ConvertBlockTextGivesNoIds) {
   TPukiwikiConverter converter;
   converter.SetGiveIdToHeader(true);

@@ -51,6 +51,8 @@ TEST(PukiwikiInline, LinksAndAddresses) {
        "<p><a href=\"http://x.org/\">Label <strong>b</strong></a></p>\r\n"},
       {"empty label", "[[>http://x.org/]]", "<p><a href=\"http://x.org/\"></a></p>\r\n"},
       {"relative address is text", "[[Label>page.html]]", "<p>[[Label&gt;page.html]]</p>\r\n"},
+      {"the long s matches the s of https, as the pattern ignores case", "http\u017F://x.org",
+       "<p><a href=\"http%C5%BF://x.org\">http\u017F://x.org</a></p>\r\n"},
       {"bracketed bare address", "[[http://x.org/]]",
        "<p>[[<a href=\"http://x.org/\">http://x.org/</a>]]</p>\r\n"},
   });

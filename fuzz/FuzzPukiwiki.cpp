@@ -1,0 +1,55 @@
+// Feeds arbitrary bytes to the PukiWiki converter, decoded as the viewer decodes a file, with a
+// small plug-in table so that block and inline calls are expanded too.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+#include "plugins/PluginTable.h"
+#include "plugins/WikiPlugin.h"
+#include "pukiwiki/PukiwikiConverter.h"
+#include "text/Unicode.h"
+#include "text/Utf.h"
+
+namespace {
+
+const pevrana::TWikiPluginTable& Plugins() {
+  static const pevrana::TWikiPluginTable table = [] {
+    pevrana::TWikiPluginTable plugins;
+    const char16_t* definitions[] = {
+        uR"({"FormatVersion":1,"Plugin":{"Name":"br"},"Process":{"Kind":"fixed","Value":"<br>"}})",
+        uR"({"FormatVersion":1,"Plugin":{"Name":"b"},"Process":{"Kind":"embedded","ParseMultiline":false,
+            "Format":["<b>{0}</b>","<b title='{1}'>{0}</b>","<i>{1}{2}{3}</i>"]}})",
+        uR"({"FormatVersion":1,"Plugin":{"Name":"div"},"Process":{"Kind":"embedded","ParseMultiline":true,
+            "Format":["<div>{0}</div>","<div class='{1}'>{2}</div>"]}})",
+        uR"({"FormatVersion":1,"Plugin":{"Name":"heart"},"Process":{"Kind":"fixed","Value":"<3"}})",
+        uR"({"FormatVersion":1,"Plugin":{"Name":"bad"},"Process":{"Kind":"other"}})",
+    };
+    for (const char16_t* json : definitions) {
+      auto plugin = std::make_unique<pevrana::TWikiPlugin>();
+      plugin->SetJsonString(json);
+      const std::u16string key = pevrana::AsciiLower(plugin->Name());
+      plugins.emplace(key, std::move(plugin));
+    }
+    return plugins;
+  }();
+  return table;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  pevrana::TPukiwikiConverter converter;
+  converter.SetGiveIdToHeader(true);
+  converter.SetPlugins(&Plugins());
+  const std::u16string text = pevrana::DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
+  try {
+    const std::u16string html = converter.WikiToHtml(text);
+    (void)pevrana::Utf16ToUtf8(html);
+    converter.SetHeader(text);
+  } catch (const pevrana::TConvertError&) {
+    // A consistency guard that fires is a finding of its own: report it as a crash.
+    __builtin_trap();
+  }
+  return 0;
+}
