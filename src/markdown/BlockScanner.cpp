@@ -184,7 +184,8 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
   size_t indent = LeadingSpaces(line);
   char16_t first = FirstAfterSpaces(line, indent);
 
-  // Rule 1: a setext underline turns the open paragraph into a heading.
+  // The rules are tried in this order; the first that takes the line decides.
+  // A setext underline turns the open paragraph into a heading.
   if ((state.CurrentIs(TNodeType::Paragraph) || state.CurrentIs(TNodeType::Text)) && indent <= 3 &&
       (first == u'=' || first == u'-')) {
     TNodeType type = TNodeType::Text;
@@ -207,7 +208,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     }
   }
 
-  // Rule 2: indented code (does not interrupt a paragraph, a text or a table).
+  // Indented code (does not interrupt a paragraph, a text or a table).
   if ((!state.CurrentNode || state.CurrentIs(TNodeType::BlockQuote)) && indent >= 4 &&
       IndentedCodeRegex().Find(line, 0, match)) {
     CloseCurrentBlock(state);
@@ -230,7 +231,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     return;
   }
 
-  // Rule 3: fenced code.
+  // Fenced code.
   if (indent <= 3 && (first == u'`' || first == u'~') && FenceRegex().Find(line, 0, match)) {
     const char16_t fenceChar = match.Group(2)[0];
     const size_t fenceLength = match.Length(1);
@@ -260,7 +261,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     }
   }
 
-  // Rule 4: block quote.
+  // Block quote.
   if (indent <= 3 && first == u'>' && BlockQuoteRegex().Find(line, 0, match)) {
     if (!state.CurrentIs(TNodeType::BlockQuote)) {
       CloseCurrentBlock(state);
@@ -271,7 +272,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     return;
   }
 
-  // Rule 5: thematic break.
+  // Thematic break.
   if (indent <= 3 && (first == u'-' || first == u'*' || first == u'_') && ThematicBreakRegex().Test(line)) {
     CloseCurrentBlock(state);
     AddBlockNode(parent, std::make_unique<TWikiNode>(TNodeType::HorizontalRule));
@@ -279,7 +280,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     return;
   }
 
-  // Rule 6: a bullet alone takes the indented line below it as its first content line.
+  // A bullet alone takes the indented line below it as its first content line.
   std::u16string joined;
   if (indent <= 3 && IsBulletChar(first) && state.LineIndex + 2 <= state.LineCount() &&
       EmptyBulletItemRegex().Find(line, 0, match)) {
@@ -295,13 +296,13 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     }
   }
 
-  // Rule 7: bullet list.
+  // Bullet list.
   if (indent <= 3 && IsBulletChar(first) && BulletItemRegex().Find(line, 0, match)) {
     CollectBulletList(state, line, match);
     return;
   }
 
-  // Rule 8: an ordered marker alone takes the indented line below it.
+  // An ordered marker alone takes the indented line below it.
   if (indent <= 3 && IsDigit(first) && state.LineIndex + 2 <= state.LineCount() &&
       EmptyOrderedItemRegex().Find(line, 0, match)) {
     std::u16string buffer;
@@ -319,7 +320,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     }
   }
 
-  // Rule 9: ordered list; only one starting at 1 interrupts a paragraph.
+  // Ordered list; only one starting at 1 interrupts a paragraph.
   if (indent <= 3 && IsDigit(first) && OrderedItemRegex().Find(line, 0, match)) {
     const std::u16string_view number = match.Group(1);
     const bool isOne = number.find_first_not_of(u'0') == number.size() - 1 && number.back() == u'1';
@@ -329,7 +330,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     }
   }
 
-  // Rules 10 and 11: ATX headings.
+  // ATX headings, without and with text.
   if (indent <= 3 && first == u'#') {
     bool found = false;
     std::u16string headingText;
@@ -353,20 +354,20 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     }
   }
 
-  // Rule 12: HTML blocks.
+  // HTML blocks.
   if (indent <= 3 && first == u'<' && TryHtmlBlock(state, line)) return;
 
-  // Rule 13: a row of the open table (a blank line closes it, rule 16).
+  // A row of the open table (a blank line closes it, below).
   if (state.CurrentIs(TNodeType::Table) && !IsBlankLine(line)) {
     AddTableRow(line, state.TableColumnCount, state.TableAligns, state.TableBody);
     ++state.LineIndex;
     return;
   }
 
-  // Rule 14: table start.
+  // Table start.
   if (TryStartTable(state, line)) return;
 
-  // Rule 15: link reference and footnote definitions (never inside a paragraph).
+  // Link reference and footnote definitions (never inside a paragraph).
   if (indent <= 3 && first == u'[' && !state.CurrentIs(TNodeType::Paragraph) && LinkDefinitionStartRegex().Test(line)) {
     if (FootnoteDefinitionStartRegex().Test(line)) {
       const int taken = ParseFootnoteDefinition(state);
@@ -383,14 +384,14 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     }
   }
 
-  // Rule 16: a line of spaces closes the open block.
+  // A line of spaces closes the open block.
   if (IsBlankLine(line)) {
     CloseCurrentBlock(state);
     ++state.LineIndex;
     return;
   }
 
-  // Rule 17: paragraph text.
+  // Paragraph text.
   if (!state.CurrentNode) {
     state.Open(std::make_unique<TWikiNode>(
         parent.NodeType() == TNodeType::ListItem ? TNodeType::Text : TNodeType::Paragraph));
