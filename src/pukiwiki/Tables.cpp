@@ -131,7 +131,9 @@ void TPukiwikiConverter::ParseTable(TBlockState& state, const std::vector<std::u
     }
   }
 
-  std::vector<TTableCellDecoration> defaults(columns);
+  // Column defaults exist only for columns that a format row has set; the others are empty.
+  std::vector<std::unique_ptr<TTableCellDecoration>> defaults(columns);
+  const TTableCellDecoration noDefaults;
   TTableCellDecoration decoration;
   TWikiNode* section = body;
   bool hasRows = false;
@@ -140,7 +142,8 @@ void TPukiwikiConverter::ParseTable(TBlockState& state, const std::vector<std::u
     if (last == u'c' || last == u'C') {
       for (size_t j = 0; j < columns; ++j) {
         const auto& cell = cells[r * columns + j];
-        defaults[j].SetCellText(cell ? std::u16string_view(cell->Text()) : std::u16string_view());
+        if (!defaults[j]) defaults[j] = std::make_unique<TTableCellDecoration>();
+        defaults[j]->SetCellText(cell ? std::u16string_view(cell->Text()) : std::u16string_view());
       }
       continue;
     }
@@ -151,7 +154,7 @@ void TPukiwikiConverter::ParseTable(TBlockState& state, const std::vector<std::u
       if (span == -1) continuation = true;
       std::unique_ptr<TWikiNode>& cell = cells[r * columns + j];
       if (!cell) continue;
-      defaults[j].AssignTo(decoration);
+      (defaults[j] ? *defaults[j] : noDefaults).AssignTo(decoration);
       decoration.SetCellTextToOverride(cell->Text());
       cell->SetText(std::u16string(Trim(decoration.Text())));
       std::u16string style = decoration.Style();
