@@ -3,6 +3,7 @@
 // links and images in Links.cpp, emphasis in Emphasis.cpp, the tag scanner in TagScanner.cpp.
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "markdown/InlineScan.h"
 #include "markdown/MarkdownConverter.h"
@@ -55,22 +56,43 @@ namespace {
 
 using markdown::IsAsciiPunctuation;
 
-// The characters that end a line for the caret and dollar anchors of the patterns.
-bool IsNewlineChar(char16_t ch) {
-  return ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f' || ch == 0x85 || ch == 0x2028 || ch == 0x2029;
+// Character classes of the text scans below, for ASCII characters.
+enum : uint8_t {
+  LineEnd = 1,   // ends a line for the caret and dollar anchors of the patterns
+  Blank = 2,     // space or tab
+  Special = 4,   // changed by UnescapeText: backslash, ampersand and the HTML-special characters
+  Encoded = 8,   // changed by the HTML encoder
+};
+
+constexpr std::array<uint8_t, 128> MakeClasses() {
+  std::array<uint8_t, 128> t{};
+  for (char16_t c : std::u16string_view(u"\n\r\v\f")) t[c] |= LineEnd;
+  t[u' '] |= Blank;
+  t[u'\t'] |= Blank;
+  for (char16_t c : std::u16string_view(u"\\&\"<>")) t[c] |= Special;
+  for (char16_t c : std::u16string_view(u"&\"<>")) t[c] |= Encoded;
+  return t;
 }
+constexpr std::array<uint8_t, 128> Classes = MakeClasses();
+
+bool Is(char16_t ch, uint8_t charClass) { return ch < 128 && (Classes[ch] & charClass) != 0; }
+
+// The characters that end a line for the caret and dollar anchors of the patterns.
+bool IsNewlineChar(char16_t ch) { return ch < 128 ? (Classes[ch] & LineEnd) != 0 : ch == 0x85 || ch == 0x2028 || ch == 0x2029; }
 
 // Whether some line of Text starts with a space (LeadingSpacesRegex would change it).
 bool HasLeadingSpaces(std::u16string_view text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    if (text[i] == u' ' && (i == 0 || IsNewlineChar(text[i - 1]))) return true;
+  if (!text.empty() && text[0] == u' ') return true;
+  for (size_t i = 1; i < text.size(); ++i)
+    if (text[i] == u' ' && IsNewlineChar(text[i - 1])) return true;
   return false;
 }
 
 // Whether some line of Text ends with a space or tab (TrailingBlanksRegex would change it).
 bool HasTrailingBlanks(std::u16string_view text) {
-  for (size_t i = 0; i < text.size(); ++i)
-    if ((text[i] == u' ' || text[i] == u'\t') && (i + 1 == text.size() || IsNewlineChar(text[i + 1]))) return true;
+  if (!text.empty() && Is(text.back(), Blank)) return true;
+  for (size_t i = 0; i + 1 < text.size(); ++i)
+    if (Is(text[i], Blank) && IsNewlineChar(text[i + 1])) return true;
   return false;
 }
 
@@ -78,7 +100,7 @@ bool HasTrailingBlanks(std::u16string_view text) {
 // characters do.
 bool NeedsUnescape(std::u16string_view text) {
   for (char16_t c : text)
-    if (c == u'\\' || c == u'&' || c == u'"' || c == u'<' || c == u'>') return true;
+    if (Is(c, Special)) return true;
   return false;
 }
 
@@ -197,7 +219,14 @@ void TMarkdownConverter::EscapeHtmlChar(std::u16string& out, char16_t ch, bool e
 
 void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view text) {
   out.reserve(out.size() + text.size());
-  for (char16_t ch : text) EscapeHtmlChar(out, ch, true);
+  size_t done = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!Is(text[i], Encoded)) continue;
+    out.append(text.substr(done, i - done));
+    EscapeHtmlChar(out, text[i], true);
+    done = i + 1;
+  }
+  out.append(text.substr(done));
 }
 
 std::u16string TMarkdownConverter::UnescapeText(std::u16string_view text, bool escape) const {
@@ -206,6 +235,14 @@ std::u16string TMarkdownConverter::UnescapeText(std::u16string_view text, bool e
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
+    // Ordinary characters are copied in runs.
+    size_t plain = i;
+    while (plain < n && !Is(text[plain], Special)) ++plain;
+    if (plain > i) {
+      out.append(text.substr(i, plain - i));
+      i = plain;
+      if (i == n) break;
+    }
     const char16_t ch = text[i];
     if (ch == u'\\' && i + 1 < n && IsAsciiPunctuation(text[i + 1])) {
       EscapeHtmlChar(out, text[i + 1], escape);
@@ -323,7 +360,11 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
   while (scan.Pos < length) {
     // Plain characters start nothing.
     if (!scan.Escaped) {
-      while (scan.Pos < length && !IsTrigger(scan.Source[static_cast<size_t>(scan.Pos) - 1])) ++scan.Pos;
+      for (; scan.Pos < length; ++scan.Pos) {
+        const char16_t c = scan.Source[static_cast<size_t>(scan.Pos) - 1];
+        // A space matters only as the first of two before a line end.
+        if (IsTrigger(c) && (c != u' ' || scan.Source[static_cast<size_t>(scan.Pos)] == u' ')) break;
+      }
       if (scan.Pos >= length) break;
     }
     const int pos = scan.Pos;
