@@ -210,16 +210,18 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
 
   // Indented code (does not interrupt a paragraph, a text or a table).
   if ((!state.CurrentNode || state.CurrentIs(TNodeType::BlockQuote)) && indent >= 4 &&
-      IndentedCodeRegex().Find(line, 0, match)) {
+      IndentedCodeRegex().Test(line)) {
+    // The code line is the whole rest of the line after the four spaces: the pattern's group
+    // stops at a vertical tab, form feed or Unicode line separator, whose text would be lost.
     CloseCurrentBlock(state);
     state.Open(std::make_unique<TWikiNode>(TNodeType::PreformattedText));
-    state.AppendToCurrent(match.Group(1));
+    state.AppendToCurrent(line.substr(4));
     std::u16string buffer;
     size_t next = state.LineIndex + 1;
     for (; next < state.LineCount(); ++next) {
       const std::u16string_view codeLine = ExpandedLine(state.Lines[next], buffer);
-      if (LeadingSpaces(codeLine) >= 4 && IndentedCodeRegex().Find(codeLine, 0, match))
-        state.AppendToCurrent(match.Group(1));
+      if (LeadingSpaces(codeLine) >= 4 && IndentedCodeRegex().Test(codeLine))
+        state.AppendToCurrent(codeLine.substr(4));
       else if (ShallowBlankRegex().Test(codeLine))
         state.AppendToCurrent(u"");
       else

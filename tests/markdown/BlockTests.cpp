@@ -48,6 +48,8 @@ TEST(MarkdownBlocks, CodeBlocks) {
       {"unclosed fence takes the rest", "```\na\n\nb", "<pre><code>a\r\n\r\nb\r\n</code></pre>\r\n"},
       {"indented fence strips its indentation", "  ```\n   a\n b\nc\n  ```",
        "<pre><code> a\r\nb\r\nc\r\n</code></pre>\r\n"},
+      {"line separators inside a code line are kept", "    a\vb\n    c\xE2\x80\xA8" "d",
+       "<pre><code>a\vb\r\nc\xE2\x80\xA8" "d\r\n</code></pre>\r\n"},
       {"code is escaped", "    <a> & \"q\"", "<pre><code>&lt;a&gt; &amp; &quot;q&quot;\r\n</code></pre>\r\n"},
       {"fence interrupts a paragraph", "a\n```\nb\n```", "<p>a</p>\r\n<pre><code>b\r\n</code></pre>\r\n"},
   });
