@@ -161,6 +161,7 @@ std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLink(TInlineScan& scan
     };
     const char16_t next = scan.At(close + 1);
     if (next == u'(') {
+      remember = true;
       if (auto link = ParseLinkDestination(scan, close + 1)) {
         link->Name.assign(name);
         return link;
@@ -182,7 +183,17 @@ std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLink(TInlineScan& scan
   return result;
 }
 
-std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLinkDestination(TInlineScan& scan, int pos) const {
+std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLinkDestination(TInlineScan& scan, int pos) {
+  // A destination or title that is never closed is searched to the end of the text; the work
+  // counts against the block, so that many of them cannot make the parse quadratic.
+  if (FInlineBudget < 0) return nullptr;
+  int p = pos + 1;
+  struct TCharge {
+    long long& Budget;
+    const int& End;
+    int Start;
+    ~TCharge() { Budget -= End - Start; }
+  } charge{FInlineBudget, p, pos};
   int lineBreaks = 0;
   // Skips white space from P; false when a second line break is met.
   auto skipWhite = [&](int& p) {
@@ -192,7 +203,6 @@ std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLinkDestination(TInlin
     }
     return true;
   };
-  int p = pos + 1;
   if (!skipWhite(p)) return nullptr;
   auto link = std::make_unique<TLinkDefinition>();
   std::u16string& destination = link->Destination;

@@ -62,6 +62,9 @@ TEST(MarkdownInlineRobustness, UnmatchedOpenersStayText) {
          for (size_t k = 1; k <= 400; ++k) text += Repeat("`", k) + "a";
          return text + "</p>\r\n";
        }()},
+      {"unclosed destinations", Repeat("[a](b", 100000), "<p>" + Repeat("[a](b", 100000) + "</p>\r\n"},
+      {"unclosed pointed destinations", Repeat("[a](<b", 100000), "<p>" + Repeat("[a](&lt;b", 100000) + "</p>\r\n"},
+      {"unclosed titles", Repeat("[a](b (", 100000), "<p>" + Repeat("[a](b (", 100000) + "</p>\r\n"},
       {"ampersands", Repeat("&", 100000) + ";", "<p>" + Repeat("&amp;", 100000) + ";</p>\r\n"},
       {"backslashes", Repeat("\\", 100001) + "*a*", "<p>" + Repeat("\\", 50000) + "*a*</p>\r\n"},
   };

@@ -35,6 +35,7 @@ TEST(MarkdownInline, LineBreaks) {
       {"an escaped backslash is no break", "a\\\\\nb", "<p>a\\\r\nb</p>\r\n"},
       {"a break at the end of the paragraph is dropped", "a  ", "<p>a</p>\r\n"},
       {"leading spaces of lines go", "a\n   b", "<p>a\r\nb</p>\r\n"},
+      {"a line separator ends a line too", "a \u2028 b\u2029  c", "<p>a\u2028b\u2029c</p>\r\n"},
   });
 }
 
