@@ -136,7 +136,7 @@ class TMarkdownConverter : public TWikiConverter {
 
   // Links and images.
   std::unique_ptr<TLinkDefinition> ParseLink(TInlineScan& scan, int pos, bool isImage);
-  std::unique_ptr<TLinkDefinition> ParseLinkDestination(TInlineScan& scan, int pos) const;
+  std::unique_ptr<TLinkDefinition> ParseLinkDestination(TInlineScan& scan, int pos);
   bool ContainsLink(std::u16string_view text);
   static std::u16string GetPlainText(const TWikiNode& node);
   static char16_t NextUnescapedChar(std::u16string_view source, int& pos);
