@@ -67,6 +67,10 @@ TEST(MarkdownHtmlBlocks, FootnoteDefinitions) {
        "<p><a class=\"fnref\" href=\"#fn-n\" id=\"fnref-n\">[1]</a></p>\r\n"
        "<section class=\"footnotes\">\r\n<ol>\r\n<li id=\"fn-n\">note\r\n"
        "<a class=\"fnarrow\" href=\"#fnref-n\">\xE2\x86\xA9</a></li>\r\n</ol>\r\n</section>\r\n"},
+      {"empty line inside a definition is kept; an unindented line ends it", "x[^n]\n\n[^n]: a\n\n  b\nc",
+       "<p>x<a class=\"fnref\" href=\"#fn-n\" id=\"fnref-n\">[1]</a></p>\r\n<p>c</p>\r\n"
+       "<section class=\"footnotes\">\r\n<ol>\r\n<li id=\"fn-n\">a<br />\r\n<br />\r\nb\r\n"
+       "<a class=\"fnarrow\" href=\"#fnref-n\">\xE2\x86\xA9</a></li>\r\n</ol>\r\n</section>\r\n"},
       {"unreferenced definition prints nothing", "[^n]: note\n\na", "<p>a</p>\r\n"},
   });
 }
