@@ -141,7 +141,10 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
       continue;
     }
     if (ch == u'[') {
+      const bool searching = scan.SearchingEmphasis;
+      scan.SearchingEmphasis = true;
       const std::unique_ptr<TLinkDefinition> link = ParseLink(scan, p, false);
+      scan.SearchingEmphasis = searching;
       p = link ? link->EndPosition + 1 : p + 1;
       continue;
     }

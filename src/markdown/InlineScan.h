@@ -131,6 +131,9 @@ struct TMarkdownConverter::TInlineScan {
   // -1 none. Made on first use.
   std::vector<int> BracketEnd;
   // The results of ParseLink for link texts (not images), by position of the opening bracket.
+  // Only the emphasis searches, which run ahead of the inline loop, store them: the loop itself
+  // never comes back to a bracket it has passed.
+  bool SearchingEmphasis = false;
   struct TLinkResult {
     bool Found = false;
     TLinkDefinition Link;

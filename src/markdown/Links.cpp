@@ -174,7 +174,7 @@ std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLink(TInlineScan& scan
     if (labelEnd == 0) return byLabel(name, close);
     return byLabel(scan.Slice(close + 2, labelEnd - 1), labelEnd);
   }();
-  if (!isImage && remember) {
+  if (!isImage && remember && scan.SearchingEmphasis) {
     if (!scan.Links) scan.Links = std::make_unique<std::unordered_map<int, TInlineScan::TLinkResult>>();
     auto& memo = (*scan.Links)[pos];
     memo.Found = result != nullptr;
