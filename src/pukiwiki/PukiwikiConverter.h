@@ -91,7 +91,7 @@ class TPukiwikiConverter : public TWikiConverter {
   void AddEscapedText(TInlineScan& scan, std::u16string_view text);
   void FlushPending(TInlineScan& scan, int i);
 
-  std::u16string RunPlugin(const class TWikiPlugin& plugin, bool multiline, std::u16string_view arguments,
+  std::u16string RunPlugin(const TWikiPlugin& plugin, bool multiline, std::u16string_view arguments,
                            std::u16string_view body) const;
 
   THtmlEntities FHtmlEntities;

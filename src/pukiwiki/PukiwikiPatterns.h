@@ -1,5 +1,5 @@
 // The regular expressions of the PukiWiki converter, compiled once and shared by every instance,
-// and the small text helpers its parsers share.
+// and the small text functions its parsers share.
 #pragma once
 
 #include <string>
