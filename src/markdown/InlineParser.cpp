@@ -123,7 +123,8 @@ bool IsTrigger(char16_t ch) { return ch < 128 && Triggers[ch]; }
 // than this cannot end one.
 constexpr size_t MaxReferenceLength = 64;
 
-// Whether "http://" or "https://" in any letter case starts at the 1-based Pos.
+// Whether "http://" or "https://" in any letter case starts at the 1-based Pos (caseless
+// matching also takes the long s for an s).
 bool StartsWithHttp(std::u16string_view source, int pos) {
   auto lower = [&](int p) {
     const char16_t c = p >= 1 && static_cast<size_t>(p) <= source.size() ? source[static_cast<size_t>(p) - 1] : u'\0';
@@ -131,7 +132,7 @@ bool StartsWithHttp(std::u16string_view source, int pos) {
   };
   if (lower(pos) != u'h' || lower(pos + 1) != u't' || lower(pos + 2) != u't' || lower(pos + 3) != u'p') return false;
   int p = pos + 4;
-  if (lower(p) == u's') ++p;
+  if (lower(p) == u's' || lower(p) == u'\u017f') ++p;
   return lower(p) == u':' && lower(p + 1) == u'/' && lower(p + 2) == u'/';
 }
 

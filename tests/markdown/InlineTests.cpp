@@ -90,6 +90,7 @@ TEST(MarkdownInline, BareUrls) {
       {"upper case scheme, inside a word", "xHTTP://y", "<p>x<a href=\"HTTP://y\">HTTP://y</a></p>\r\n"},
       {"the scheme alone", "http:// x", "<p><a href=\"http://\">http://</a> x</p>\r\n"},
       {"no URL without slashes", "http:x hxxp://y", "<p>http:x hxxp://y</p>\r\n"},
+      {"caseless matching takes the long s", "http\u017f://y", "<p><a href=\"http%C5%BF://y\">http\u017f://y</a></p>\r\n"},
       {"ends before a less-than sign", "http://a<b", "<p><a href=\"http://a\">http://a</a>&lt;b</p>\r\n"},
   });
 }
