@@ -106,3 +106,31 @@ TEST(PukiwikiInline, FaceMarksExtendTheReferenceTable) {
 
 }  // namespace
 }  // namespace pevrana
+
+namespace pevrana {
+namespace {
+
+// Footnote scans that run long are answered from tables built over the text; the answers must be
+// those of the scan itself, lone ")" skipping the next character included.
+TEST(PukiwikiInline, FootnotesAfterLongScansKeepTheirEnds) {
+  std::string opened;
+  for (int k = 0; k < 3000; ++k) opened += "((";
+  for (const bool longScans : {false, true}) {
+    SCOPED_TRACE(longScans ? "after long scans" : "short scans only");
+    const std::string prefix = longScans ? opened + "\n" : "";
+    const std::string html = testing::ConvertPukiwiki(prefix + "a((b))c((d((e))f))((g)h))");
+    const std::string expected =
+        "<p>" + (longScans ? opened + "\r\n" : "") +
+        "a<a class=\"fnref\" href=\"#fn-1\" id=\"fnref-1\">*1</a>c<a class=\"fnref\" href=\"#fn-2\" id=\"fnref-2\">*2</a>"
+        "<a class=\"fnref\" href=\"#fn-3\" id=\"fnref-3\">*3</a></p>\r\n<section class=\"footnotes\">\r\n<ol>\r\n"
+        "<li id=\"fn-1\">b\r\n<a class=\"fnarrow\" href=\"#fnref-1\">\u21A9</a></li>\r\n"
+        "<li id=\"fn-2\">d<a class=\"fnref\" href=\"#fn-4\" id=\"fnref-4\">*4</a>f\r\n"
+        "<a class=\"fnarrow\" href=\"#fnref-2\">\u21A9</a></li>\r\n"
+        "<li id=\"fn-3\">g)h\r\n<a class=\"fnarrow\" href=\"#fnref-3\">\u21A9</a></li>\r\n"
+        "<li id=\"fn-4\">e\r\n<a class=\"fnarrow\" href=\"#fnref-4\">\u21A9</a></li>\r\n</ol>\r\n</section>\r\n";
+    EXPECT_EQ(html, expected);
+  }
+}
+
+}  // namespace
+}  // namespace pevrana
