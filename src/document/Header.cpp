@@ -23,9 +23,25 @@ std::u16string THeader::IdentifierOf(std::u16string_view caption) {
 }
 
 THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem) {
-  std::u16string candidate = IdentifierOf(headerItem->Caption);
+  std::u16string start = IdentifierOf(headerItem->Caption);
+  // Identifiers once given stay taken until Clear, so the search resumes where the previous one
+  // for the same start ended instead of walking the whole chain again.
+  TSuffixChain& chain = FChains[start];
+  if (chain.Counter == 0 && chain.Candidate.empty()) chain.Candidate = start;
+  std::u16string candidate = chain.Candidate;
+  int n = chain.Counter;
   // Suffixes accumulate on the previous candidate: A, A-1, A-1-2.
-  for (int n = 1; FIds.contains(candidate); ++n) candidate += u"-" + IntToText(n);
+  while (FIds.contains(candidate)) {
+    ++n;
+    if (n <= MaxAccumulatedSuffixes) {
+      candidate += u"-" + IntToText(n);
+      if (n == MaxAccumulatedSuffixes) chain.Stem = candidate;
+    } else {
+      candidate = chain.Stem + u"-" + IntToText(n);
+    }
+  }
+  chain.Candidate = candidate;
+  chain.Counter = n;
   headerItem->Id = candidate;
   FIds.insert(std::move(candidate));
   FHeaderList.push_back(std::move(headerItem));
@@ -35,6 +51,7 @@ THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem) {
 void THeader::Clear() {
   FHeaderList.clear();
   FIds.clear();
+  FChains.clear();
 }
 
 }  // namespace pevrana

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -29,9 +30,22 @@ class THeader {
   // The identifier a heading with Caption gets before it is made unique.
   static std::u16string IdentifierOf(std::u16string_view caption);
 
+  // Suffixes accumulate (A, A-1, A-1-2, ...) up to this many; beyond, each further suffix goes on
+  // the identifier of that depth, so that a document repeating one caption thousands of times
+  // neither takes quadratic memory nor quadratic time.
+  static constexpr int MaxAccumulatedSuffixes = 32;
+
  private:
+  // Where the search for a free identifier stopped last time for one starting identifier.
+  struct TSuffixChain {
+    std::u16string Candidate;
+    int Counter = 0;
+    std::u16string Stem;  // the candidate at MaxAccumulatedSuffixes
+  };
+
   TItemList FHeaderList;
   std::unordered_set<std::u16string> FIds;
+  std::unordered_map<std::u16string, TSuffixChain> FChains;
 };
 
 }  // namespace pevrana

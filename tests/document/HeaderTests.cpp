@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unordered_set>
 #include <vector>
 
 #include "TestConverter.h"
@@ -37,6 +38,24 @@ TEST(HeadingIds, SuffixesAccumulateOnThePreviousCandidate) {
   EXPECT_EQ(IdsOf({u"A", u"A-1", u"A"}), (std::vector<std::string>{"A", "A-1", "A-1-2"}));
   EXPECT_EQ(IdsOf({u"a", u"A"}), (std::vector<std::string>{"a", "A"}));
   EXPECT_EQ(IdsOf({u"!!!", u"?"}), (std::vector<std::string>{"", "-1"}));
+}
+
+TEST(HeadingIds, ManyRepeatsStayUniqueAndShort) {
+  std::vector<std::u16string> captions(20'000, u"A");
+  TTreeConverter converter([&](TTreeConverter& self, TWikiNode& root) {
+    for (const auto& caption : captions)
+      self.AddHeading(*root.AddChild(std::make_unique<TWikiNode>(TNodeType::Heading1, caption, false)), 0);
+  });
+  converter.WikiToHtml(u"");
+  const auto& items = converter.Header().HeaderList();
+  ASSERT_EQ(items.size(), captions.size());
+  std::u16string stem = u"A";
+  for (int n = 1; n <= THeader::MaxAccumulatedSuffixes; ++n) stem += u"-" + IntToText(n);
+  EXPECT_EQ(items[THeader::MaxAccumulatedSuffixes]->Id, stem);
+  EXPECT_EQ(items[THeader::MaxAccumulatedSuffixes + 1]->Id, stem + u"-33");
+  EXPECT_EQ(items.back()->Id, stem + u"-19999");
+  std::unordered_set<std::u16string> ids;
+  for (const auto& item : items) EXPECT_TRUE(ids.insert(item->Id).second);
 }
 
 TEST(HeadingIds, ItemCarriesCaptionLevelLineAndTheNodeItsId) {
