@@ -124,10 +124,28 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
   if (lastCloser < 0) lastCloser = LastPossibleCloser(source, mark);
   if (lastCloser <= pos + runLength - 1) return false;
 
+  // An earlier search may have settled this run already.
+  if (pos == runStart && scan.EmphasisEnds) {
+    const auto known = scan.EmphasisEnds->find(pos);
+    if (known != scan.EmphasisEnds->end()) {
+      if (known->second.first == 0) return false;
+      kind = known->second.first;
+      endPos = known->second.second;
+      return true;
+    }
+  }
+  // A run that can only open is pushed here just as it would be the bottom of a search from it,
+  // and what the runs after it do to it is the same, until a closer reaches below it. Until
+  // then, its emptying or its survival to the end is remembered for the search from it.
+  auto settle = [&scan](int start, int foundKind, int foundEnd) {
+    if (!scan.EmphasisEnds) scan.EmphasisEnds = std::make_unique<std::unordered_map<int, std::pair<int, int>>>();
+    scan.EmphasisEnds->emplace(start, std::make_pair(foundKind, foundEnd));
+  };
+
   auto& stack = FDelimiterStack;
   TStackGuard guard(stack);
   const size_t bottom = guard.Base();
-  stack.push_back(TDelimiter{false, true, runLength, mark, pos - runStart});
+  stack.push_back(TDelimiter{false, true, runLength, mark, pos - runStart, 0});
 
   int p = pos + runLength;
   while (p <= length) {
@@ -163,7 +181,8 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
     const bool canOpen = CanOpenEmphasis(source, p, runEnd, ch);
     const bool canClose = CanCloseEmphasis(source, p, runEnd, ch);
     if (!canClose) {
-      stack.push_back(TDelimiter{false, canOpen, run, ch, 0});
+      const bool standsAlone = canOpen && scan.At(p - 1) != ch;
+      stack.push_back(TDelimiter{false, canOpen, run, ch, 0, standsAlone ? p : 0});
       p += run;
       continue;
     }
@@ -194,18 +213,25 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
         remaining -= used;
       }
       if (opener.Length <= 0) {
-        stack.resize(i);
         if (i == bottom) {
           kind = used;
           endPos = runEnd - remaining;
           return true;
         }
+        if (opener.Start > 0) settle(opener.Start, used, runEnd - remaining);
+        stack.resize(i);
+      } else {
+        // The runs passed over on the way down no longer see what a search from them would.
+        for (size_t above = i + 1; above < stack.size(); ++above) stack[above].Start = 0;
       }
       if (remaining <= 0) break;
     }
-    if (remaining > 0) stack.push_back(TDelimiter{canClose, canOpen, remaining, ch, 0});
+    if (remaining > 0) stack.push_back(TDelimiter{canClose, canOpen, remaining, ch, 0, 0});
     p += run;
   }
+  // The end of the text: the runs still waiting open nothing.
+  for (size_t i = bottom + 1; i < stack.size(); ++i)
+    if (stack[i].Start > 0) settle(stack[i].Start, 0, 0);
   return false;
 }
 

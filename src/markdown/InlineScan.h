@@ -147,6 +147,10 @@ struct TMarkdownConverter::TInlineScan {
   markdown::TCloseSearch FootnoteClose;
   markdown::TCloseSearch PageLinkClose;
 
+  // What the emphasis searches found out about runs further on, by the run's first position:
+  // the kind and end of the emphasis it opens, or kind 0 when it opens none.
+  std::unique_ptr<std::unordered_map<int, std::pair<int, int>>> EmphasisEnds;
+
   // For asterisks [0] and underscores [1]: the first position of the last run that might close
   // emphasis (0: none; -1: not yet known).
   int LastCloserRun[2] = {-1, -1};

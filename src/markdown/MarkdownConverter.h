@@ -92,6 +92,9 @@ class TMarkdownConverter : public TWikiConverter {
     int Length = 0;
     char16_t Mark = 0;
     int PrevLength = 0;
+    // The first position of a run that can only open, as long as what happens to it here is
+    // what a search from it would find; 0 otherwise.
+    int Start = 0;
   };
 
  public:

@@ -1,5 +1,7 @@
 // Emphasis and strong emphasis: flanking, intraword underscores, the rule of three, nesting, and
 // delimiters hidden in links, code spans and tags.
+#include <string>
+
 #include "MarkdownTestSupport.h"
 
 namespace pevrana::testing {
@@ -46,6 +48,13 @@ TEST(MarkdownEmphasis, DelimitersInsideOtherConstructs) {
       {"in an autolink", "*a <http://x/*>", "<p>*a <a href=\"http://x/*\">http://x/*</a></p>\r\n"},
       {"around a link", "*[a](/u)*", "<p><em><a href=\"/u\">a</a></em></p>\r\n"},
   });
+}
+
+TEST(MarkdownEmphasis, ManyUnmatchedOpenersKeepLaterEmphasis) {
+  // Each "*.tN" can open but never closes; the emphasis after them is still found.
+  std::string globs;
+  for (int i = 0; i < 2000; ++i) globs += "*.t" + std::to_string(i) + " ";
+  EXPECT_EQ(ToHtml("Files: " + globs + "and *this* one."), "<p>Files: " + globs + "and <em>this</em> one.</p>\r\n");
 }
 
 }  // namespace
