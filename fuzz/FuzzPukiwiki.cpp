@@ -39,7 +39,8 @@ const pevrana::TWikiPluginTable& Plugins() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  pevrana::TPukiwikiConverter converter;
+  // One converter for every input, as the viewer keeps one: each conversion starts from nothing.
+  static pevrana::TPukiwikiConverter converter;
   converter.SetGiveIdToHeader(true);
   converter.SetPlugins(&Plugins());
   const std::u16string text = pevrana::DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
