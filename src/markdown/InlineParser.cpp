@@ -634,7 +634,7 @@ bool TMarkdownConverter::ParsePageLink(TInlineScan& scan, TWikiNode& node) {
   if (FInlineBudget < 0) return false;
   std::u16string target = UnescapeText(scan.Slice(from, close - 1), false);
   // A processed link to a listed page, with Caption as its text as it stands.
-  auto listedPage = [this](const std::u16string& href, std::u16string caption) {
+  auto listedPage = [](const std::u16string& href, std::u16string caption) {
     auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::u16string(), true);
     anchor->SetAttribute(u"href", href);
     anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(caption), true));
