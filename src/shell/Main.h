@@ -90,6 +90,11 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Pipeline.
   std::u16string ReadDocument(const std::string& FilePath);
   void PrepareConverter();
+  // Converts FContent with FConverter. A long document is converted on a thread of its own while
+  // the window goes on drawing itself; meanwhile FBusy is set.
+  std::u16string ConvertContent();
+  // While a conversion runs, puts Call off until it has finished and gives true.
+  bool DeferWhileBusy(std::function<void()> Call);
   void FillToc();
   void LoadPlugins();
   void OpenReadme();
@@ -137,6 +142,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::unique_ptr<TWikiPluginTable> FWikiPlugins;
   std::unique_ptr<TAppSettings> FSettings;
   bool FClosed = false;
+  bool FBusy = false;
   int FTocMarginLeft = 8;
 
   // Controls.

@@ -2,8 +2,11 @@
 // table of contents, rewriting the page in place when the file changes, and closing.
 #include <glib.h>
 
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <filesystem>
+#include <thread>
 
 #include "document/WikiConverter.h"
 #include "plugins/PluginFolder.h"
@@ -46,7 +49,58 @@ void PostToMainLoop(std::function<void()> Call) {
 
 }  // namespace
 
+bool TfrmMain::DeferWhileBusy(std::function<void()> Call) {
+  if (!FBusy) {
+    return false;
+  }
+  Glib::signal_timeout().connect_once(
+      [this, Call = std::move(Call)] {
+        if (!DeferWhileBusy(Call)) Call();
+      },
+      50);
+  return true;
+}
+
+std::u16string TfrmMain::ConvertContent() {
+  PrepareConverter();
+  // Short documents convert faster than a thread starts.
+  constexpr size_t LongDocument = 256 * 1024;
+  if (FContent.size() < LongDocument || FBusy) {
+    return FConverter->WikiToHtml(FContent);
+  }
+  // Every handler that could reach the converter or the content waits while FBusy is set, so
+  // no second conversion runs meanwhile.
+  FBusy = true;
+  std::u16string html;
+  std::exception_ptr failure;
+  std::atomic<bool> done{false};
+  TWikiConverter& converter = *FConverter;
+  const std::u16string& content = FContent;
+  std::thread worker([&] {
+    try {
+      html = converter.WikiToHtml(content);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    done = true;
+    g_main_context_wakeup(nullptr);
+  });
+  const auto context = Glib::MainContext::get_default();
+  while (!done) {
+    context->iteration(true);
+  }
+  worker.join();
+  FBusy = false;
+  if (failure) {
+    std::rethrow_exception(failure);
+  }
+  return html;
+}
+
 void TfrmMain::TryOpenFile(const std::string& FilePath, bool SkipRecent) {
+  if (DeferWhileBusy([this, FilePath, SkipRecent] { TryOpenFile(FilePath, SkipRecent); })) {
+    return;
+  }
   try {
     OpenFile(FilePath, SkipRecent);
   } catch (const std::exception& error) {
@@ -123,10 +177,7 @@ std::string TfrmMain::pgpMainHTMLTag(const std::string& TagName) {
   tags.CSSName = FDesign ? FDesign->CurrentName() : std::string();
   tags.Lang = GetCaption("HTML.Language", "ja");
   tags.FileName = FileNameOf(FCurrentFile);
-  tags.ConvertDocument = [this] {
-    PrepareConverter();
-    return FConverter->WikiToHtml(FContent);
-  };
+  tags.ConvertDocument = [this] { return ConvertContent(); };
   return PageTagValue(TagName, tags);
 }
 
@@ -172,22 +223,44 @@ void TfrmMain::SelectNotation(TNotation Value) {
   FNotationConnection.unblock();
 }
 
-void TfrmMain::cmbNotationChange() { TryOpenFile(FCurrentFile, false); }
+void TfrmMain::cmbNotationChange() {
+  // Read when the opening runs, so that a change made during a conversion is not lost.
+  if (DeferWhileBusy([this] { cmbNotationChange(); })) return;
+  TryOpenFile(FCurrentFile, false);
+}
 
 bool TfrmMain::IsGeneratedPageShown() const { return brwMain->LocationURL().empty(); }
 
 void TfrmMain::RewriteContent() {
+  if (DeferWhileBusy([this] {
+        try {
+          RewriteContent();
+        } catch (const std::exception& error) {
+          ShowError(error.what());
+        }
+      })) {
+    return;
+  }
   if (FCurrentFile.empty() || !IsGeneratedPageShown()) {
     return;
   }
   PrepareConverter();
   FContent = ReadDocument(FCurrentFile);
-  const std::u16string html = FConverter->WikiToHtml(FContent);
+  const std::u16string html = ConvertContent();
   FillToc();
   brwMain->ExecuteScript(Utf16ToUtf8(RewriteContentScript(html)));
 }
 
 void TfrmMain::FileChanged(const std::string& FilePath) {
+  if (DeferWhileBusy([this, FilePath] {
+        try {
+          FileChanged(FilePath);
+        } catch (const std::exception&) {
+          // already shown
+        }
+      })) {
+    return;
+  }
   // A late notification about a document that has since been replaced does nothing. File names
   // on this system tell letter case apart.
   if (FilePath != FCurrentFile) {
@@ -251,6 +324,9 @@ void TfrmMain::SelectTocLine(int Index) {
 }
 
 void TfrmMain::lsbTocClick() {
+  if (FBusy) {
+    return;  // the heading list is being rebuilt
+  }
   const auto row = lsbToc.get_selection()->get_selected();
   if (!row || !FConverter) {
     return;

@@ -338,6 +338,9 @@ void TfrmMain::FormActivate() {
 }
 
 bool TfrmMain::on_delete_event(GdkEventAny* Event) {
+  if (DeferWhileBusy([this] { close(); })) {
+    return true;  // closed once the conversion has finished
+  }
   if (!FClosed) {
     FormClose();
   }

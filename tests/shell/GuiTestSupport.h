@@ -104,12 +104,13 @@ class GuiTest : public ::testing::Test {
 
   // The JSON result of a script run in the page, or "error: ..." when it failed.
   std::string Eval(const std::string& Script, double Seconds = 10.0) {
-    std::optional<std::string> result;
-    FWindow->Browser().EvaluateScript(Script, [&result](std::optional<std::string> Json, std::string Error) {
-      result = Json ? *Json : "error: " + Error;
+    // Shared with the callback, which may come after this call has given up waiting.
+    auto result = std::make_shared<std::optional<std::string>>();
+    FWindow->Browser().EvaluateScript(Script, [result](std::optional<std::string> Json, std::string Error) {
+      *result = Json ? *Json : "error: " + Error;
     });
-    RunUntil([&result] { return result.has_value(); }, Seconds);
-    return result.value_or("error: timeout");
+    RunUntil([&result] { return result->has_value(); }, Seconds);
+    return result->value_or("error: timeout");
   }
 
   // Waits until the script gives the expected JSON.

@@ -69,14 +69,28 @@ TEST_F(GuiTest, LargeDocumentOpensWithoutHoldingTheWindowLong) {
     }
   }
   WriteFile(FDocs / "big.md", text);
+  text.clear();
   TfrmMain& window = StartWindow();
-  const auto start = std::chrono::steady_clock::now();
+
+  // A timer of the window's main loop: the longest pause between its ticks is how long the
+  // window could not draw itself or answer the user.
+  auto last = std::chrono::steady_clock::now();
+  double longestPause = 0;
+  auto tick = Glib::signal_timeout().connect(
+      [&] {
+        const auto now = std::chrono::steady_clock::now();
+        longestPause = std::max(longestPause, std::chrono::duration<double>(now - last).count());
+        last = now;
+        return true;
+      },
+      50);
+  last = std::chrono::steady_clock::now();
   window.OpenFile((FDocs / "big.md").string(), false);
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 20.0);
+  Pump(0.2);
+  tick.disconnect();
+  EXPECT_LT(longestPause, 3.0);
   EXPECT_EQ(window.TocLines().size(), static_cast<size_t>(section));
-  RecordProperty("open_seconds", std::to_string(seconds));
-  std::cout << "opening 50 MB took " << seconds << " s\n";
+  EXPECT_TRUE(WaitForPage("document.title", "\"big\"", 60));
 }
 
 }  // namespace

@@ -1,0 +1,88 @@
+// Writing the page of a document without a window.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "shell/ExportHtml.h"
+
+namespace pevrana {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ExportHtmlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "pevrana-export-XXXXXX").string();
+    FRoot = ::mkdtemp(pattern.data());
+    ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
+    ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
+    FApp = FRoot / "app";
+    fs::copy(PEVRANA_APP_SOURCE_DIR, FApp, fs::copy_options::recursive);
+  }
+  void TearDown() override { fs::remove_all(FRoot); }
+
+  static void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+  static std::string Read(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  int Export(const std::string& document, std::string& errors) {
+    std::ostringstream stream;
+    const int rc = ExportHtml(FApp.string() + "/", (FRoot / "out.html").string(), document, stream);
+    errors = stream.str();
+    return rc;
+  }
+
+  fs::path FRoot;
+  fs::path FApp;
+};
+
+TEST_F(ExportHtmlTest, WritesTheFilledPage) {
+  Write(FRoot / "a&b.md", "# Head\r\n\r\ntext\r\n");
+  std::string errors;
+  ASSERT_EQ(Export((FRoot / "a&b.md").string(), errors), 0) << errors;
+  const std::string page = Read(FRoot / "out.html");
+  EXPECT_NE(page.find("<title>a&amp;b</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<html lang=\"ja\">"), std::string::npos);
+  EXPECT_NE(page.find("pevrana://app/css/light/style.css"), std::string::npos);
+  EXPECT_NE(page.find("<div id=\"content\">\r\n<h1 id=\"Head\">Head</h1>\r\n<p>text</p>\r\n</div>\r\n"),
+            std::string::npos)
+      << page;
+  EXPECT_EQ(page.find("<#"), std::string::npos);
+}
+
+TEST_F(ExportHtmlTest, WithoutADocumentTheReadmeOfTheLanguage) {
+  std::string errors;
+  ASSERT_EQ(Export("", errors), 0) << errors;
+  EXPECT_NE(Read(FRoot / "out.html").find("<title>Readme</title>"), std::string::npos);
+}
+
+TEST_F(ExportHtmlTest, FailuresGiveAMessageAndNoPage) {
+  Write(FRoot / "doc.md", "# Doc\n");
+  struct Case {
+    const char* Name;
+    std::function<void()> Damage;
+    std::string Document;
+    std::string Message;
+  } cases[] = {
+      {"missing document", [] {}, (FRoot / "none.md").string(), "No such file or directory"},
+      {"missing template", [this] { fs::remove(FApp / "template" / "normal" / "main.html"); },
+       (FRoot / "doc.md").string(), (FApp / "template" / "normal" / "main.html").string()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    c.Damage();
+    std::string errors;
+    EXPECT_EQ(Export(c.Document, errors), 1);
+    EXPECT_NE(errors.find(c.Message), std::string::npos) << errors;
+    EXPECT_FALSE(fs::exists(FRoot / "out.html"));
+  }
+}
+
+}  // namespace
+}  // namespace pevrana
