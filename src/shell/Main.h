@@ -60,6 +60,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   bool IsTocShown() const;
   void SetTocShown(bool Show);
   int TocWidth() const;
+  void SetTocWidth(int Width) { splToc.set_position(Width + FTocMarginLeft); }
   void SetNotationIndex(int Index) { cmbNotation.set_active(Index); }
   const std::vector<std::string>& RecentFiles() const;
 

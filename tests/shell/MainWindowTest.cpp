@@ -150,6 +150,30 @@ TEST_F(GuiTest, ClosingStoresTheStateAndTheNextStartRestoresIt) {
   EXPECT_EQ(window.RecentFiles().size(), 2u);
 }
 
+TEST_F(GuiTest, TocWidthAndVisibilityAreRestored) {
+  {
+    TfrmMain& window = StartWindow();
+    EXPECT_TRUE(window.IsTocShown());
+    EXPECT_EQ(window.TocWidth(), 150);
+    window.SetTocWidth(230);
+    Pump(0.3);
+    CloseWindow();
+  }
+  {
+    TfrmMain& window = StartWindow();
+    EXPECT_EQ(window.TocWidth(), 230);
+    EXPECT_EQ(window.Browser().Widget().get_margin_left(), 0);
+    window.SetTocShown(false);
+    // Hidden, the page keeps the list's distance from the window edge.
+    EXPECT_EQ(window.Browser().Widget().get_margin_left(), 8);
+    CloseWindow();
+  }
+  TfrmMain& window = StartWindow();
+  EXPECT_FALSE(window.IsTocShown());
+  EXPECT_EQ(window.Browser().Widget().get_margin_left(), 8);
+  EXPECT_EQ(window.TocWidth(), 230);
+}
+
 TEST_F(GuiTest, CommandLineDocumentIsOpenedAtStart) {
   WriteFile(FDocs / "first.md", "# First\n");
   WriteFile(FDocs / "second.md", "# Second\n");

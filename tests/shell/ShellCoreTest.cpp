@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "shell/AppFolder.h"
 #include "shell/DocumentReader.h"
 #include "shell/HostPath.h"
 #include "shell/Locale.h"
@@ -186,6 +187,21 @@ TEST(HostPathTest, ServesOnlyFilesInsideTheFolder) {
   // A folder whose name begins like the mapped one is outside it.
   folder.Write("doc2/x.md", "x");
   EXPECT_FALSE(ResolveHostPath(root.string(), "/../doc2/x.md").has_value());
+}
+
+// ---- application folder
+
+TEST(AppFolderTest, BesideTheProgramOrInTheInstalledTree) {
+  TempFolder folder;
+  const fs::path root = fs::canonical(folder.Path());
+  folder.Write("build/pevrana", "");
+  folder.Write("build/template/normal/main.html", "");
+  folder.Write("usr/bin/pevrana", "");
+  folder.Write("usr/share/pevrana/template/normal/main.html", "");
+  folder.Write("bare/pevrana", "");
+  EXPECT_EQ(FindAppFolder((root / "build/pevrana").string()), (root / "build").string() + "/");
+  EXPECT_EQ(FindAppFolder((root / "usr/bin/pevrana").string()), (root / "usr/share/pevrana").string() + "/");
+  EXPECT_EQ(FindAppFolder((root / "bare/pevrana").string()), (root / "bare").string() + "/");
 }
 
 // ---- locale
