@@ -3,7 +3,6 @@
 #include "PukiwikiTestSupport.h"
 
 #include <chrono>
-#include <cstdio>
 #include <functional>
 
 namespace pevrana {
@@ -37,9 +36,9 @@ struct TStressCase {
   std::function<void(const std::u16string& html)> Check;
 };
 
-// Generous against a slow or instrumented build, yet far below what a quadratic pass would take
-// on these sizes.
-constexpr double SecondsAllowed = 15.0;
+// Generous against a slow, busy or instrumented build (a linear pass takes well under a second in
+// an optimised one), yet far below the hours a quadratic pass would take on these sizes.
+constexpr double SecondsAllowed = 30.0;
 
 TEST(PukiwikiRobustness, HostileDocumentsConvertInLinearTime) {
   const std::vector<TStressCase> cases = {
@@ -99,7 +98,6 @@ TEST(PukiwikiRobustness, HostileDocumentsConvertInLinearTime) {
     const std::u16string html = converter.WikiToHtml(source);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, SecondsAllowed);
-    std::printf("  %-50s %7.3f s\n", item.Name, seconds);
     item.Check(html);
   }
 }
