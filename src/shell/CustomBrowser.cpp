@@ -38,6 +38,12 @@ std::string ContentTypeOf(const std::string& path, const std::string& bytes) {
   std::string result = mime != nullptr ? mime : "application/octet-stream";
   g_free(mime);
   g_free(type);
+  // Text the browser has no view of its own for (Markdown, PukiWiki, source files) is shown as
+  // plain text rather than offered for download.
+  if (result.rfind("text/", 0) == 0 && result != "text/html" && result != "text/css" &&
+      result != "text/javascript" && result != "text/xml") {
+    result = "text/plain; charset=utf-8";
+  }
   return result;
 }
 
@@ -261,8 +267,13 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
 gboolean TCustomBrowser::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Decision,
                                       WebKitPolicyDecisionType Type, gpointer Self) {
   auto* self = static_cast<TCustomBrowser*>(Self);
-  if (Type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
-      Type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+  if (Type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // The view downloads nothing: a response it cannot show is dropped.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(Decision);
+    if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+      webkit_policy_decision_ignore(Decision);
+      return TRUE;
+    }
     return FALSE;
   }
   auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(Decision);

@@ -225,11 +225,15 @@ TEST_F(GuiTest, WithOpenLinkInBrowserOffTheViewNavigatesAndBackRefreshes) {
     settings.SetOpenLinkInBrowser(false);
   }
   const fs::path doc = FDocs / "page.md";
-  WriteFile(doc, "# Page\n\n[next](pevrana://app/template/normal/page.css)\n");
+  WriteFile(doc, "# Page\n\n[next](other.md)\n");
+  WriteFile(FDocs / "other.md", "raw *text*\n");
   TfrmMain& window = StartWindow();
   OpenAndWait(doc);
+  // A relative link leads into the document's folder; the file shows as plain text.
   Eval("document.querySelector('a').click(); true");
   ASSERT_TRUE(RunUntil([&window] { return !window.IsGeneratedPageShown(); }, 10));
+  EXPECT_EQ(window.Browser().LocationURL(), "pevrana://document/other.md");
+  EXPECT_TRUE(WaitForPage("document.body.innerText.trim()", "\"raw *text*\""));
   EXPECT_TRUE(FLaunched.empty());
   WriteFile(doc, "# Page changed\n");
   Pump(0.5);
