@@ -2,6 +2,8 @@
 // save, closing on delete, scrolling, notation, saved state, links, messages and folder hosts.
 #include "GuiTestSupport.h"
 
+#include <algorithm>
+
 
 #include "settings/AppSettings.h"
 
@@ -241,6 +243,71 @@ TEST_F(GuiTest, WithOpenLinkInBrowserOffTheViewNavigatesAndBackRefreshes) {
   webkit_web_view_go_back(window.Browser().View());
   EXPECT_TRUE(WaitForPage(InnerText("#content h1"), "\"Page changed\""));
   EXPECT_TRUE(window.IsGeneratedPageShown());
+}
+
+// The stock actions of the context menu the view offers after a right click in the page.
+std::vector<WebKitContextMenuAction> ContextMenuActions(TfrmMain& Window) {
+  struct Recorder {
+    std::vector<WebKitContextMenuAction> Actions;
+    bool Seen = false;
+  } recorder;
+  WebKitWebView* view = Window.Browser().View();
+  const gulong handler = g_signal_connect(
+      view, "context-menu",
+      G_CALLBACK(+[](WebKitWebView*, WebKitContextMenu* Menu, GdkEvent*, WebKitHitTestResult*, gpointer Data) -> gboolean {
+        auto* self = static_cast<Recorder*>(Data);
+        for (GList* item = webkit_context_menu_get_items(Menu); item != nullptr; item = item->next) {
+          self->Actions.push_back(webkit_context_menu_item_get_stock_action(WEBKIT_CONTEXT_MENU_ITEM(item->data)));
+        }
+        self->Seen = true;
+        return TRUE;  // no pop-up in the test
+      }),
+      &recorder);
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.button = 3;
+    event->button.x = 40;
+    event->button.y = 40;
+    event->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, pointer);
+    gtk_widget_event(GTK_WIDGET(view), event);
+    gdk_event_free(event);
+  }
+  RunUntil([&recorder] { return recorder.Seen; }, 10);
+  g_signal_handler_disconnect(view, handler);
+  return recorder.Actions;
+}
+
+bool Contains(const std::vector<WebKitContextMenuAction>& Actions, WebKitContextMenuAction Action) {
+  return std::find(Actions.begin(), Actions.end(), Action) != Actions.end();
+}
+
+TEST_F(GuiTest, ContextMenuOfTheDocumentPageHasNoReload) {
+  {
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    settings.SetOpenLinkInBrowser(false);
+  }
+  WriteFile(FDocs / "menu.md", "# Menu\n\n[other](other.txt)\n");
+  WriteFile(FDocs / "other.txt", "other text\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "menu.md");
+  Eval("document.querySelector('a').click(); true");
+  ASSERT_TRUE(RunUntil([&window] { return !window.IsGeneratedPageShown(); }, 10));
+  ASSERT_TRUE(WaitForPage("document.readyState", "\"complete\""));
+  const auto otherPage = ContextMenuActions(window);
+  ASSERT_FALSE(otherPage.empty());
+  EXPECT_TRUE(Contains(otherPage, WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
+
+  webkit_web_view_go_back(window.Browser().View());
+  ASSERT_TRUE(RunUntil([&window] { return window.IsGeneratedPageShown(); }, 10));
+  ASSERT_TRUE(WaitForPage("document.readyState + document.title", "\"completemenu\""));
+  const auto documentPage = ContextMenuActions(window);
+  ASSERT_FALSE(documentPage.empty());
+  EXPECT_FALSE(Contains(documentPage, WEBKIT_CONTEXT_MENU_ACTION_RELOAD));
+  EXPECT_TRUE(Contains(documentPage, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD));
 }
 
 TEST_F(GuiTest, PageMessagesPutCodeOnTheClipboard) {
