@@ -63,6 +63,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void SetTocWidth(int Width) { splToc.set_position(Width + FTocMarginLeft); }
   void SetNotationIndex(int Index) { cmbNotation.set_active(Index); }
   const std::vector<std::string>& RecentFiles() const;
+  // Opens the first local file of the dropped addresses (after the drop has finished).
+  void OpenDroppedFiles(const std::vector<Glib::ustring>& Uris);
 
  protected:
   bool on_delete_event(GdkEventAny* Event) override;

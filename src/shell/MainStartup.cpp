@@ -382,7 +382,11 @@ void TfrmMain::OnDropFiles(const Glib::RefPtr<Gdk::DragContext>& Context, int, i
                            const Gtk::SelectionData& Data, guint, guint Time) {
   const std::vector<Glib::ustring> uris = Data.get_uris();
   Context->drag_finish(true, false, Time);
-  for (const auto& uri : uris) {
+  OpenDroppedFiles(uris);
+}
+
+void TfrmMain::OpenDroppedFiles(const std::vector<Glib::ustring>& Uris) {
+  for (const auto& uri : Uris) {
     std::string path;
     try {
       path = Glib::filename_from_uri(uri);

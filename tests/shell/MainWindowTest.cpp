@@ -184,6 +184,17 @@ TEST_F(GuiTest, CommandLineDocumentIsOpenedAtStart) {
   EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "first.md").string()}));
 }
 
+TEST_F(GuiTest, DroppingFilesOpensTheFirstLocalOne) {
+  for (const char* name : {"one.md", "two.md", "three.md"}) WriteFile(FDocs / name, std::string("# ") + name + "\n");
+  TfrmMain& window = StartWindow();
+  window.OpenDroppedFiles({"https://example.org/not-a-file", Glib::filename_to_uri((FDocs / "one.md").string()),
+                           Glib::filename_to_uri((FDocs / "two.md").string()),
+                           Glib::filename_to_uri((FDocs / "three.md").string())});
+  EXPECT_TRUE(WaitForPage("document.title", "\"one\""));
+  EXPECT_EQ(window.CurrentFile(), (FDocs / "one.md").string());
+  EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "one.md").string()}));
+}
+
 TEST_F(GuiTest, WebLinksGoToTheSystemBrowserAndLocalFileLinksOpenAsDocuments) {
   WriteFile(FDocs / "links.md", "# Links\n\n[web](https://example.org/page)\n");
   WriteFile(FDocs / "other dir" / "a+b.md", "# Other\n");
