@@ -176,6 +176,28 @@ TEST_F(GuiTest, TocWidthAndVisibilityAreRestored) {
   EXPECT_EQ(window.TocWidth(), 230);
 }
 
+TEST_F(GuiTest, LanguageFollowsTheLocaleAndNamesItsReadme) {
+  struct Case {
+    const char* Locale;
+    const char* Readme;
+    const char* Lang;
+    const char* FileMenu;
+  } cases[] = {{"ja_JP.UTF-8", "Readme.txt", "\"ja\"", "ファイル(&F)"},
+               {"en_GB.UTF-8", "Readme-en.txt", "\"en\"", "&File"},
+               {"fr_FR.UTF-8", "Readme-en.txt", "\"en\"", "&File"}};  // no French file: English
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    ::setenv("LC_ALL", c.Locale, 1);
+    fs::remove_all(FRoot / "config");
+    TfrmMain& window = StartWindow();
+    EXPECT_TRUE(RunUntil([&] { return window.CurrentFile() == (FAppFolder / c.Readme).string(); }, 10));
+    EXPECT_TRUE(WaitForPage("document.documentElement.lang", c.Lang));
+    EXPECT_EQ(window.GetCaption("Main.Menu.File", "?"), c.FileMenu);
+    EXPECT_TRUE(window.RecentFiles().empty());
+    CloseWindow();
+  }
+}
+
 TEST_F(GuiTest, CommandLineDocumentIsOpenedAtStart) {
   WriteFile(FDocs / "first.md", "# First\n");
   WriteFile(FDocs / "second.md", "# Second\n");
