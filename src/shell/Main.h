@@ -33,6 +33,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
     std::function<int(const std::string& Uri)> OpenUri;
     // Shows a message box (error when IsError); replaceable so that a test can record messages.
     std::function<void(bool IsError, const std::string& Text)> ShowMessage;
+    // Runs a modal dialog (a confirmation, the settings dialog) and gives its response;
+    // replaceable so that a test can answer it.
+    std::function<int(Gtk::Dialog& Dialog)> RunDialog;
   };
 
   TfrmMain(const Glib::RefPtr<Gtk::Application>& Application, TStartOptions Options);
@@ -65,6 +68,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
   const std::vector<std::string>& RecentFiles() const;
   // Opens the first local file of the dropped addresses (after the drop has finished).
   void OpenDroppedFiles(const std::vector<Glib::ustring>& Uris);
+  // The main menu and the Open button's drop-down list of recent files.
+  Gtk::MenuBar& MainMenu() { return mnuMain; }
+  Gtk::Menu& OpenButtonMenu() { return ppmFiles; }
 
  protected:
   bool on_delete_event(GdkEventAny* Event) override;
@@ -113,9 +119,21 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void UpdateFileActions();
   void UpdateTitle();
   void BuildRecentFilesMenu();
+  void RecentFileClick(size_t Tag);
+  void ClearRecentFilesClick();
+  void BuildStyleMenu();
+  void StyleMenuClick(Gtk::RadioMenuItem& Item, size_t Tag);
+  void BuildDesignMenu();
+  void DesignMenuClick(Gtk::RadioMenuItem& Item, size_t Tag);
+  void BuildTemplateMenu();
+  void TemplateMenuClick(Gtk::RadioMenuItem& Item, size_t Tag);
+  void BuildLanguageMenu();
+  void LanguageMenuClick(Gtk::RadioMenuItem& Item, size_t Tag);
   void actOpenExecute();
   void actReOpenExecute() { TryOpenFile(FCurrentFile, false); }
   void actToggleShowTocExecute();
+  void actSettingsExecute();
+  int RunDialog(Gtk::Dialog& Dialog);
 
   // Browser events.
   void brwMainNavigationStarting(TNavigationStartingArgs& Args);
@@ -152,11 +170,16 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Gtk::Box pnlMain{Gtk::ORIENTATION_VERTICAL};
   Gtk::MenuBar mnuMain;
   Gtk::MenuItem mniFile, mniFileOpen, mniFileOpenRecent, mniFileReOpen, mniFileExit;
+  Gtk::MenuItem mniFileSavePDF, mniFileSavePng, mniFilePrint, mniFileRevealInExplorer;
   Gtk::Menu mnuFile, mnuFileOpenRecent;
   Gtk::MenuItem mniView;
   Gtk::Menu mnuView;
   Gtk::CheckMenuItem mniViewToc;
-  Gtk::SeparatorMenuItem mniFileSeparator;
+  Gtk::SeparatorMenuItem mniFileSeparator, mniFileSeparator2;
+  Gtk::MenuItem mniSettings, mniSettingsStyle, mniSettingsDesign, mniSettingsTemplate,
+      mniSettingsLanguage, mniSettingsApp;
+  Gtk::Menu mnuSettings, mnuSettingsStyle, mnuSettingsDesign, mnuSettingsTemplate,
+      mnuSettingsLanguage;
   Gtk::Toolbar tlbMain;
   Gtk::MenuToolButton tlbOpen;
   Gtk::ToolButton tlbReOpen;
@@ -175,7 +198,17 @@ class TfrmMain : public Gtk::ApplicationWindow {
   sigc::connection FTocSelectionConnection;
   sigc::connection FNotationConnection;
   std::vector<std::unique_ptr<Gtk::MenuItem>> FRecentItems;
+  std::vector<std::unique_ptr<Gtk::MenuItem>> FSettingsItems;  // style, design, template, language
   Glib::RefPtr<Gio::SimpleAction> actOpen, actReOpen, actSavePDF, actToggleShowToc;
+  Glib::RefPtr<Gio::SimpleAction> actSavePng, actPrint, actRevealInExplorer, actSettings;
+
+  // --- Export and print (MainExport.cpp) ---
+ private:
+  void actSavePDFExecute();
+  void actSavePngExecute();
+  void actPrintExecute();
+  void actRevealInExplorerExecute();
+  // --- end of export and print ---
 };
 
 // The host names of the mapped folders.
