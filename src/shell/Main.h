@@ -203,11 +203,39 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Glib::RefPtr<Gio::SimpleAction> actSavePng, actPrint, actRevealInExplorer, actSettings;
 
   // --- Export and print (MainExport.cpp) ---
+ public:
+  // Called when an export has ended: the empty text on success, else the message for the user.
+  using TExportDone = std::function<void(const std::string& Error)>;
+  // Saves the shown page as PDF to Target with the header, footer and orientation of the
+  // settings; Done is called once the file is written or has failed.
+  void SavePdf(const std::string& Target, TExportDone Done);
+  // Captures the whole shown page, however long, as one PNG image to Target.
+  void SavePng(const std::string& Target, TExportDone Done);
+  // The export without a window on the screen: opens FilePath (the Readme when empty) with the
+  // stored settings in a window that is never shown, saves it as PDF (AsPdf) or PNG to OutPath,
+  // and gives 0, or writes the message to Errors and gives 1.
+  static int ExportWithoutWindow(const Glib::RefPtr<Gtk::Application>& Application,
+                                 const std::string& AppFolder, bool AsPdf,
+                                 const std::string& OutPath, const std::string& FilePath,
+                                 std::ostream& Errors);
+  // A PNG capture in progress.
+  struct PngJob;
+
  private:
   void actSavePDFExecute();
   void actSavePngExecute();
   void actPrintExecute();
   void actRevealInExplorerExecute();
+  void SaveCapturedPng(std::shared_ptr<PngJob> Job, const std::string& Error);
+  void CaptureWholePage(std::shared_ptr<PngJob> Job);
+  void CapturePageTiles(std::shared_ptr<PngJob> Job);
+  void CaptureNextTile(std::shared_ptr<PngJob> Job);
+  void OpenContainingFolder(const std::string& FilePath);
+  std::string ChooseExportFile(Gtk::FileChooserDialog& Dialog, const std::string& Extension,
+                               const std::string& Filter);
+  std::string FPngPath;
+  // Exports still running when the window is destroyed hold only a weak reference to this.
+  std::shared_ptr<int> FExportAlive = std::make_shared<int>(0);
   // --- end of export and print ---
 };
 
