@@ -1,0 +1,285 @@
+// Saving the page as PDF and PNG from the window and from the command line, and showing the
+// document in the file manager.
+#include <fcntl.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "GuiTestSupport.h"
+#include "settings/AppSettings.h"
+
+namespace pevrana::testing {
+namespace {
+
+// Runs a shell command and gives its standard output; Status gets its exit code.
+std::string RunCommand(const std::string& Command, int* Status = nullptr) {
+  std::string output;
+  FILE* pipe = ::popen(Command.c_str(), "r");
+  if (pipe == nullptr) return output;
+  char buffer[4096];
+  size_t count = 0;
+  while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+  const int status = ::pclose(pipe);
+  if (Status != nullptr) *Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return output;
+}
+
+std::string Quote(const fs::path& Path) { return "'" + Path.string() + "'"; }
+
+// The text of each page of a PDF (pdftotext separates pages by form feeds).
+std::vector<std::string> PdfPages(const fs::path& Pdf) {
+  std::vector<std::string> pages;
+  std::stringstream text(RunCommand("pdftotext -layout " + Quote(Pdf) + " -"));
+  std::string page;
+  while (std::getline(text, page, '\f')) pages.push_back(page);
+  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+  return pages;
+}
+
+// Width and height in points of the first page.
+std::pair<double, double> PdfPageSize(const fs::path& Pdf) {
+  const std::string info = RunCommand("pdfinfo " + Quote(Pdf));
+  double width = 0, height = 0;
+  const size_t at = info.find("Page size:");
+  if (at != std::string::npos) std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height);
+  return {width, height};
+}
+
+// A document of several pages whose text never names its own file.
+std::string LongDocument(int Sections) {
+  std::string text = "# Report\n\n";
+  for (int i = 1; i <= Sections; ++i) {
+    text += "## Part " + std::to_string(i) + "\n\nParagraph " + std::to_string(i) +
+            " of the report with enough words to fill a line of the page.\n\n";
+  }
+  return text;
+}
+
+// A folder that even root cannot add files to: immutable for root, without write permission
+// for others. Undone when destroyed.
+class LockedFolder {
+ public:
+  explicit LockedFolder(const fs::path& Path) : FPath(Path) {
+    if (::geteuid() == 0) {
+      const int fd = ::open(Path.c_str(), O_RDONLY | O_DIRECTORY);
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags |= FS_IMMUTABLE_FL;
+        FImmutable = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+      }
+      if (fd >= 0) ::close(fd);
+      FLocked = FImmutable;
+    } else {
+      fs::permissions(Path, fs::perms::owner_write, fs::perm_options::remove);
+      FLocked = true;
+    }
+  }
+  ~LockedFolder() {
+    if (FImmutable) {
+      const int fd = ::open(FPath.c_str(), O_RDONLY | O_DIRECTORY);
+      int flags = 0;
+      if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+      }
+      if (fd >= 0) ::close(fd);
+    } else {
+      fs::permissions(FPath, fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+  bool Locked() const { return FLocked; }
+
+ private:
+  fs::path FPath;
+  bool FImmutable = false;
+  bool FLocked = false;
+};
+
+class ExportTest : public GuiTest {
+ protected:
+  // The settings the next window starts with.
+  TAppSettings Settings() {
+    return TAppSettings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+  }
+
+  // Runs an export of the window and gives its message (empty on success).
+  std::string Export(bool AsPdf, const fs::path& Target) {
+    std::optional<std::string> result;
+    const auto done = [&result](const std::string& Error) { result = Error; };
+    if (AsPdf) {
+      FWindow->SavePdf(Target.string(), done);
+    } else {
+      FWindow->SavePng(Target.string(), done);
+    }
+    RunUntil([&result] { return result.has_value(); }, 90.0);
+    return result.value_or("timeout");
+  }
+};
+
+TEST_F(ExportTest, PdfHeaderFooterAndOrientationFollowTheSettings) {
+  struct Case {
+    const char* Name;
+    int Orientation;
+    bool HeaderFooter;
+    bool Landscape;
+  };
+  const Case cases[] = {
+      {"defaults", 0, true, false},
+      {"landscape", 1, true, true},
+      {"no header and footer", 0, false, false},
+  };
+  WriteFile(FDocs / "notes.md", LongDocument(60));
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Name);
+    {
+      TAppSettings settings = Settings();
+      settings.SetPDFOrientation(test.Orientation);
+      settings.SetPrintPDFHeaderFooter(test.HeaderFooter);
+    }
+    StartWindow();
+    OpenAndWait(FDocs / "notes.md");
+    const fs::path pdf = FRoot / "out" / "notes.pdf";
+    fs::create_directories(pdf.parent_path());
+    ASSERT_EQ(Export(true, pdf), "");
+    CloseWindow();
+
+    const auto [width, height] = PdfPageSize(pdf);
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(width > height, test.Landscape) << width << " x " << height;
+    const std::vector<std::string> pages = PdfPages(pdf);
+    ASSERT_GE(pages.size(), 2u);
+    EXPECT_NE(pages.front().find("of the report with enough words"), std::string::npos) << pages.front();
+    const std::string count = std::to_string(pages.size());
+    for (size_t i = 0; i < pages.size(); ++i) {
+      SCOPED_TRACE("page " + std::to_string(i + 1));
+      const std::string number = std::to_string(i + 1) + "/" + count;
+      EXPECT_EQ(pages[i].find("notes.md") != std::string::npos, test.HeaderFooter) << pages[i];
+      EXPECT_EQ(pages[i].find(number) != std::string::npos, test.HeaderFooter) << pages[i];
+    }
+    EXPECT_TRUE(FMessages.empty()) << FMessages.front();
+    // No temporary files are left behind beside the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(pdf.parent_path()), fs::directory_iterator()), 1);
+    fs::remove(pdf);
+  }
+}
+
+TEST_F(ExportTest, PngOfALongPageIsOneImageOfTheWholePage) {
+  WriteFile(FDocs / "long.md", LongDocument(400));
+  StartWindow();
+  OpenAndWait(FDocs / "long.md");
+  const std::string size = Eval("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]");
+  int pageWidth = 0, pageHeight = 0;
+  ASSERT_EQ(std::sscanf(size.c_str(), "[%d,%d]", &pageWidth, &pageHeight), 2) << size;
+  ASSERT_GT(pageHeight, 40000);
+  const std::string scroll = Eval("window.scrollTo(0, 1234); window.scrollY");
+
+  const fs::path png = FRoot / "out" / "long.png";
+  fs::create_directories(png.parent_path());
+  ASSERT_EQ(Export(false, png), "");
+  int width = 0, height = 0;
+  ASSERT_NE(gdk_pixbuf_get_file_info(png.c_str(), &width, &height), nullptr);
+  EXPECT_EQ(width, pageWidth);
+  EXPECT_EQ(height, pageHeight);
+  // The reader's place on the page is given back.
+  EXPECT_EQ(Eval("window.scrollY"), scroll);
+
+  // Every part of the picture holds page content: no tile is missing or blank.
+  GError* error = nullptr;
+  GdkPixbuf* image = gdk_pixbuf_new_from_file(png.c_str(), &error);
+  ASSERT_NE(image, nullptr) << (error ? error->message : "");
+  const int stride = gdk_pixbuf_get_rowstride(image);
+  const int channels = gdk_pixbuf_get_n_channels(image);
+  const guchar* pixels = gdk_pixbuf_read_pixels(image);
+  const int band = 1000;
+  for (int top = 0; top + band <= height; top += band) {
+    int dark = 0;
+    for (int y = top; y < top + band; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const guchar* p = pixels + static_cast<size_t>(y) * stride + x * channels;
+        if (p[0] < 128 && p[1] < 128 && p[2] < 128) ++dark;
+      }
+    }
+    EXPECT_GT(dark, 100) << "rows " << top << " to " << top + band;
+  }
+  g_object_unref(image);
+}
+
+TEST_F(ExportTest, UnwritableTargetGivesAMessageAndKeepsTheOldFile) {
+  WriteFile(FDocs / "notes.md", "# Notes\n\nSome text.\n");
+  StartWindow();
+  OpenAndWait(FDocs / "notes.md");
+  const fs::path folder = FRoot / "locked";
+  for (const bool asPdf : {true, false}) {
+    SCOPED_TRACE(asPdf ? "PDF" : "PNG");
+    const fs::path target = folder / (asPdf ? "notes.pdf" : "notes.png");
+    WriteFile(target, "the export of yesterday");
+    std::string message;
+    {
+      LockedFolder lock(folder);
+      if (!lock.Locked()) GTEST_SKIP() << "cannot make a folder that this user cannot write";
+      message = Export(asPdf, target);
+    }
+    EXPECT_NE(message.find("Cannot write \"" + target.string() + "\""), std::string::npos) << message;
+    EXPECT_EQ(ReadFile(target), "the export of yesterday");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    fs::remove(target);
+  }
+}
+
+TEST_F(ExportTest, CommandLineExportsWithoutAWindow) {
+  WriteFile(FDocs / "notes.md", "# Notes\n\nSome **text** for the command line.\n");
+  struct Case {
+    const char* Option;
+    const char* Name;
+    const char* Magic;
+  };
+  const Case cases[] = {{"--export-pdf", "notes.pdf", "%PDF-"}, {"--export-png", "notes.png", "\x89PNG"}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Option);
+    const fs::path out = FRoot / "cli" / test.Name;
+    fs::create_directories(out.parent_path());
+    int status = -1;
+    const std::string errors = RunCommand("timeout 60 " + std::string(PEVRANA_PROGRAM) + " " + test.Option +
+                                       " " + Quote(out) + " " + Quote(FDocs / "notes.md") + " 2>&1",
+                                   &status);
+    EXPECT_EQ(status, 0) << errors;
+    EXPECT_EQ(ReadFile(out).rfind(test.Magic, 0), 0u);
+
+    const fs::path missing = FRoot / "cli" / ("missing-" + std::string(test.Name));
+    const std::string message = RunCommand("timeout 60 " + std::string(PEVRANA_PROGRAM) + " " + test.Option +
+                                        " " + Quote(missing) + " " + Quote(FDocs / "gone.md") + " 2>&1",
+                                    &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(message.find("gone.md"), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(missing));
+  }
+  EXPECT_NE(PdfPages(FRoot / "cli" / "notes.pdf").front().find("Some text for the command line"),
+            std::string::npos);
+}
+
+TEST_F(ExportTest, WithoutAFileManagerTheContainingFolderOpens) {
+  // No session bus: nothing answers ShowItems.
+  ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  fs::create_directories(FRoot / "runtime");
+  ::setenv("XDG_RUNTIME_DIR", (FRoot / "runtime").c_str(), 1);
+  WriteFile(FDocs / "notes.md", "# Notes\n");
+  StartWindow();
+  OpenAndWait(FDocs / "notes.md");
+  FWindow->activate_action("reveal-in-explorer");
+  ASSERT_EQ(FLaunched.size(), 1u);
+  EXPECT_EQ(FLaunched[0], Glib::filename_to_uri(FDocs.string()));
+  EXPECT_TRUE(FMessages.empty());
+
+  FLaunchResult = 5;
+  FWindow->activate_action("reveal-in-explorer");
+  ASSERT_EQ(FMessages.size(), 1u);
+  EXPECT_NE(FMessages[0].find("[5]"), std::string::npos) << FMessages[0];
+}
+
+}  // namespace
+}  // namespace pevrana::testing
