@@ -69,6 +69,7 @@ int main(int argc, char** argv) {
   }
 
   auto application = Gtk::Application::create("org.zerah.pevrana", Gio::APPLICATION_NON_UNIQUE);
+  Gtk::Window::set_default_icon_name("pevrana");
   pevrana::TfrmMain::TStartOptions options;
   options.AppFolder = appFolder;
   options.Arguments = arguments;
