@@ -5,6 +5,7 @@
 #include <gtkmm.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // The main menu and the Open button's drop-down list of recent files.
   Gtk::MenuBar& MainMenu() { return mnuMain; }
   Gtk::Menu& OpenButtonMenu() { return ppmFiles; }
+  // The current text of a caption that follows the language (its language key), such as the
+  // filter of a file dialog: "Text|pattern|Text|pattern".
+  std::string CaptionText(const std::string& Key) const;
 
  protected:
   bool on_delete_event(GdkEventAny* Event) override;
@@ -83,6 +87,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void FormClose();
   void CreateControls();
   void CreateActions();
+  void CreateMenus();
   void OpenSettings();
   void ApplyShowToc();
   void ApplyStyle();
@@ -116,6 +121,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
 
   // Menus and captions.
   void ApplyCaptions();
+  void ShowCaptions();
+  void BuildRadioMenu(Gtk::Menu& Menu, const std::vector<std::string>& Captions, size_t CheckedTag,
+                      void (TfrmMain::*OnClick)(Gtk::RadioMenuItem& Item, size_t Tag));
   void UpdateFileActions();
   void UpdateTitle();
   void BuildRecentFilesMenu();
@@ -199,6 +207,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   sigc::connection FNotationConnection;
   std::vector<std::unique_ptr<Gtk::MenuItem>> FRecentItems;
   std::vector<std::unique_ptr<Gtk::MenuItem>> FSettingsItems;  // style, design, template, language
+  std::map<std::string, std::string> FCaptionTexts;  // language key to the text shown now
   Glib::RefPtr<Gio::SimpleAction> actOpen, actReOpen, actSavePDF, actToggleShowToc;
   Glib::RefPtr<Gio::SimpleAction> actSavePng, actPrint, actRevealInExplorer, actSettings;
 

@@ -102,11 +102,13 @@ void TfrmMain::FormCreate() {
   }
 
   FStyles = {DarkStyle, LightStyle};
+  BuildStyleMenu();
   ApplyStyle();
 
   try {
     FTemplate = std::make_unique<TResourceFolder>(FAppFolder, "template", "normal");
     FTemplate->SetCurrentFolderName(FSettings->GetTemplate());
+    BuildTemplateMenu();
   } catch (const std::exception& error) {
     FTemplate.reset();
     ShowError(error.what());
@@ -114,6 +116,7 @@ void TfrmMain::FormCreate() {
   try {
     FDesign = std::make_unique<TResourceFolder>(FAppFolder, "css", "light");
     FDesign->SetCurrentFolderName(FSettings->GetDesign());
+    BuildDesignMenu();
   } catch (const std::exception& error) {
     FDesign.reset();
     ShowError(error.what());
@@ -158,29 +161,7 @@ void TfrmMain::CreateControls() {
   set_title("Pevrana");
   CreateActions();
 
-  // Menus: File and View.
-  mniFile.set_use_underline(true);
-  mniFileOpen.set_use_underline(true);
-  SetActionName(mniFileOpen, "win.open");
-  mniFileOpenRecent.set_use_underline(true);
-  mniFileOpenRecent.set_submenu(mnuFileOpenRecent);
-  mniFileReOpen.set_use_underline(true);
-  SetActionName(mniFileReOpen, "win.reload");
-  mniFileExit.set_use_underline(true);
-  mniFileExit.signal_activate().connect(sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
-  mnuFile.append(mniFileOpen);
-  mnuFile.append(mniFileOpenRecent);
-  mnuFile.append(mniFileReOpen);
-  mnuFile.append(mniFileSeparator);
-  mnuFile.append(mniFileExit);
-  mniFile.set_submenu(mnuFile);
-  mniView.set_use_underline(true);
-  mniViewToc.set_use_underline(true);
-  SetActionName(mniViewToc, "win.toggle-toc");
-  mnuView.append(mniViewToc);
-  mniView.set_submenu(mnuView);
-  mnuMain.append(mniFile);
-  mnuMain.append(mniView);
+  CreateMenus();
 
   // Tool bar: open with the recent files, reload, PDF, notation.
   const bool glyphs = IsFontInstalled("Segoe Fluent Icons") || IsFontInstalled("Segoe MDL2 Assets");
@@ -263,15 +244,6 @@ void TfrmMain::CreateControls() {
   pnlMain.show_all();
 }
 
-void TfrmMain::CreateActions() {
-  actOpen = add_action("open", sigc::mem_fun(*this, &TfrmMain::actOpenExecute));
-  actReOpen = add_action("reload", sigc::mem_fun(*this, &TfrmMain::actReOpenExecute));
-  actSavePDF = add_action("save-pdf", [] {});
-  actSavePDF->set_enabled(false);  // the PDF export is not offered yet
-  actToggleShowToc = add_action_bool(
-      "toggle-toc", sigc::mem_fun(*this, &TfrmMain::actToggleShowTocExecute), true);
-}
-
 bool TfrmMain::IsTocShown() const {
   bool shown = true;
   actToggleShowToc->get_state(shown);
@@ -323,6 +295,7 @@ void TfrmMain::FormActivate() {
     FApplication->set_accel_for_action("win.open", "<Primary>o");
     FApplication->set_accels_for_action("win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"});
   }
+  BuildLanguageMenu();
   ApplyCaptions();
   if (pnlToc.get_visible()) {
     lsbToc.grab_focus();
