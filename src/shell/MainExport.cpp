@@ -155,7 +155,7 @@ bool CopyRows(PngJob& Job, cairo_surface_t* Surface, int Top, int From, int To) 
 void TfrmMain::actSavePDFExecute() {
   Gtk::FileChooserDialog dialog(*this, GetCaption("Main.Menu.File.SaveAsPDF.Hint", "PDFとして保存"),
                                 Gtk::FILE_CHOOSER_ACTION_SAVE);
-  const std::string target = ChooseExportFile(dialog, "pdf", CaptionText("Dialog.SavePDF.Filter"));
+  const std::string target = ChooseExportFile(dialog, "pdf", GetCaption("Dialog.SavePDF.Filter", "PDFファイル|*.pdf"));
   if (target.empty()) return;
   SavePdf(target, [this](const std::string& Error) {
     if (!Error.empty()) ShowError(Error);
@@ -223,7 +223,7 @@ void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
 void TfrmMain::actSavePngExecute() {
   Gtk::FileChooserDialog dialog(*this, GetCaption("Main.Menu.File.SaveAsPNG.Hint", "PNGとして保存"),
                                 Gtk::FILE_CHOOSER_ACTION_SAVE);
-  const std::string target = ChooseExportFile(dialog, "png", CaptionText("Dialog.SavePNG.Filter"));
+  const std::string target = ChooseExportFile(dialog, "png", GetCaption("Dialog.SavePNG.Filter", "PNGファイル|*.png"));
   if (target.empty()) return;
   FPngPath = target;
   SavePng(target, [this](const std::string& Error) {
@@ -601,8 +601,8 @@ int TfrmMain::ExportWithoutWindow(const Glib::RefPtr<Gtk::Application>& Applicat
 
 std::string TfrmMain::ChooseExportFile(Gtk::FileChooserDialog& Dialog, const std::string& Extension,
                                        const std::string& Filter) {
-  Dialog.add_button(GetCaption("Dialog.Cancel", "_Cancel"), Gtk::RESPONSE_CANCEL);
-  Dialog.add_button(GetCaption("Dialog.Save", "_Save"), Gtk::RESPONSE_ACCEPT);
+  Dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
+  Dialog.add_button("_Save", Gtk::RESPONSE_ACCEPT);
   Dialog.set_do_overwrite_confirmation(true);
   Dialog.set_resizable(true);
   // "Text|pattern|Text|pattern"
@@ -625,8 +625,9 @@ std::string TfrmMain::ChooseExportFile(Gtk::FileChooserDialog& Dialog, const std
     Dialog.set_current_folder(current.parent_path().string());
     Dialog.set_current_name(current.stem().string() + "." + Extension);
   }
-  if (Dialog.run() != Gtk::RESPONSE_ACCEPT) return {};
+  if (RunDialog(Dialog) != Gtk::RESPONSE_ACCEPT) return {};
   std::string file = Dialog.get_filename();
+  Dialog.hide();
   if (!file.empty() && fs::path(file).extension().empty()) file += "." + Extension;
   return file;
 }

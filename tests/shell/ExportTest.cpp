@@ -262,6 +262,41 @@ TEST_F(ExportTest, CommandLineExportsWithoutAWindow) {
             std::string::npos);
 }
 
+TEST_F(ExportTest, SaveCommandsAskForTheFileAndAddTheExtension) {
+  WriteFile(FDocs / "notes.md", "# Notes\n\nSome text.\n");
+  // The window of StartWindow, with the save dialog answered: its proposed name is recorded and
+  // a name without extension is typed in.
+  std::vector<std::string> proposed;
+  TfrmMain::TStartOptions options;
+  options.AppFolder = FAppFolder.string() + "/";
+  options.ShowMessage = [this](bool IsError, const std::string& Text) {
+    FMessages.push_back((IsError ? "error: " : "info: ") + Text);
+  };
+  options.RunDialog = [this, &proposed](Gtk::Dialog& Dialog) {
+    auto& chooser = dynamic_cast<Gtk::FileChooserDialog&>(Dialog);
+    proposed.push_back(chooser.get_current_name());
+    chooser.show();
+    chooser.set_current_folder((FRoot / "out").string());
+    chooser.set_current_name("saved");
+    RunUntil([&chooser] { return !chooser.get_filename().empty(); }, 5.0);
+    return static_cast<int>(Gtk::RESPONSE_ACCEPT);
+  };
+  fs::create_directories(FRoot / "out");
+  FWindow = std::make_unique<TfrmMain>(FApplication, std::move(options));
+  FWindow->show();
+  Pump(0.3);
+  OpenAndWait(FDocs / "notes.md");
+
+  FWindow->activate_action("save-pdf");
+  ASSERT_TRUE(RunUntil([this] { return fs::exists(FRoot / "out" / "saved.pdf"); }, 30.0));
+  FWindow->activate_action("save-png");
+  ASSERT_TRUE(RunUntil([this] { return fs::exists(FRoot / "out" / "saved.png"); }, 30.0));
+  EXPECT_EQ(proposed, (std::vector<std::string>{"notes.pdf", "notes.png"}));
+  EXPECT_EQ(ReadFile(FRoot / "out" / "saved.png").rfind("\x89PNG", 0), 0u);
+  EXPECT_TRUE(RunUntil([this] { return PdfPages(FRoot / "out" / "saved.pdf").size() == 1; }, 10.0));
+  EXPECT_TRUE(FMessages.empty()) << FMessages.front();
+}
+
 TEST_F(ExportTest, WithoutAFileManagerTheContainingFolderOpens) {
   // No session bus: nothing answers ShowItems.
   ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
