@@ -175,6 +175,13 @@ void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
   job->Texts = MakePdfHeaderFooter(FSettings->GetPrintPDFHeaderFooter(), FSettings->GetPDFHeaderType(),
                                    FSettings->GetPDFHeaderString(), FSettings->GetPDFFooterType(),
                                    FSettings->GetPDFFooterString(), FileNameOf(FCurrentFile));
+  // The date of printing in the header's other corner, as the browser's own header shows it.
+  if (GDateTime* now = g_date_time_new_now_local()) {
+    gchar* date = g_date_time_format(now, "%Y/%m/%d %H:%M");
+    if (date != nullptr) job->Texts.Date = date;
+    g_free(date);
+    g_date_time_unref(now);
+  }
   gchar* temp = nullptr;
   GError* error = nullptr;
   const int handle = g_file_open_tmp("pevrana-XXXXXX.pdf", &temp, &error);
