@@ -106,6 +106,7 @@ struct TfrmMain::PngJob {
   int Width = 0;
   int Height = 0;
   int Next = 0;  // the first row of the page not yet captured
+  int Scale = 1;  // image pixels per page pixel (the screen's scale factor for the tiles)
   GdkPixbuf* Image = nullptr;
   ~PngJob() {
     if (Image != nullptr) g_object_unref(Image);
@@ -132,17 +133,19 @@ std::vector<long> ParseNumbers(const std::string& Json) {
 }
 
 // Copies the part of Surface that shows page rows [From, To) to the job's image; the surface
-// shows the page from row Top on.
+// shows the page from row Top on. Rows are page pixels; the surface and the image have Scale
+// image pixels for each.
 bool CopyRows(PngJob& Job, cairo_surface_t* Surface, int Top, int From, int To) {
+  const int scale = Job.Scale;
   const int width = cairo_image_surface_get_width(Surface);
-  const int height = cairo_image_surface_get_height(Surface);
-  const int columns = std::min(width, Job.Width);
+  const int height = cairo_image_surface_get_height(Surface) / scale;
+  const int columns = std::min(width, Job.Width * scale);
   const int first = From - Top;
   const int rows = std::min(To, Top + height) - From;
   if (columns <= 0 || first < 0 || rows <= 0) return false;
-  GdkPixbuf* part = gdk_pixbuf_get_from_surface(Surface, 0, first, columns, rows);
+  GdkPixbuf* part = gdk_pixbuf_get_from_surface(Surface, 0, first * scale, columns, rows * scale);
   if (part == nullptr) return false;
-  gdk_pixbuf_copy_area(part, 0, 0, columns, rows, Job.Image, 0, From);
+  gdk_pixbuf_copy_area(part, 0, 0, columns, rows * scale, Job.Image, 0, From * scale);
   g_object_unref(part);
   Job.Next = From + rows;
   return true;
@@ -298,7 +301,9 @@ void TfrmMain::CaptureWholePage(std::shared_ptr<PngJob> Job) {
 }
 
 void TfrmMain::CapturePageTiles(std::shared_ptr<PngJob> Job) {
-  Job->Image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, Job->Width, Job->Height);
+  Job->Scale = std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(brwMain->View())));
+  Job->Image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, Job->Width * Job->Scale,
+                              Job->Height * Job->Scale);
   if (Job->Image == nullptr) {
     SaveCapturedPng(Job, "the image is too large");
     return;

@@ -260,6 +260,24 @@ TEST_F(ExportTest, CommandLineExportsWithoutAWindow) {
   }
   EXPECT_NE(PdfPages(FRoot / "cli" / "notes.pdf").front().find("Some text for the command line"),
             std::string::npos);
+
+  // A page taken in parts on a screen with two image pixels per page pixel is twice as large.
+  WriteFile(FDocs / "long.md", LongDocument(150));
+  int sizes[2][2] = {};
+  for (int scale : {1, 2}) {
+    const fs::path out = FRoot / "cli" / ("long-" + std::to_string(scale) + ".png");
+    int status = -1;
+    const std::string errors =
+        RunCommand("GDK_SCALE=" + std::to_string(scale) + " timeout 60 " + PEVRANA_PROGRAM +
+                       " --export-png " + Quote(out) + " " + Quote(FDocs / "long.md") + " 2>&1",
+                   &status);
+    ASSERT_EQ(status, 0) << errors;
+    ASSERT_NE(gdk_pixbuf_get_file_info(out.c_str(), &sizes[scale - 1][0], &sizes[scale - 1][1]),
+              nullptr);
+  }
+  EXPECT_GT(sizes[0][1], 16000);
+  EXPECT_EQ(sizes[1][0], 2 * sizes[0][0]);
+  EXPECT_EQ(sizes[1][1], 2 * sizes[0][1]);
 }
 
 TEST_F(ExportTest, SaveCommandsAskForTheFileAndAddTheExtension) {
