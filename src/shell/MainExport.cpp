@@ -3,10 +3,10 @@
 #include <gtk/gtkunixprint.h>
 
 #include <algorithm>
-#include <optional>
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "document/WikiConverter.h"
 #include "plugins/WikiPlugin.h"
@@ -105,7 +105,7 @@ struct TfrmMain::PngJob {
   TfrmMain::TExportDone Done;
   int Width = 0;
   int Height = 0;
-  int Next = 0;  // the first row of the page not yet captured
+  int Next = 0;   // the first row of the page not yet captured
   int Scale = 1;  // image pixels per page pixel (the screen's scale factor for the tiles)
   GdkPixbuf* Image = nullptr;
   ~PngJob() {
@@ -158,7 +158,8 @@ bool CopyRows(PngJob& Job, cairo_surface_t* Surface, int Top, int From, int To) 
 void TfrmMain::actSavePDFExecute() {
   Gtk::FileChooserDialog dialog(*this, GetCaption("Main.Menu.File.SaveAsPDF.Hint", "PDFとして保存"),
                                 Gtk::FILE_CHOOSER_ACTION_SAVE);
-  const std::string target = ChooseExportFile(dialog, "pdf", GetCaption("Dialog.SavePDF.Filter", "PDFファイル|*.pdf"));
+  const std::string target =
+      ChooseExportFile(dialog, "pdf", GetCaption("Dialog.SavePDF.Filter", "PDFファイル|*.pdf"));
   if (target.empty()) return;
   SavePdf(target, [this](const std::string& Error) {
     if (!Error.empty()) ShowError(Error);
@@ -175,9 +176,10 @@ void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
   job->Alive = FExportAlive;
   job->Target = Target;
   job->Done = std::move(Done);
-  job->Texts = MakePdfHeaderFooter(FSettings->GetPrintPDFHeaderFooter(), FSettings->GetPDFHeaderType(),
-                                   FSettings->GetPDFHeaderString(), FSettings->GetPDFFooterType(),
-                                   FSettings->GetPDFFooterString(), FileNameOf(FCurrentFile));
+  job->Texts =
+      MakePdfHeaderFooter(FSettings->GetPrintPDFHeaderFooter(), FSettings->GetPDFHeaderType(),
+                          FSettings->GetPDFHeaderString(), FSettings->GetPDFFooterType(),
+                          FSettings->GetPDFFooterString(), FileNameOf(FCurrentFile));
   // The date of printing in the header's other corner, as the browser's own header shows it.
   if (GDateTime* now = g_date_time_new_now_local()) {
     gchar* date = g_date_time_format(now, "%Y/%m/%d %H:%M");
@@ -206,7 +208,7 @@ void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
   gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI,
                          Glib::filename_to_uri(job->Temp).c_str());
-  const GtkPageOrientation orientation = FSettings->GetPDFOrientation() == 1
+  const GtkPageOrientation orientation = FSettings->GetPDFOrientation() != 0
                                              ? GTK_PAGE_ORIENTATION_LANDSCAPE
                                              : GTK_PAGE_ORIENTATION_PORTRAIT;
   gtk_print_settings_set_orientation(settings, orientation);
@@ -233,7 +235,8 @@ void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
 void TfrmMain::actSavePngExecute() {
   Gtk::FileChooserDialog dialog(*this, GetCaption("Main.Menu.File.SaveAsPNG.Hint", "PNGとして保存"),
                                 Gtk::FILE_CHOOSER_ACTION_SAVE);
-  const std::string target = ChooseExportFile(dialog, "png", GetCaption("Dialog.SavePNG.Filter", "PNGファイル|*.png"));
+  const std::string target =
+      ChooseExportFile(dialog, "png", GetCaption("Dialog.SavePNG.Filter", "PNGファイル|*.png"));
   if (target.empty()) return;
   FPngPath = target;
   SavePng(target, [this](const std::string& Error) {
@@ -288,9 +291,9 @@ void TfrmMain::CaptureWholePage(std::shared_ptr<PngJob> Job) {
         if (surface != nullptr) {
           (*job)->Width = cairo_image_surface_get_width(surface);
           (*job)->Height = cairo_image_surface_get_height(surface);
-          (*job)->Image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, (*job)->Width, (*job)->Height);
-          if ((*job)->Image == nullptr ||
-              !CopyRows(**job, surface, 0, 0, (*job)->Height)) {
+          (*job)->Image =
+              gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, (*job)->Width, (*job)->Height);
+          if ((*job)->Image == nullptr || !CopyRows(**job, surface, 0, 0, (*job)->Height)) {
             reason = "the image could not be made";
           }
           cairo_surface_destroy(surface);
@@ -382,7 +385,8 @@ void TfrmMain::SaveCapturedPng(std::shared_ptr<PngJob> Job, const std::string& E
       WriteFileAtomically(Job->Target, [&Job](const fs::path& Temp) {
         GError* error = nullptr;
         // Low compression: long pages make large pictures, and level 1 saves most of the time.
-        if (!gdk_pixbuf_save(Job->Image, Temp.c_str(), "png", &error, "compression", "1", nullptr)) {
+        if (!gdk_pixbuf_save(Job->Image, Temp.c_str(), "png", &error, "compression", "1",
+                             nullptr)) {
           const std::string reason = error != nullptr ? error->message : "unknown error";
           if (error != nullptr) g_error_free(error);
           throw FileWriteError(Job->Target, reason);
@@ -516,7 +520,9 @@ bool RunUntil(const std::function<bool()>& Done, double Seconds) {
 // Wakes the main loop now and then, so that RunUntil sees its time run out.
 class Ticker {
  public:
-  Ticker() : FSource(g_timeout_add(50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)) {}
+  Ticker()
+      : FSource(g_timeout_add(
+            50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr)) {}
   ~Ticker() { g_source_remove(FSource); }
 
  private:
@@ -622,7 +628,8 @@ std::string TfrmMain::ChooseExportFile(Gtk::FileChooserDialog& Dialog, const std
   size_t start = 0;
   for (;;) {
     const size_t bar = Filter.find('|', start);
-    parts.push_back(Filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+    parts.push_back(
+        Filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
     if (bar == std::string::npos) break;
     start = bar + 1;
   }

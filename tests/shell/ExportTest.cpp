@@ -37,7 +37,8 @@ std::vector<std::string> PdfPages(const fs::path& Pdf) {
   std::stringstream text(RunCommand("pdftotext -layout " + Quote(Pdf) + " -"));
   std::string page;
   while (std::getline(text, page, '\f')) pages.push_back(page);
-  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+  if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos)
+    pages.pop_back();
   return pages;
 }
 
@@ -46,7 +47,8 @@ std::pair<double, double> PdfPageSize(const fs::path& Pdf) {
   const std::string info = RunCommand("pdfinfo " + Quote(Pdf));
   double width = 0, height = 0;
   const size_t at = info.find("Page size:");
-  if (at != std::string::npos) std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height);
+  if (at != std::string::npos)
+    std::sscanf(info.c_str() + at, "Page size: %lf x %lf", &width, &height);
   return {width, height};
 }
 
@@ -153,7 +155,8 @@ TEST_F(ExportTest, PdfHeaderFooterAndOrientationFollowTheSettings) {
     EXPECT_EQ(width > height, test.Landscape) << width << " x " << height;
     const std::vector<std::string> pages = PdfPages(pdf);
     ASSERT_GE(pages.size(), 2u);
-    EXPECT_NE(pages.front().find("of the report with enough words"), std::string::npos) << pages.front();
+    EXPECT_NE(pages.front().find("of the report with enough words"), std::string::npos)
+        << pages.front();
     const std::string count = std::to_string(pages.size());
     for (size_t i = 0; i < pages.size(); ++i) {
       SCOPED_TRACE("page " + std::to_string(i + 1));
@@ -163,7 +166,8 @@ TEST_F(ExportTest, PdfHeaderFooterAndOrientationFollowTheSettings) {
     }
     EXPECT_TRUE(FMessages.empty()) << FMessages.front();
     // No temporary files are left behind beside the target.
-    EXPECT_EQ(std::distance(fs::directory_iterator(pdf.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(pdf.parent_path()), fs::directory_iterator()),
+              1);
     fs::remove(pdf);
   }
 }
@@ -172,7 +176,8 @@ TEST_F(ExportTest, PngOfALongPageIsOneImageOfTheWholePage) {
   WriteFile(FDocs / "long.md", LongDocument(400));
   StartWindow();
   OpenAndWait(FDocs / "long.md");
-  const std::string size = Eval("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]");
+  const std::string size =
+      Eval("[document.documentElement.scrollWidth, document.documentElement.scrollHeight]");
   int pageWidth = 0, pageHeight = 0;
   ASSERT_EQ(std::sscanf(size.c_str(), "[%d,%d]", &pageWidth, &pageHeight), 2) << size;
   ASSERT_GT(pageHeight, 40000);
@@ -224,7 +229,8 @@ TEST_F(ExportTest, UnwritableTargetGivesAMessageAndKeepsTheOldFile) {
       if (!lock.Locked()) GTEST_SKIP() << "cannot make a folder that this user cannot write";
       message = Export(asPdf, target);
     }
-    EXPECT_NE(message.find("Cannot write \"" + target.string() + "\""), std::string::npos) << message;
+    EXPECT_NE(message.find("Cannot write \"" + target.string() + "\""), std::string::npos)
+        << message;
     EXPECT_EQ(ReadFile(target), "the export of yesterday");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
     fs::remove(target);
@@ -238,22 +244,25 @@ TEST_F(ExportTest, CommandLineExportsWithoutAWindow) {
     const char* Name;
     const char* Magic;
   };
-  const Case cases[] = {{"--export-pdf", "notes.pdf", "%PDF-"}, {"--export-png", "notes.png", "\x89PNG"}};
+  const Case cases[] = {{"--export-pdf", "notes.pdf", "%PDF-"},
+                        {"--export-png", "notes.png", "\x89PNG"}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.Option);
     const fs::path out = FRoot / "cli" / test.Name;
     fs::create_directories(out.parent_path());
     int status = -1;
-    const std::string errors = RunCommand("timeout 60 " + std::string(PEVRANA_PROGRAM) + " " + test.Option +
-                                       " " + Quote(out) + " " + Quote(FDocs / "notes.md") + " 2>&1",
-                                   &status);
+    const std::string errors =
+        RunCommand("timeout 60 " + std::string(PEVRANA_PROGRAM) + " " + test.Option + " " +
+                       Quote(out) + " " + Quote(FDocs / "notes.md") + " 2>&1",
+                   &status);
     EXPECT_EQ(status, 0) << errors;
     EXPECT_EQ(ReadFile(out).rfind(test.Magic, 0), 0u);
 
     const fs::path missing = FRoot / "cli" / ("missing-" + std::string(test.Name));
-    const std::string message = RunCommand("timeout 60 " + std::string(PEVRANA_PROGRAM) + " " + test.Option +
-                                        " " + Quote(missing) + " " + Quote(FDocs / "gone.md") + " 2>&1",
-                                    &status);
+    const std::string message =
+        RunCommand("timeout 60 " + std::string(PEVRANA_PROGRAM) + " " + test.Option + " " +
+                       Quote(missing) + " " + Quote(FDocs / "gone.md") + " 2>&1",
+                   &status);
     EXPECT_NE(status, 0);
     EXPECT_NE(message.find("gone.md"), std::string::npos) << message;
     EXPECT_FALSE(fs::exists(missing));
