@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -39,9 +38,10 @@ std::string ReadAll(const std::string& file) {
     throw TReadError{"pevrana-convert: cannot read " + file + ": it is a folder"};
   std::ifstream stream(file, std::ios::binary);
   if (!stream) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
-  std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+  std::ostringstream bytes;
+  bytes << stream.rdbuf();
   if (stream.bad()) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
-  return bytes;
+  return std::move(bytes).str();
 }
 
 int Run(const TConvertOptions& options) {

@@ -33,7 +33,7 @@ class THeader {
   // Suffixes accumulate (A, A-1, A-1-2, ...) up to this many; beyond, each further suffix goes on
   // the identifier of that depth, so that a document repeating one caption thousands of times
   // neither takes quadratic memory nor quadratic time.
-  static constexpr int MaxAccumulatedSuffixes = 32;
+  static constexpr int MaxAccumulatedSuffixes = 256;
 
  private:
   // Where the search for a free identifier stopped last time for one starting identifier.

@@ -1,5 +1,8 @@
 #include "text/Utf.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace pevrana {
 
 namespace {
@@ -7,6 +10,12 @@ namespace {
 constexpr char16_t ReplacementChar = 0xFFFD;
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+uint64_t LoadWord(const char* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
 
 }  // namespace
 
@@ -28,6 +37,12 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
   size_t i = 0;
   const size_t n = bytes.size();
   while (i < n) {
+    // Runs of ASCII, the bulk of most documents, eight bytes at a time.
+    while (i + 8 <= n && (LoadWord(bytes.data() + i) & 0x8080808080808080ull) == 0) {
+      for (size_t k = 0; k < 8; ++k) *out++ = static_cast<unsigned char>(bytes[i + k]);
+      i += 8;
+    }
+    if (i >= n) break;
     const auto lead = static_cast<unsigned char>(bytes[i]);
     if (lead < 0x80) {
       *out++ = lead;
@@ -83,36 +98,58 @@ char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length) {
 }
 
 std::string Utf16ToUtf8(std::u16string_view text) {
-  // At most three bytes per unit (a surrogate pair gives four bytes for two units).
-  std::string result(text.size() * 3, '\0');
-  char* out = result.data();
+  // Written through a pointer into a buffer of one byte per unit, the size of ASCII text, which
+  // grows when other characters need more.
+  std::string result(text.size() + 16, '\0');
+  size_t used = 0;
   size_t i = 0;
-  while (i < text.size()) {
-    const char16_t unit = text[i];
-    if (unit < 0x80) {
-      *out++ = static_cast<char>(unit);
-      ++i;
-      continue;
+  const size_t n = text.size();
+  while (i < n) {
+    if (result.size() - used < 4 + (n - i) / 4) result.resize(result.size() + result.size() / 2 + 16);
+    char* const start = result.data();
+    char* out = start + used;
+    char* const limit = start + result.size() - 4;
+    while (i < n && out <= limit) {
+      // Runs of ASCII, four units at a time.
+      while (i + 4 <= n && out + 4 <= limit) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
+        out[0] = static_cast<char>(text[i]);
+        out[1] = static_cast<char>(text[i + 1]);
+        out[2] = static_cast<char>(text[i + 2]);
+        out[3] = static_cast<char>(text[i + 3]);
+        out += 4;
+        i += 4;
+      }
+      if (i >= n) break;
+      const char16_t unit = text[i];
+      if (unit < 0x80) {
+        *out++ = static_cast<char>(unit);
+        ++i;
+        continue;
+      }
+      size_t length = 1;
+      char32_t codePoint = CodePointAt(text, i, &length);
+      i += length;
+      if (codePoint >= 0xD800 && codePoint <= 0xDFFF) codePoint = ReplacementChar;
+      if (codePoint < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+      } else if (codePoint < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+      } else {
+        *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
+      }
     }
-    size_t length = 1;
-    char32_t codePoint = CodePointAt(text, i, &length);
-    i += length;
-    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) codePoint = ReplacementChar;
-    if (codePoint < 0x800) {
-      *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
-      *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-      *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
-      *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-      *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
-      *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-      *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-      *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
+    used = static_cast<size_t>(out - start);
   }
-  result.resize(static_cast<size_t>(out - result.data()));
+  result.resize(used);
   return result;
 }
 

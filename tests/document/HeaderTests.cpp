@@ -52,7 +52,7 @@ TEST(HeadingIds, ManyRepeatsStayUniqueAndShort) {
   std::u16string stem = u"A";
   for (int n = 1; n <= THeader::MaxAccumulatedSuffixes; ++n) stem += u"-" + IntToText(n);
   EXPECT_EQ(items[THeader::MaxAccumulatedSuffixes]->Id, stem);
-  EXPECT_EQ(items[THeader::MaxAccumulatedSuffixes + 1]->Id, stem + u"-33");
+  EXPECT_EQ(items[THeader::MaxAccumulatedSuffixes + 1]->Id, stem + u"-" + IntToText(THeader::MaxAccumulatedSuffixes + 1));
   EXPECT_EQ(items.back()->Id, stem + u"-19999");
   std::unordered_set<std::u16string> ids;
   for (const auto& item : items) EXPECT_TRUE(ids.insert(item->Id).second);
