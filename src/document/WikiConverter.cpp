@@ -113,7 +113,12 @@ TWikiConverter::~TWikiConverter() = default;
 std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
   FRoot.reset();
   ParseWikiText(wikiText);
-  return FRoot ? NodeToHtml(*FRoot) : std::u16string();
+  std::u16string html;
+  if (!FRoot) return html;
+  // Markup is usually a little longer than its source: room for that saves regrowing the text.
+  html.reserve(wikiText.size() + wikiText.size() / 3);
+  WriteNode(*FRoot, html);
+  return html;
 }
 
 void TWikiConverter::SetHeader(std::u16string_view wikiText) {
