@@ -371,7 +371,7 @@ void ChangeEveryControl(TfrmSettings& Dialog) {
 }
 
 TEST_F(MenuTest, SettingsDialogStoresOnlyOnOk) {
-  TfrmMain& window = Start();
+  Start();
   for (const bool ok : {false, true}) {
     SCOPED_TRACE(ok ? "OK" : "Cancel");
     std::vector<std::string> seen;
