@@ -1,3 +1,4 @@
+#include "shell/CallbackData.h"
 #include "shell/CustomBrowser.h"
 
 #include <gdk/gdk.h>
@@ -54,10 +55,11 @@ void FinishWithError(WebKitURISchemeRequest* request, int code, const char* mess
 }
 
 void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type) {
-  auto* owned = new std::string(std::move(bytes));
-  GBytes* data = g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                            [](gpointer p) { delete static_cast<std::string*>(p); },
-                                            owned);
+  auto owned = std::make_unique<std::string>(std::move(bytes));
+  const char* start = owned->data();
+  const size_t length = owned->size();
+  GBytes* data = g_bytes_new_with_free_func(start, length, DestroyCallbackData<std::string>,
+                                            ReleaseToCallback(std::move(owned)));
   const gsize size = g_bytes_get_size(data);
   TGObjectRef<GInputStream> stream(g_memory_input_stream_new_from_bytes(data));
   g_bytes_unref(data);
@@ -127,11 +129,11 @@ void TCustomBrowser::ExecuteScript(const std::string& Script) {
 }
 
 void TCustomBrowser::EvaluateScript(const std::string& Script, TScriptResult Done) {
-  auto* callback = new TScriptResult(std::move(Done));
+  gpointer callback = ReleaseToCallback(std::make_unique<TScriptResult>(std::move(Done)));
   webkit_web_view_evaluate_javascript(
       FView, Script.c_str(), static_cast<gssize>(Script.size()), nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<TScriptResult> done(static_cast<TScriptResult*>(data));
+        const std::unique_ptr<TScriptResult> done = TakeFromCallback<TScriptResult>(data);
         GError* error = nullptr;
         JSCValue* value =
             webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "shell/CallbackData.h"
 #include "document/WikiConverter.h"
 #include "plugins/WikiPlugin.h"
 #include "settings/AppSettings.h"
@@ -271,11 +272,11 @@ void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
 }
 
 void TfrmMain::CaptureWholePage(std::shared_ptr<PngJob> Job) {
-  auto* holder = new std::shared_ptr<PngJob>(std::move(Job));
+  gpointer holder = ReleaseToCallback(std::make_unique<std::shared_ptr<PngJob>>(std::move(Job)));
   webkit_web_view_get_snapshot(
       brwMain->View(), WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* View, GAsyncResult* Result, gpointer Data) {
-        std::unique_ptr<std::shared_ptr<PngJob>> job(static_cast<std::shared_ptr<PngJob>*>(Data));
+        const std::unique_ptr<std::shared_ptr<PngJob>> job = TakeFromCallback<std::shared_ptr<PngJob>>(Data);
         GError* error = nullptr;
         cairo_surface_t* surface =
             webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(View), Result, &error);
@@ -339,13 +340,12 @@ void TfrmMain::CaptureNextTile(std::shared_ptr<PngJob> Job) {
           return;
         }
         const int top = static_cast<int>(place[0]);
-        auto* holder = new std::pair<std::shared_ptr<PngJob>, int>(Job, top);
+        gpointer holder = ReleaseToCallback(std::make_unique<std::pair<std::shared_ptr<PngJob>, int>>(Job, top));
         webkit_web_view_get_snapshot(
             Job->Window->Browser().View(), WEBKIT_SNAPSHOT_REGION_VISIBLE,
             WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
             [](GObject* View, GAsyncResult* Result, gpointer Data) {
-              std::unique_ptr<std::pair<std::shared_ptr<PngJob>, int>> tile(
-                  static_cast<std::pair<std::shared_ptr<PngJob>, int>*>(Data));
+              const auto tile = TakeFromCallback<std::pair<std::shared_ptr<PngJob>, int>>(Data);
               PngJob& job = *tile->first;
               GError* error = nullptr;
               cairo_surface_t* surface =
@@ -408,14 +408,14 @@ void TfrmMain::actPrintExecute() {
   };
   WebKitPrintOperation* operation = webkit_print_operation_new(brwMain->View());
   webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(brwMain->View()), TRUE);
-  auto* job = new PrintJob{FExportAlive, this};
+  gpointer job = ReleaseToCallback(std::make_unique<PrintJob>(PrintJob{FExportAlive, this}));
   const auto failed = +[](WebKitPrintOperation*, GError* Error, gpointer Data) {
     auto* job = static_cast<PrintJob*>(Data);
     if (!job->Alive.expired() && Error != nullptr) job->Window->ShowError(Error->message);
   };
   const auto finished = +[](WebKitPrintOperation* Operation, gpointer Data) {
     g_signal_handlers_disconnect_by_data(Operation, Data);
-    delete static_cast<PrintJob*>(Data);
+    TakeFromCallback<PrintJob>(Data);
     g_object_unref(Operation);
   };
   g_signal_connect(operation, "failed", G_CALLBACK(failed), job);
@@ -455,13 +455,13 @@ void TfrmMain::actRevealInExplorerExecute() {
     TfrmMain* Window;
     std::string File;
   };
-  auto* reveal = new Reveal{FExportAlive, this, file};
+  auto reveal = std::make_unique<Reveal>(Reveal{FExportAlive, this, file});
   GVariantBuilder items;
   g_variant_builder_init(&items, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&items, "s", uri.c_str());
   GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (connection == nullptr) {
-    delete reveal;
+    g_variant_builder_clear(&items);
     OpenContainingFolder(file);
     return;
   }
@@ -470,7 +470,7 @@ void TfrmMain::actRevealInExplorerExecute() {
       "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(ass)", &items, ""), nullptr,
       G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
       [](GObject* Source, GAsyncResult* Result, gpointer Data) {
-        std::unique_ptr<Reveal> reveal(static_cast<Reveal*>(Data));
+        const std::unique_ptr<Reveal> reveal = TakeFromCallback<Reveal>(Data);
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(Source), Result, &error);
         if (reply != nullptr) g_variant_unref(reply);
@@ -479,7 +479,7 @@ void TfrmMain::actRevealInExplorerExecute() {
           if (!reveal->Alive.expired()) reveal->Window->OpenContainingFolder(reveal->File);
         }
       },
-      reveal);
+      ReleaseToCallback(std::move(reveal)));
   g_object_unref(connection);
 }
 

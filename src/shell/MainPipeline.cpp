@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "shell/CallbackData.h"
 #include "document/WikiConverter.h"
 #include "plugins/PluginFolder.h"
 #include "resources/Language.h"
@@ -37,14 +38,14 @@ std::string FileNameOf(const std::string& path) {
 
 // Runs a call on the main loop; safe from any thread.
 void PostToMainLoop(std::function<void()> Call) {
-  auto* call = new std::function<void()>(std::move(Call));
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
       },
-      call, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      ReleaseToCallback(std::make_unique<std::function<void()>>(std::move(Call))),
+      DestroyCallbackData<std::function<void()>>);
 }
 
 }  // namespace
