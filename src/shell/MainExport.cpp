@@ -136,6 +136,17 @@ std::vector<long> ParseNumbers(const std::string& Json) {
 // Copies the part of Surface that shows page rows [From, To) to the job's image; the surface
 // shows the page from row Top on. Rows are page pixels; the surface and the image have Scale
 // image pixels for each.
+// The image of a finished snapshot, or nullptr with the reason in Reason.
+cairo_surface_t* FinishSnapshot(GObject* View, GAsyncResult* Result, std::string& Reason) {
+  GError* error = nullptr;
+  cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(View), Result, &error);
+  if (surface == nullptr) {
+    Reason = error != nullptr ? error->message : "the browser gave no image";
+    if (error != nullptr) g_error_free(error);
+  }
+  return surface;
+}
+
 bool CopyRows(PngJob& Job, cairo_surface_t* Surface, int Top, int From, int To) {
   const int scale = Job.Scale;
   const int width = cairo_image_surface_get_width(Surface);
@@ -277,14 +288,8 @@ void TfrmMain::CaptureWholePage(std::shared_ptr<PngJob> Job) {
       brwMain->View(), WEBKIT_SNAPSHOT_REGION_FULL_DOCUMENT, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* View, GAsyncResult* Result, gpointer Data) {
         const std::unique_ptr<std::shared_ptr<PngJob>> job = TakeFromCallback<std::shared_ptr<PngJob>>(Data);
-        GError* error = nullptr;
-        cairo_surface_t* surface =
-            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(View), Result, &error);
         std::string reason;
-        if (surface == nullptr) {
-          reason = error != nullptr ? error->message : "the browser gave no image";
-          if (error != nullptr) g_error_free(error);
-        }
+        cairo_surface_t* surface = FinishSnapshot(View, Result, reason);
         if ((*job)->Alive.expired()) {
           if (surface != nullptr) cairo_surface_destroy(surface);
           return;
@@ -347,14 +352,8 @@ void TfrmMain::CaptureNextTile(std::shared_ptr<PngJob> Job) {
             [](GObject* View, GAsyncResult* Result, gpointer Data) {
               const auto tile = TakeFromCallback<std::pair<std::shared_ptr<PngJob>, int>>(Data);
               PngJob& job = *tile->first;
-              GError* error = nullptr;
-              cairo_surface_t* surface =
-                  webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(View), Result, &error);
               std::string reason;
-              if (surface == nullptr) {
-                reason = error != nullptr ? error->message : "the browser gave no image";
-                if (error != nullptr) g_error_free(error);
-              }
+              cairo_surface_t* surface = FinishSnapshot(View, Result, reason);
               if (job.Alive.expired()) {
                 if (surface != nullptr) cairo_surface_destroy(surface);
                 return;

@@ -7,13 +7,6 @@
 namespace pevrana::testing {
 namespace {
 
-std::string Repeat(std::string_view piece, size_t count) {
-  std::string text;
-  text.reserve(piece.size() * count);
-  for (size_t i = 0; i < count; ++i) text += piece;
-  return text;
-}
-
 size_t Occurrences(std::string_view text, std::string_view piece) {
   size_t count = 0;
   for (size_t at = text.find(piece); at != std::string_view::npos; at = text.find(piece, at + piece.size())) ++count;

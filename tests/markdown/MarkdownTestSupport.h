@@ -35,4 +35,12 @@ inline void ExpectHtml(const std::vector<THtmlCase>& cases) {
   }
 }
 
+// Piece written Count times in a row.
+inline std::string Repeat(std::string_view piece, size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
 }  // namespace pevrana::testing

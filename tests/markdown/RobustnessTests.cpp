@@ -7,13 +7,6 @@
 namespace pevrana::testing {
 namespace {
 
-std::string Repeat(std::string_view piece, size_t count) {
-  std::string text;
-  text.reserve(piece.size() * count);
-  for (size_t i = 0; i < count; ++i) text += piece;
-  return text;
-}
-
 // The deepest nesting of list items and block quotes in the HTML.
 size_t ContainerDepth(std::string_view html) {
   size_t depth = 0;
