@@ -38,42 +38,11 @@ struct TListLines {
 
 void TMarkdownConverter::CollectBulletList(TBlockState& state, std::u16string_view line, const Match& item) {
   CloseCurrentBlock(state);
-  auto list = std::make_unique<TWikiNode>(TNodeType::UnorderedList);
   state.ListMarker = item.Group(1);
   const size_t spaces = item.Length(2);
   const size_t indent = LeadingSpaces(line);
   const size_t contentIndent = spaces >= 5 ? indent + 2 : indent + 1 + spaces;
-
-  TListLines lines;
-  lines.Add(line, false);
-  size_t last = state.LineIndex;
-  std::u16string buffer;
-  Match marker;
-  for (size_t next = state.LineIndex + 1; next < state.LineCount(); ++next) {
-    const std::u16string_view text = ExpandedLine(state.Lines[next], buffer);
-    bool take;
-    if (IsBlankLine(text) || LeadingSpaces(text) >= contentIndent) {
-      take = true;
-    } else if (LeadingSpaces(text) <= 3 && IsBulletMarker(FirstAfterSpaces(text, LeadingSpaces(text))) &&
-               BulletMarkerRegex().Find(text, 0, marker)) {
-      const std::u16string_view rest = marker.Group(2);
-      if (marker.Group(1) != state.ListMarker || ThematicBreakRegex().Test(text))
-        take = false;
-      else
-        take = rest.empty() || rest[0] == u' ';
-    } else {
-      take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
-    }
-    if (!take) break;
-    lines.Add(text, text.data() != state.Lines[next].data());
-    last = next;
-  }
-  state.LineIndex = last;
-  if (state.Lines[last].empty()) --state.LineIndex;
-
-  ParseBulletList(*list, lines.Views);
-  AddBlockNode(state.Parent, std::move(list));
-  ++state.LineIndex;
+  CollectList(state, line, std::make_unique<TWikiNode>(TNodeType::UnorderedList), contentIndent);
 }
 
 void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_view line, const Match& item) {
@@ -89,7 +58,12 @@ void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_v
   auto list = std::make_unique<TWikiNode>(TNodeType::OrderedList);
   state.ListMarker = delimiter;
   if (start != 1) list->SetAttribute(u"start", IntToText(start));
+  CollectList(state, line, std::move(list), contentIndent);
+}
 
+void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view line, std::unique_ptr<TWikiNode> list,
+                                     size_t contentIndent) {
+  const bool bullet = list->NodeType() == TNodeType::UnorderedList;
   TListLines lines;
   lines.Add(line, false);
   size_t last = state.LineIndex;
@@ -97,17 +71,20 @@ void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_v
   Match marker;
   for (size_t next = state.LineIndex + 1; next < state.LineCount(); ++next) {
     const std::u16string_view text = ExpandedLine(state.Lines[next], buffer);
+    const size_t spaces = LeadingSpaces(text);
     bool take;
-    if (IsBlankLine(text) || LeadingSpaces(text) >= contentIndent) {
+    if (IsBlankLine(text) || spaces >= contentIndent) {
       take = true;
-    } else if (LeadingSpaces(text) > 3 || !IsDecimalDigit(FirstAfterSpaces(text, LeadingSpaces(text))) ||
-               !OrderedMarkerRegex().Find(text, 0, marker)) {
-      take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
-    } else if (marker.Group(1) != state.ListMarker) {
-      take = false;
-    } else {
+    } else if (spaces <= 3 &&
+               (bullet ? IsBulletMarker(FirstAfterSpaces(text, spaces)) && BulletMarkerRegex().Find(text, 0, marker)
+                       : IsDecimalDigit(FirstAfterSpaces(text, spaces)) && OrderedMarkerRegex().Find(text, 0, marker))) {
+      // A marker line: the next item of this list when its marker is the same and content follows
+      // after a space, otherwise the end of the list.
       const std::u16string_view rest = marker.Group(2);
-      take = (rest.empty() || rest[0] == u' ') && !ThematicBreakRegex().Test(text);
+      take = marker.Group(1) == state.ListMarker && (rest.empty() || rest[0] == u' ') &&
+             !ThematicBreakRegex().Test(text);
+    } else {
+      take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
     }
     if (!take) break;
     lines.Add(text, text.data() != state.Lines[next].data());
@@ -116,7 +93,11 @@ void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_v
   state.LineIndex = last;
   if (state.Lines[last].empty()) --state.LineIndex;
 
-  ParseOrderedList(*list, lines.Views);
+  if (bullet) {
+    ParseBulletList(*list, lines.Views);
+  } else {
+    ParseOrderedList(*list, lines.Views);
+  }
   AddBlockNode(state.Parent, std::move(list));
   ++state.LineIndex;
 }

@@ -16,29 +16,14 @@
 #include <vector>
 
 #include "settings/AppSettings.h"
+#include "support/TempFolder.h"
 
 namespace pevrana {
 namespace {
 
+using testing::TempFolder;
+
 namespace fs = std::filesystem;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pevrana-settings-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    FPath = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(FPath, ignored);
-  }
-  const fs::path& Path() const { return FPath; }
-
- private:
-  fs::path FPath;
-};
 
 std::string ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -14,35 +14,14 @@
 #include "shell/PageProducer.h"
 #include "shell/PageText.h"
 #include "text/Utf.h"
+#include "support/TempFolder.h"
 
 namespace pevrana {
 namespace {
 
+using testing::TempFolder;
+
 namespace fs = std::filesystem;
-
-// A fresh folder under the test's temporary folder, removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "pevrana-shell-XXXXXX").string();
-    FPath = ::mkdtemp(pattern.data());
-  }
-  ~TempFolder() {
-    std::error_code error;
-    fs::permissions(FPath, fs::perms::owner_all, fs::perm_options::add, error);
-    fs::remove_all(FPath, error);
-  }
-  const fs::path& Path() const { return FPath; }
-  fs::path Write(const std::string& name, const std::string& bytes) const {
-    const fs::path path = FPath / name;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-
- private:
-  fs::path FPath;
-};
 
 // ---- template filler
 
@@ -83,7 +62,7 @@ TEST(PageProducerTest, ValueIsNotScannedForTags) {
 
 TEST(PageProducerTest, ReadsTemplateFileSkippingUtf8Mark) {
   TempFolder folder;
-  const auto path = folder.Write("main.html", "\xEF\xBB\xBF<p><#CSSName></p>");
+  const auto path = folder.WriteFile("main.html", "\xEF\xBB\xBF<p><#CSSName></p>");
   TPageProducer producer(TagValue);
   producer.SetHTMLFile(path.string());
   EXPECT_EQ(producer.Content(), "<p>light</p>");
@@ -109,14 +88,14 @@ TEST(DocumentReaderTest, DecodesByByteOrderMark) {
   } cases[] = {{"plain.md", utf8}, {"bom.md", "\xEF\xBB\xBF" + utf8}, {"le.md", le}, {"be.md", be}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(ReadDocumentText(folder.Write(c.Name, c.Bytes).string()), expected);
+    EXPECT_EQ(ReadDocumentText(folder.WriteFile(c.Name, c.Bytes).string()), expected);
   }
 }
 
 TEST(DocumentReaderTest, UnreadableFilesRaiseClearMessages) {
   TempFolder folder;
   fs::create_directory(folder.Path() / "sub");
-  const auto locked = folder.Write("locked.md", "secret");
+  const auto locked = folder.WriteFile("locked.md", "secret");
   fs::permissions(locked, fs::perms::none);
   struct Case {
     std::string Path;
@@ -147,9 +126,9 @@ TEST(DocumentReaderTest, UnreadableFilesRaiseClearMessages) {
 TEST(HostPathTest, ServesOnlyFilesInsideTheFolder) {
   TempFolder folder;
   const fs::path root = folder.Path() / "doc";
-  folder.Write("doc/a b.md", "a");
-  folder.Write("doc/img/p+q.png", "p");
-  folder.Write("secret.txt", "s");
+  folder.WriteFile("doc/a b.md", "a");
+  folder.WriteFile("doc/img/p+q.png", "p");
+  folder.WriteFile("secret.txt", "s");
   fs::create_directory(root / "sub");
   fs::create_symlink(folder.Path() / "secret.txt", root / "link-out.txt");
   fs::create_symlink(root / "a b.md", root / "link-in.md");
@@ -185,7 +164,7 @@ TEST(HostPathTest, ServesOnlyFilesInsideTheFolder) {
     }
   }
   // A folder whose name begins like the mapped one is outside it.
-  folder.Write("doc2/x.md", "x");
+  folder.WriteFile("doc2/x.md", "x");
   EXPECT_FALSE(ResolveHostPath(root.string(), "/../doc2/x.md").has_value());
 }
 
@@ -194,11 +173,11 @@ TEST(HostPathTest, ServesOnlyFilesInsideTheFolder) {
 TEST(AppFolderTest, BesideTheProgramOrInTheInstalledTree) {
   TempFolder folder;
   const fs::path root = fs::canonical(folder.Path());
-  folder.Write("build/pevrana", "");
-  folder.Write("build/template/normal/main.html", "");
-  folder.Write("usr/bin/pevrana", "");
-  folder.Write("usr/share/pevrana/template/normal/main.html", "");
-  folder.Write("bare/pevrana", "");
+  folder.WriteFile("build/pevrana", "");
+  folder.WriteFile("build/template/normal/main.html", "");
+  folder.WriteFile("usr/bin/pevrana", "");
+  folder.WriteFile("usr/share/pevrana/template/normal/main.html", "");
+  folder.WriteFile("bare/pevrana", "");
   EXPECT_EQ(FindAppFolder((root / "build/pevrana").string()), (root / "build").string() + "/");
   EXPECT_EQ(FindAppFolder((root / "usr/bin/pevrana").string()), (root / "usr/share/pevrana").string() + "/");
   EXPECT_EQ(FindAppFolder((root / "bare/pevrana").string()), (root / "bare").string() + "/");
