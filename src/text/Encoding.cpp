@@ -1,0 +1,168 @@
+#include "text/Encoding.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace {
+
+// How much of the start of a file decides whether NUL bytes mean UTF-16 or binary data.
+constexpr size_t FirstBlockSize = 4096;
+// How much text the encoding detector reads; more adds time, not certainty.
+constexpr size_t DetectionSampleSize = size_t{1} << 20;
+
+unsigned char ByteAt(std::string_view bytes, size_t index) { return static_cast<unsigned char>(bytes[index]); }
+
+bool HasByteOrderMark(std::string_view bytes) {
+  const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  return starts("\xEF\xBB\xBF") || starts("\xFF\xFE") || starts("\xFE\xFF");
+}
+
+// A control character that has no place in a text file.
+bool IsStrayControl(char16_t unit) {
+  return unit < 0x20 && unit != u'\t' && unit != u'\n' && unit != u'\r' && unit != u'\f' && unit != u'\v' &&
+         unit != 0x1B;
+}
+
+// "UTF-16LE" or "UTF-16BE" when the first block reads as text in that byte order, else empty.
+// ASCII text in UTF-16 has a NUL in every other byte; binary data has NUL units and controls.
+std::string Utf16ByteOrderOf(std::string_view bytes) {
+  const size_t block = std::min(bytes.size(), FirstBlockSize) & ~size_t{1};
+  if (block < 2) {
+    return {};
+  }
+  for (const bool littleEndian : {true, false}) {
+    bool text = true;
+    bool nulHalf = false;
+    for (size_t i = 0; i < block && text; i += 2) {
+      const unsigned low = littleEndian ? ByteAt(bytes, i) : ByteAt(bytes, i + 1);
+      const unsigned high = littleEndian ? ByteAt(bytes, i + 1) : ByteAt(bytes, i);
+      const auto unit = static_cast<char16_t>(low | (high << 8));
+      nulHalf = nulHalf || high == 0;
+      text = unit != 0 && !IsStrayControl(unit);
+    }
+    if (text && nulHalf) {
+      return littleEndian ? "UTF-16LE" : "UTF-16BE";
+    }
+  }
+  return {};
+}
+
+struct TDetectorCloser {
+  void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
+};
+struct TConverterCloser {
+  void operator()(UConverter* converter) const { ucnv_close(converter); }
+};
+
+// The part of the file the detector reads: from the line of the first non-ASCII byte on, since
+// ASCII says nothing about the encoding and may fill the start of a long file.
+std::string_view DetectionSample(std::string_view bytes) {
+  const auto firstHigh = std::find_if(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+  size_t start = static_cast<size_t>(firstHigh - bytes.begin());
+  const size_t lineStart = bytes.rfind('\n', start);
+  start = lineStart == std::string_view::npos ? 0 : lineStart + 1;
+  return bytes.substr(start, DetectionSampleSize);
+}
+
+bool IsUnicodeName(std::string_view name) { return name.substr(0, 3) == "UTF"; }
+
+// The most likely legacy encoding of the bytes (which are not valid UTF-8 and hold no NUL).
+std::string DetectLegacyEncoding(std::string_view bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UCharsetDetector, TDetectorCloser> detector(ucsdet_open(&status));
+  const std::string_view sample = DetectionSample(bytes);
+  ucsdet_setText(detector.get(), sample.data(), static_cast<int32_t>(sample.size()), &status);
+  int32_t count = 0;
+  const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
+    const char* name = ucsdet_getName(matches[i], &status);
+    if (U_SUCCESS(status) && name != nullptr && !IsUnicodeName(name)) {
+      return name;
+    }
+  }
+  return "windows-1252";
+}
+
+std::u16string DecodeWith(const std::string& encoding, std::string_view bytes) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<UConverter, TConverterCloser> converter(ucnv_open(encoding.c_str(), &status));
+  if (U_FAILURE(status) || bytes.size() >= static_cast<size_t>(INT32_MAX)) {
+    return Utf8ToUtf16(bytes);
+  }
+  // No encoding ICU detects needs more UTF-16 units than it has bytes.
+  std::u16string text(bytes.size() + 1, u'\0');
+  const int32_t length = ucnv_toUChars(converter.get(), reinterpret_cast<UChar*>(text.data()),
+                                       static_cast<int32_t>(text.size()), bytes.data(),
+                                       static_cast<int32_t>(bytes.size()), &status);
+  text.resize(U_SUCCESS(status) ? static_cast<size_t>(length) : 0);
+  return text;
+}
+
+}  // namespace
+
+bool IsValidUtf8(std::string_view bytes) {
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const unsigned lead = ByteAt(bytes, i);
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t extra = 0;
+    char32_t value = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+      extra = 1, value = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, value = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, value = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + extra >= bytes.size()) {
+      return false;
+    }
+    for (size_t k = 1; k <= extra; ++k) {
+      const unsigned next = ByteAt(bytes, i + k);
+      if ((next & 0xC0) != 0x80) {
+        return false;
+      }
+      value = (value << 6) | (next & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+      return false;
+    }
+    i += extra + 1;
+  }
+  return true;
+}
+
+TDecodedText DecodeDocumentBytes(std::string_view bytes) {
+  if (HasByteOrderMark(bytes)) {
+    return {DecodeText(bytes), {}};
+  }
+  const std::string_view firstBlock = bytes.substr(0, FirstBlockSize);
+  if (firstBlock.find('\0') != std::string_view::npos) {
+    const std::string byteOrder = Utf16ByteOrderOf(bytes);
+    if (byteOrder.empty()) {
+      throw TBinaryFileError("The file holds binary data, not text.");
+    }
+    return {DecodeWith(byteOrder, bytes), byteOrder};
+  }
+  if (IsValidUtf8(bytes)) {
+    return {Utf8ToUtf16(bytes), {}};
+  }
+  const std::string encoding = DetectLegacyEncoding(bytes);
+  return {DecodeWith(encoding, bytes), encoding};
+}
+
+}  // namespace pevrana

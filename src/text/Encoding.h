@@ -1,0 +1,32 @@
+// Decoding a document's bytes whatever their encoding: byte-order marks and valid UTF-8 as they
+// are, anything else detected by ICU, binary files refused.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace pevrana {
+
+// The bytes look like a binary file (NUL bytes near the start that are not UTF-16 text).
+class TBinaryFileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TDecodedText {
+  std::u16string Text;
+  // The encoding that had to be assumed ("Shift_JIS", "UTF-16LE", ...), or empty when the bytes
+  // were valid UTF-8 or carried a byte-order mark, so that nothing was guessed.
+  std::string AssumedEncoding;
+};
+
+// Decodes a document: a byte-order mark (UTF-8, UTF-16 LE or BE) decides, else valid UTF-8 is
+// read as UTF-8, else UTF-16 without a mark is recognised by its NUL bytes, else the encoding is
+// detected (Shift_JIS, EUC-JP, Windows-1252, ...). Raises TBinaryFileError for binary data.
+TDecodedText DecodeDocumentBytes(std::string_view bytes);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+
+}  // namespace pevrana

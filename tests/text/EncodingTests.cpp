@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "text/Encoding.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+namespace {
+
+std::string FixtureBytes(const std::string& name) {
+  std::ifstream file(std::string(PEVRANA_ENCODING_FIXTURES) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(file) << name;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+TEST(Encoding, DecodesLegacyAndUnmarkedFilesAndNamesTheAssumedEncoding) {
+  struct TCase {
+    const char* File;
+    const char* Original;  // the same text in UTF-8
+    const char* Encoding;
+  };
+  const TCase cases[] = {
+      {"japanese.sjis.txt", "japanese.utf8.txt", "Shift_JIS"},
+      {"japanese.eucjp.txt", "japanese.utf8.txt", "EUC-JP"},
+      {"japanese.utf16le.txt", "japanese.utf8.txt", "UTF-16LE"},
+      {"latin.cp1252.txt", "latin.utf8.txt", "windows-1252"},
+      {"latin.utf16be.txt", "latin.utf8.txt", "UTF-16BE"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.File);
+    const TDecodedText decoded = DecodeDocumentBytes(FixtureBytes(c.File));
+    EXPECT_EQ(decoded.Text, Utf8ToUtf16(FixtureBytes(c.Original)));
+    EXPECT_EQ(decoded.AssumedEncoding, c.Encoding);
+  }
+}
+
+TEST(Encoding, KeepsUtf8AndByteOrderMarksWithoutGuessing) {
+  const std::pair<std::string, std::u16string> cases[] = {
+      {FixtureBytes("japanese.utf8.txt"), Utf8ToUtf16(FixtureBytes("japanese.utf8.txt"))},
+      {"\xEF\xBB\xBF" "caf\xC3\xA9", u"café"},
+      {std::string("\xFF\xFE" "a\0\n\0", 6), u"a\n"},
+      {std::string("\xFE\xFF\0a\0\0", 6), std::u16string(u"a\0", 2)},  // the mark decides, even over NULs
+      {"", u""},
+  };
+  for (const auto& [bytes, text] : cases) {
+    const TDecodedText decoded = DecodeDocumentBytes(bytes);
+    EXPECT_EQ(decoded.Text, text);
+    EXPECT_EQ(decoded.AssumedEncoding, "");
+  }
+}
+
+TEST(Encoding, RefusesBinaryData) {
+  const std::string cases[] = {
+      FixtureBytes("image.png.txt"),
+      std::string("text\0\0\0\0more text", 17),
+      std::string("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0\x3E\0", 20),
+  };
+  for (const std::string& bytes : cases) {
+    EXPECT_THROW(DecodeDocumentBytes(bytes), TBinaryFileError);
+  }
+}
+
+TEST(Encoding, ValidatesUtf8Strictly) {
+  const std::pair<std::string, bool> cases[] = {
+      {"plain", true}, {"\xE6\x97\xA5\xF0\x9F\x98\x8A", true}, {"\xC3", false}, {"\xE6\x97", false},
+      {"\xC0\xAF", false}, {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\x80", false},
+  };
+  for (const auto& [bytes, valid] : cases) EXPECT_EQ(IsValidUtf8(bytes), valid) << bytes;
+}
+
+}  // namespace
+}  // namespace pevrana
