@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks that the installed programs work from
+# there: the viewer finds its data under share/pevrana, and the desktop files are in place.
+#   InstallTree.sh BUILD_DIR
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+fail() { echo "$*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for file in \
+  bin/pevrana bin/pevrana-convert \
+  share/pevrana/template/normal/main.html share/pevrana/Readme.txt \
+  share/applications/org.zerah.pevrana.desktop share/metainfo/org.zerah.pevrana.metainfo.xml \
+  share/icons/hicolor/scalable/apps/pevrana.svg \
+  share/man/man1/pevrana.1 share/man/man1/pevrana-convert.1; do
+  [[ -f "$prefix/$file" ]] || fail "not installed: $file"
+done
+
+printf '# Installed\n\nText with *emphasis*.\n' >"$prefix/doc.md"
+html=$("$prefix/bin/pevrana-convert" "$prefix/doc.md")
+[[ $html == *'<em>emphasis</em>'* ]] || fail "pevrana-convert wrote: $html"
+
+# The export reads the stored settings; a fresh settings folder keeps the user's out of it.
+XDG_CONFIG_HOME="$prefix/config" "$prefix/bin/pevrana" --export-html "$prefix/page.html" "$prefix/doc.md" ||
+  fail "the installed viewer could not export the page"
+grep -q '<em>emphasis</em>' "$prefix/page.html" || fail "the exported page lacks the document"
+grep -q 'Installed' "$prefix/page.html" || fail "the exported page lacks the heading"
+echo "installed tree under a temporary prefix works"
