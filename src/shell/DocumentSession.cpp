@@ -1,3 +1,4 @@
+// The open document, its conversion on the calling thread or the worker, and its watcher.
 #include "shell/DocumentSession.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// Filling message formats and taking file paths apart.
 #include "shell/TextFormat.h"
 
 namespace pevrana {

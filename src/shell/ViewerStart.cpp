@@ -1,3 +1,4 @@
+// The shared start-up routine: settings, language, templates, designs and plug-ins.
 #include "shell/ViewerStart.h"
 
 #include <filesystem>
