@@ -2,19 +2,20 @@
 // the main loop and the system's handler of addresses.
 #include "shell/Common.h"
 
-#include <gio/gio.h>
 #include <gdkmm/display.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
 #include <gtkmm/filechooser.h>
+#include <gtkmm/filefilter.h>
+#include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
+#include <gtkmm/widget.h>
+#include <pangomm/context.h>
 #include <pangomm/fontfamily.h>
 #include <pangomm/fontmap.h>
-#include <pangomm/context.h>
-#include <gtkmm/filefilter.h>
-#include <gtkmm/widget.h>
-#include <gtk/gtk.h>
 
+#include <memory>
 #include <vector>
-#include <gtkmm/label.h>
 
 #include "shell/CallbackData.h"
 #include "shell/GLibOwnership.h"

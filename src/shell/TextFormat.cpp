@@ -21,7 +21,8 @@ std::string FormatError(const std::string& Format, const std::string& Reason, in
   if (Format.find("%s") == std::string::npos) {
     return FormatNumber(Format, Number) + "\n" + Reason;
   }
-  return FormatNumber(ReplaceFirst(Format, "%s", Reason), Number);
+  // The reason goes in last, so that a "%d" in it stays as it is.
+  return ReplaceFirst(FormatNumber(Format, Number), "%s", Reason);
 }
 
 std::string FileNameOf(const std::string& Path) {
