@@ -1,3 +1,4 @@
+// The embedded browser: a WebKitGTK web view, its page operations and the mapped-folder scheme.
 #include "shell/CallbackData.h"
 #include "shell/CustomBrowser.h"
 
