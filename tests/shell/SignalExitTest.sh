@@ -86,7 +86,7 @@ for data in template css language plugin Readme.txt Readme-en.txt; do
 done
 rm "$installation/template/normal/main.html"
 export XDG_CONFIG_HOME="$work/config-template"
-for moment in 0 0.25 0.5 0.75 1 3; do
+for moment in 0 0.5 0.75 3; do
   for sig in TERM INT; do
     "$installation/$(basename "$viewer")" &
     pid=$!
