@@ -1,6 +1,7 @@
 // The viewer's window when its installation or its settings are damaged: a clear message, and
 // the window goes on.
 #include "GuiTestSupport.h"
+#include "settings/AppSettings.h"
 
 namespace pevrana::testing {
 namespace {
@@ -57,6 +58,19 @@ TEST_F(GuiTest, DamagedSettingsDatabaseIsReportedAndLeftAsItIs) {
   EXPECT_TRUE(WaitForPage("(document.querySelector('#content h1') || {}).textContent", "\"Welcome to Pevrana\""));
   CloseWindow();
   EXPECT_EQ(ReadFile(database), garbage);
+}
+
+TEST_F(GuiTest, StoredSidebarWiderThanTheWindowLeavesRoomForThePage) {
+  {
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    settings.SetSideBarWidth(99999);
+    settings.SetFormMainWidth(800);
+  }
+  TfrmMain& window = StartWindow();
+  Pump(0.5);
+  EXPECT_GT(window.TocWidth(), 0);
+  EXPECT_LE(window.TocWidth(), 400);
+  EXPECT_GE(window.Browser().Widget().get_allocated_width(), 300);
 }
 
 }  // namespace
