@@ -1,5 +1,7 @@
 #include "settings/AppSettings.h"
 
+#include <algorithm>
+
 namespace pevrana {
 
 TNotation TAppSettings::GetNotation() const {
@@ -8,6 +10,11 @@ TNotation TAppSettings::GetNotation() const {
   } catch (const std::exception&) {
     return TNotation::Markdown;
   }
+}
+
+int32_t TAppSettings::GetClamped(const std::string& Key, int32_t Default, int32_t Lowest,
+                                 int32_t Highest) const {
+  return std::clamp(GetInteger(Key, Default), Lowest, Highest);
 }
 
 std::vector<std::string> TAppSettings::GetRecentFile() const {

@@ -20,13 +20,20 @@ class TAppSettings : public TSettings {
   std::string GetDesign() const { return GetString("Design", "light"); }
   void SetDesign(const std::string& Value) { SetString("Design", Value); }
 
-  int32_t GetFormMainHeight() const { return GetInteger("FormMainHeight", 600); }
+  // The window's geometry and the table of contents' width are clamped to these ranges when
+  // read, so that a hand-edited or stale value can neither hide the window nor cover the page.
+  static constexpr int32_t MinWindowSize = 200;
+  static constexpr int32_t MaxWindowSize = 16384;
+  static constexpr int32_t MaxWindowOffset = 16384;  // for left and top, either side of zero
+  static constexpr int32_t MaxSideBarWidth = 1000;
+
+  int32_t GetFormMainHeight() const { return GetWindowSize("FormMainHeight", 600); }
   void SetFormMainHeight(int32_t Value) { SetInteger("FormMainHeight", Value); }
-  int32_t GetFormMainLeft() const { return GetInteger("FormMainLeft", 0); }
+  int32_t GetFormMainLeft() const { return GetWindowOffset("FormMainLeft"); }
   void SetFormMainLeft(int32_t Value) { SetInteger("FormMainLeft", Value); }
-  int32_t GetFormMainTop() const { return GetInteger("FormMainTop", 0); }
+  int32_t GetFormMainTop() const { return GetWindowOffset("FormMainTop"); }
   void SetFormMainTop(int32_t Value) { SetInteger("FormMainTop", Value); }
-  int32_t GetFormMainWidth() const { return GetInteger("FormMainWidth", 800); }
+  int32_t GetFormMainWidth() const { return GetWindowSize("FormMainWidth", 800); }
   void SetFormMainWidth(int32_t Value) { SetInteger("FormMainWidth", Value); }
 
   std::string GetLanguage() const { return GetString("Language", ""); }
@@ -59,12 +66,22 @@ class TAppSettings : public TSettings {
 
   bool GetShowToc() const { return GetBoolean("ShowToc", true); }
   void SetShowToc(bool Value) { SetBoolean("ShowToc", Value); }
-  int32_t GetSideBarWidth() const { return GetInteger("SideBarWidth", 150); }
+  int32_t GetSideBarWidth() const { return GetClamped("SideBarWidth", 150, 0, MaxSideBarWidth); }
   void SetSideBarWidth(int32_t Value) { SetInteger("SideBarWidth", Value); }
   std::string GetStyle() const { return GetString("Style", "Windows11 Modern Light"); }
   void SetStyle(const std::string& Value) { SetString("Style", Value); }
   std::string GetTemplate() const { return GetString("Template", "normal"); }
   void SetTemplate(const std::string& Value) { SetString("Template", Value); }
+
+ private:
+  // The stored integer (Default when none), brought into [Lowest, Highest].
+  int32_t GetClamped(const std::string& Key, int32_t Default, int32_t Lowest, int32_t Highest) const;
+  int32_t GetWindowSize(const std::string& Key, int32_t Default) const {
+    return GetClamped(Key, Default, MinWindowSize, MaxWindowSize);
+  }
+  int32_t GetWindowOffset(const std::string& Key) const {
+    return GetClamped(Key, 0, -MaxWindowOffset, MaxWindowOffset);
+  }
 };
 
 }  // namespace pevrana

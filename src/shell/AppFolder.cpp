@@ -1,3 +1,4 @@
+// Finding the installation data beside the program or in an installed tree.
 #include "shell/AppFolder.h"
 
 #include <filesystem>

@@ -1,15 +1,40 @@
+// Small helpers the windows share: message boxes, fonts, captions, dialog filters, actions,
+// the main loop and the system's handler of addresses.
 #include "shell/Common.h"
 
 #include <gdkmm/display.h>
+#include <gio/gio.h>
+#include <gtk/gtk.h>
+#include <gtkmm/filechooser.h>
+#include <gtkmm/filefilter.h>
+#include <gtkmm/label.h>
 #include <gtkmm/messagedialog.h>
+#include <gtkmm/widget.h>
+#include <pangomm/context.h>
 #include <pangomm/fontfamily.h>
 #include <pangomm/fontmap.h>
-#include <pangomm/context.h>
-#include <gtkmm/label.h>
+
+#include <memory>
+#include <vector>
+
+#include "shell/CallbackData.h"
+#include "shell/GLibOwnership.h"
 
 namespace pevrana {
 
 namespace {
+
+// "a|b|c" gives a, b and c.
+std::vector<std::string> Split(const std::string& Text, char Separator) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t at = Text.find(Separator, start);
+    parts.push_back(Text.substr(start, at == std::string::npos ? std::string::npos : at - start));
+    if (at == std::string::npos) return parts;
+    start = at + 1;
+  }
+}
 
 void ShowMessage(Gtk::Window* Parent, const std::string& Text, Gtk::MessageType Type) {
   std::unique_ptr<Gtk::MessageDialog> dialog;
@@ -71,6 +96,40 @@ std::string MnemonicOf(const std::string& Caption) {
     }
   }
   return out;
+}
+
+void SetActionName(Gtk::Widget& Widget, const char* ActionName) {
+  gtk_actionable_set_action_name(GTK_ACTIONABLE(Widget.gobj()), ActionName);
+}
+
+void AddFileFilters(Gtk::FileChooser& Dialog, const std::string& Filter) {
+  const std::vector<std::string> parts = Split(Filter, '|');
+  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+    auto filter = Gtk::FileFilter::create();
+    filter->set_name(parts[i]);
+    for (const std::string& pattern : Split(parts[i + 1], ';')) {
+      filter->add_pattern(pattern == "*.*" ? "*" : pattern);
+    }
+    Dialog.add_filter(filter);
+  }
+}
+
+void PostToMainLoop(std::function<void()> Call) {
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer Data) -> gboolean {
+        (*static_cast<std::function<void()>*>(Data))();
+        return G_SOURCE_REMOVE;
+      },
+      ReleaseToCallback(std::make_unique<std::function<void()>>(std::move(Call))),
+      DestroyCallbackData<std::function<void()>>);
+}
+
+TLaunchResult LaunchWithSystem(const std::string& Uri) {
+  TGErrorOut error;
+  if (g_app_info_launch_default_for_uri(Uri.c_str(), nullptr, error.Out())) return {};
+  // A failure without a number still counts as one.
+  return {error.Code() != 0 ? error.Code() : -1, error.Message("no application answered")};
 }
 
 }  // namespace pevrana

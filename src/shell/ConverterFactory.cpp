@@ -1,3 +1,4 @@
+// Making the Markdown or PukiWiki converter of a notation.
 #include "shell/ConverterFactory.h"
 
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// The embedded browser: a WebKitGTK web view, its page operations and the mapped-folder scheme.
 #include "shell/CallbackData.h"
 #include "shell/CustomBrowser.h"
 
@@ -8,23 +9,12 @@
 #include <filesystem>
 
 #include "shell/DocumentReader.h"
+#include "shell/GLibOwnership.h"
 #include "shell/HostPath.h"
 
 namespace pevrana {
 
 namespace {
-
-// Owns one GLib reference.
-template <typename T>
-struct TGObjectRef {
-  T* Object = nullptr;
-  explicit TGObjectRef(T* object) : Object(object) {}
-  ~TGObjectRef() {
-    if (Object != nullptr) g_object_unref(Object);
-  }
-  TGObjectRef(const TGObjectRef&) = delete;
-  TGObjectRef& operator=(const TGObjectRef&) = delete;
-};
 
 std::string WithoutFragment(const std::string& uri) {
   const size_t hash = uri.find('#');

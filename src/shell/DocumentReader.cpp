@@ -1,3 +1,4 @@
+// Reading document and template files whole, with the reason when that fails.
 #include "shell/DocumentReader.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// Writing the filled page of a document to a file without opening a window.
 #include "shell/ExportHtml.h"
 
 #include <filesystem>
@@ -5,104 +6,59 @@
 #include <memory>
 
 #include "document/WikiConverter.h"
-#include "plugins/PluginFolder.h"
-#include "resources/Language.h"
-#include "resources/ResourceFolder.h"
+#include "plugins/WikiPlugin.h"
 #include "settings/AppSettings.h"
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
-#include "shell/Locale.h"
-#include "shell/PageProducer.h"
-#include "shell/PageText.h"
+#include "shell/ViewerStart.h"
 
 namespace pevrana {
+
+namespace {
+
+std::string ConvertedPage(const TViewerStart& Start, const std::string& Document,
+                          const TWikiPluginTable& Plugins) {
+  const std::u16string content = ReadDocumentText(Document);
+  const std::unique_ptr<TWikiConverter> converter = CreateConverter(Start.Settings->GetNotation());
+  converter->SetPlugins(&Plugins);
+  converter->SetGiveIdToHeader(true);
+  return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
+                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); });
+}
+
+bool WritePage(const std::string& OutPath, const std::string& Page) {
+  std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
+  out << Page;
+  out.close();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
 
 int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
                const std::string& FilePath, std::ostream& Errors) {
   try {
-    std::unique_ptr<TAppSettings> settings;
-    try {
-      settings = std::make_unique<TAppSettings>(
-          TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
-    } catch (const std::exception& error) {
-      Errors << error.what() << "\n";
-      settings = std::make_unique<TAppSettings>(":memory:");
+    const auto report = [&Errors](const std::string& Message) { Errors << Message << "\n"; };
+    const TViewerStart start = StartViewer(AppFolder, report);
+    const TWikiPluginTable plugins = LoadViewerPlugins(start.AppFolder, report);
+    const std::string document = FilePath.empty() ? ReadmeFileOf(start.Language.get(), start.AppFolder) : FilePath;
+    if (const std::string refusal = CheckExportTarget(
+            [&start](const std::string& Key, const std::string& Default) {
+              return CaptionOf(start.Language.get(), Key, Default);
+            },
+            OutPath, document); !refusal.empty()) {
+      report(refusal);
+      return 1;
     }
-
-    std::unique_ptr<TLanguage> language;
-    try {
-      language = std::make_unique<TLanguage>(AppFolder + "language");
-      std::string id = settings->GetLanguage();
-      if (id.empty()) id = GetUserLocaleName();
-      language->Load(id);
-      if (language->CurrentId().empty()) language->Load("en");
-    } catch (const std::exception& error) {
-      Errors << error.what() << "\n";
-      language.reset();
-    }
-    const auto caption = [&language](const std::string& Key, const std::string& Default) {
-      const std::string text = language ? (*language)[Key] : std::string();
-      return text.empty() ? Default : text;
-    };
-
-    std::string templatePath = AppFolder + "template/main.html";
-    try {
-      TResourceFolder templates(AppFolder, "template", "normal");
-      templates.SetCurrentFolderName(settings->GetTemplate());
-      templatePath = templates.CurrentPath() + "/main.html";
-    } catch (const std::exception& error) {
-      Errors << error.what() << "\n";
-    }
-    std::string design;
-    try {
-      TResourceFolder designs(AppFolder, "css", "light");
-      designs.SetCurrentFolderName(settings->GetDesign());
-      design = designs.CurrentName();
-    } catch (const std::exception& error) {
-      Errors << error.what() << "\n";
-    }
-
-    TWikiPluginTable plugins;
-    try {
-      plugins = LoadPluginFolder(AppFolder + "plugin");
-    } catch (const std::exception& error) {
-      Errors << error.what() << "\n";
-    }
-
-    std::string document = FilePath;
-    if (document.empty()) {
-      document = AppFolder + caption("File.Readme", "Readme.txt");
-    }
-    const std::u16string content = ReadDocumentText(document);
-
+    const std::string templatePath = TemplateFileOf(start.Template.get(), start.AppFolder);
     std::error_code error;
     if (!std::filesystem::is_regular_file(templatePath, error)) {
-      Errors << caption("Main.Message.TemplateNotFound", "テンプレートファイルが見つかりません。")
-             << "\n" << templatePath << "\n";
+      report(CaptionOf(start.Language.get(), "Main.Message.TemplateNotFound",
+                       "テンプレートファイルが見つかりません。") + "\n" + templatePath);
       return 1;
     }
-    const std::unique_ptr<TWikiConverter> converter = CreateConverter(settings->GetNotation());
-    converter->SetPlugins(&plugins);
-    converter->SetGiveIdToHeader(true);
-
-    TPageTags tags;
-    tags.CSSName = design;
-    tags.Lang = caption("HTML.Language", "ja");
-    tags.FileName = std::filesystem::path(document).filename().string();
-    tags.ConvertDocument = [&] { return converter->WikiToHtml(content); };
-    TPageProducer producer([&tags](const std::string& TagName) { return PageTagValue(TagName, tags); });
-    producer.SetHTMLFile(templatePath);
-    const std::string page = producer.Content();
-
-    std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      Errors << "Cannot write the file \"" << OutPath << "\"\n";
-      return 1;
-    }
-    out << page;
-    out.close();
-    if (!out) {
-      Errors << "Cannot write the file \"" << OutPath << "\"\n";
+    if (!WritePage(OutPath, ConvertedPage(start, document, plugins))) {
+      report("Cannot write the file \"" + OutPath + "\"");
       return 1;
     }
     return 0;

@@ -1,3 +1,4 @@
+// Resolving request paths of a virtual host inside the folder mapped to it.
 #include "shell/HostPath.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// The user's locale name from the environment, in the form the language files use.
 #include "shell/Locale.h"
 
 #include <cstdlib>

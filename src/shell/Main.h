@@ -1,5 +1,5 @@
-// The main window: tool bar, table of contents, splitter and the embedded browser; it owns every
-// object of the viewer and runs the road from document file to shown page.
+// The main window: lays out the tool bar, the table of contents and the browser, and hands the
+// document to the session, links to the browser policy and exports to the page exporter.
 #pragma once
 
 #include <gtkmm.h>
@@ -13,15 +13,16 @@
 #include "plugins/PluginTable.h"
 #include "settings/Notation.h"
 #include "shell/CustomBrowser.h"
+#include "shell/PageExporter.h"
 
 namespace pevrana {
 
 class TAppSettings;
-class TFileChangeNotification;
+class TBrowserPolicy;
+class TDocumentSession;
 class TLanguage;
 class TRecentFile;
 class TResourceFolder;
-class TWikiConverter;
 
 class TfrmMain : public Gtk::ApplicationWindow {
  public:
@@ -29,9 +30,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
   struct TStartOptions {
     std::string AppFolder;               // with a trailing separator
     std::vector<std::string> Arguments;  // the command-line arguments after the program name
-    // Opens a web address with the system's default handler; gives 0 on success, else an error
-    // number for the message. Replaceable so that a test can record the calls.
-    std::function<int(const std::string& Uri)> OpenUri;
+    // Opens an address with the system's default handler; replaceable so that a test can record
+    // the calls.
+    TLaunchUri OpenUri;
     // Shows a message box (error when IsError); replaceable so that a test can record messages.
     std::function<void(bool IsError, const std::string& Text)> ShowMessage;
     // Runs a modal dialog (a confirmation, the settings dialog) and gives its response;
@@ -51,13 +52,15 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void CloseDocument();
   void RewriteContent();
   void FileChanged(const std::string& FilePath);
-  std::string BuildPage();
   bool IsGeneratedPageShown() const;
   TNotation GetSelectedNotation() const;
   void SelectNotation(TNotation Value);
+  void LoadPlugins();
+  // Whether a long document is being converted on the worker thread.
+  bool IsConverting() const;
 
   // What the window shows, for those who drive it from outside (tests, export).
-  const std::string& CurrentFile() const { return FCurrentFile; }
+  const std::string& CurrentFile() const;
   std::vector<std::string> TocLines() const;
   void SelectTocLine(int Index);
   TCustomBrowser& Browser() { return *brwMain; }
@@ -67,6 +70,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void SetTocWidth(int Width) { splToc.set_position(Width + FTocMarginLeft); }
   void SetNotationIndex(int Index) { cmbNotation.set_active(Index); }
   const std::vector<std::string>& RecentFiles() const;
+  std::string ReadmeFile() const;
   // Opens the first local file of the dropped addresses (after the drop has finished).
   void OpenDroppedFiles(const std::vector<Glib::ustring>& Uris);
   // The main menu and the Open button's drop-down list of recent files.
@@ -76,19 +80,34 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // filter of a file dialog: "Text|pattern|Text|pattern".
   std::string CaptionText(const std::string& Key) const;
 
+  // Export: saves the shown page as PDF (header, footer and orientation of the settings) or as
+  // one PNG image of the whole page to Target; Done is called once the file is written or has
+  // failed.
+  void SavePdf(const std::string& Target, TExportDone Done);
+  void SavePng(const std::string& Target, TExportDone Done);
+
+  // Ends the run at a signal: stores the window's state as closing does, without asking or
+  // showing anything.
+  void SaveStateAtSignal();
+  // Ends the window without storing its state (a window that was never the user's).
+  void CloseWithoutSaving();
+
  protected:
   bool on_delete_event(GdkEventAny* Event) override;
   void on_map() override;
 
  private:
-  // Start-up and closing.
+  // Start-up and closing (MainStartup.cpp).
   void FormCreate();
   void FormActivate();
   void FormClose();
+  void SaveState();
+  void ReleaseDocument();
   void CreateControls();
-  void CreateActions();
-  void CreateMenus();
-  void OpenSettings();
+  void CreateToolBar();
+  void CreateTocAndBrowser();
+  void CreateBrowser();
+  void RestoreGeometry();
   void ApplyShowToc();
   void ApplyStyle();
   void OnDropFiles(const Glib::RefPtr<Gdk::DragContext>& Context, int X, int Y,
@@ -98,28 +117,26 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Messages.
   void ShowError(const std::string& Text);
   void ShowInfo(const std::string& Text);
+  // Runs Step and shows an error it raises in the error box.
+  void Guarded(const std::function<void()>& Step);
   // Opens a file and shows any error in the error box, leaving the shown document as it was.
   void TryOpenFile(const std::string& FilePath, bool SkipRecent);
 
-  // Pipeline.
-  std::u16string ReadDocument(const std::string& FilePath);
+  // Pipeline (MainPipeline.cpp).
   void PrepareConverter();
-  // Converts FContent with FConverter. A long document is converted on a thread of its own while
-  // the window goes on drawing itself; meanwhile FBusy is set.
-  std::u16string ConvertContent();
-  // While a conversion runs, puts Call off until it has finished and gives true.
-  bool DeferWhileBusy(std::function<void()> Call);
+  void ShowPage();
+  std::string BuildPage(const std::u16string& Html);
+  void DocumentShown();
   void FillToc();
-  void LoadPlugins();
   void OpenReadme();
   void AddRecentFile(const std::string& FilePath);
   void StartWatcher();
-  void StopWatcher();
-  std::string pgpMainHTMLTag(const std::string& TagName);
   void cmbNotationChange();
   void lsbTocClick();
 
-  // Menus and captions.
+  // Menus and captions (MainMenus.cpp, ResourceMenus.cpp, MainDialogs.cpp).
+  void CreateActions();
+  void CreateMenus();
   void ApplyCaptions();
   void ShowCaptions();
   void BuildRadioMenu(Gtk::Menu& Menu, const std::vector<std::string>& Captions, size_t CheckedTag,
@@ -138,30 +155,33 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void BuildLanguageMenu();
   void LanguageMenuClick(Gtk::RadioMenuItem& Item, size_t Tag);
   void actOpenExecute();
-  void actReOpenExecute() { TryOpenFile(FCurrentFile, false); }
+  void actReOpenExecute() { TryOpenFile(CurrentFile(), false); }
   void actToggleShowTocExecute();
   void actSettingsExecute();
   int RunDialog(Gtk::Dialog& Dialog);
 
-  // Browser events.
+  // Browser events (MainBrowserEvents.cpp); where links go is the browser policy's decision.
   void brwMainNavigationStarting(TNavigationStartingArgs& Args);
   void brwMainNavigationCompleted();
   void brwMainNewWindowRequested(TNewWindowRequestedArgs& Args);
   void brwMainWebMessageReceived(const std::string& Json);
   void BrowserContextMenuRequested(WebKitContextMenu* Menu);
   void ApplyBrowserColors();
-  void OpenWebAddress(const std::string& Uri);
+
+  // Export and print commands (MainExport.cpp).
+  void actSavePDFExecute();
+  void actSavePngExecute();
+  void actPrintExecute();
+  void actRevealInExplorerExecute();
+  std::string ChooseExportFile(const std::string& Title, const std::string& Extension,
+                               const std::string& Filter);
+  TExportDone ShowExportError();
 
   Glib::RefPtr<Gtk::Application> FApplication;
   TStartOptions FOptions;
 
   std::string FAppFolder;
-  std::u16string FContent;
-  std::unique_ptr<TWikiConverter> FConverter;
-  TNotation FConverterType = TNotation::Markdown;
-  std::string FCurrentFile;
   std::unique_ptr<TResourceFolder> FDesign;
-  std::unique_ptr<TFileChangeNotification> FFileChangeNotification;
   bool FIsFirst = true;
   std::unique_ptr<TLanguage> FLanguage;
   bool FNeedRewriteContent = false;
@@ -171,7 +191,6 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::unique_ptr<TWikiPluginTable> FWikiPlugins;
   std::unique_ptr<TAppSettings> FSettings;
   bool FClosed = false;
-  bool FBusy = false;
   int FTocMarginLeft = 8;
 
   // Controls.
@@ -211,42 +230,15 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Glib::RefPtr<Gio::SimpleAction> actOpen, actReOpen, actSavePDF, actToggleShowToc;
   Glib::RefPtr<Gio::SimpleAction> actSavePng, actPrint, actRevealInExplorer, actSettings;
 
-  // --- Export and print (MainExport.cpp) ---
- public:
-  // Called when an export has ended: the empty text on success, else the message for the user.
-  using TExportDone = std::function<void(const std::string& Error)>;
-  // Saves the shown page as PDF to Target with the header, footer and orientation of the
-  // settings; Done is called once the file is written or has failed.
-  void SavePdf(const std::string& Target, TExportDone Done);
-  // Captures the whole shown page, however long, as one PNG image to Target.
-  void SavePng(const std::string& Target, TExportDone Done);
-  // The export without a window on the screen: opens FilePath (the Readme when empty) with the
-  // stored settings in a window that is never shown, saves it as PDF (AsPdf) or PNG to OutPath,
-  // and gives 0, or writes the message to Errors and gives 1.
-  static int ExportWithoutWindow(const Glib::RefPtr<Gtk::Application>& Application,
-                                 const std::string& AppFolder, bool AsPdf,
-                                 const std::string& OutPath, const std::string& FilePath,
-                                 std::ostream& Errors);
-  // A PNG capture in progress.
-  struct PngJob;
-
- private:
-  void actSavePDFExecute();
-  void actSavePngExecute();
-  void actPrintExecute();
-  void actRevealInExplorerExecute();
-  void SaveCapturedPng(std::shared_ptr<PngJob> Job, const std::string& Error);
-  void CaptureWholePage(std::shared_ptr<PngJob> Job);
-  void CapturePageTiles(std::shared_ptr<PngJob> Job);
-  void CaptureNextTile(std::shared_ptr<PngJob> Job);
-  void OpenContainingFolder(const std::string& FilePath);
-  std::string ChooseExportFile(Gtk::FileChooserDialog& Dialog, const std::string& Extension,
-                               const std::string& Filter);
-  std::string FPngPath;
-  // Exports still running when the window is destroyed hold only a weak reference to this.
-  std::shared_ptr<int> FExportAlive = std::make_shared<int>(0);
-  // --- end of export and print ---
+  // What the window delegates to; made after the browser, destroyed before it.
+  std::unique_ptr<TDocumentSession> FSession;
+  std::unique_ptr<TBrowserPolicy> FBrowserPolicy;
+  std::unique_ptr<TPageExporter> FExporter;
 };
+
+// The visual styles offered.
+inline constexpr const char* DarkStyle = "Windows11 Modern Dark";
+inline constexpr const char* LightStyle = "Windows11 Modern Light";
 
 // The host names of the mapped folders.
 inline constexpr const char* AppFolderHost = "app";

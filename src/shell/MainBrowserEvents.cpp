@@ -1,10 +1,10 @@
-// The main window's handlers of the browser's events: which navigations stay in the view, what a
-// finished navigation refreshes, the page's messages, the context menu and the colours.
-#include <gio/gio.h>
-
+// The main window's handlers of the browser's events: they pass navigations to the browser
+// policy and handle what a finished navigation refreshes, the page's messages, the context menu
+// and the colours.
 #include <vector>
 
 #include "settings/AppSettings.h"
+#include "shell/BrowserPolicy.h"
 #include "shell/Main.h"
 #include "shell/PageText.h"
 
@@ -12,14 +12,9 @@ namespace pevrana {
 
 namespace {
 
-// The message for a link that cannot be opened, with the error number filled in.
-std::string FormatNumber(std::string format, int number) {
-  const size_t at = format.find("%d");
-  if (at != std::string::npos) {
-    format.replace(at, 2, std::to_string(number));
-  }
-  return format;
-}
+constexpr int PreferLight = 1;
+constexpr int PreferDark = 2;
+constexpr double DarkBackground = 31 / 255.0;
 
 bool IsSaveOrReloadAction(WebKitContextMenuAction action) {
   switch (action) {
@@ -36,37 +31,15 @@ bool IsSaveOrReloadAction(WebKitContextMenuAction action) {
 
 }  // namespace
 
-void TfrmMain::OpenWebAddress(const std::string& Uri) {
-  int result = 0;
-  if (FOptions.OpenUri) {
-    result = FOptions.OpenUri(Uri);
-  } else {
-    GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri(Uri.c_str(), nullptr, &error)) {
-      result = error != nullptr && error->code != 0 ? error->code : -1;
-      if (error != nullptr) g_error_free(error);
-    }
-  }
-  if (result != 0) {
-    throw std::runtime_error(
-        FormatNumber(GetCaption("Main.Message.LinkCanNotOpen", "リンクを開けません。[%d]"), result));
-  }
-}
-
 void TfrmMain::brwMainNavigationStarting(TNavigationStartingArgs& Args) {
-  try {
+  Guarded([&] {
     FNeedRewriteContent = TCustomBrowser::GetNavigationKind(Args.Decision) == 1;
-    if (FSettings->GetOpenLinkInBrowser() && IsWebAddress(Args.Uri)) {
-      Args.Cancel = true;
-      OpenWebAddress(Args.Uri);
-    }
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
+    FBrowserPolicy->NavigationStarting(Args);
+  });
 }
 
 void TfrmMain::brwMainNavigationCompleted() {
-  try {
+  Guarded([this] {
     if (IsGeneratedPageShown()) {
       brwMain->ClearBrowsingHistory();
     }
@@ -74,27 +47,11 @@ void TfrmMain::brwMainNavigationCompleted() {
       FNeedRewriteContent = false;
       RewriteContent();
     }
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
+  });
 }
 
 void TfrmMain::brwMainNewWindowRequested(TNewWindowRequestedArgs& Args) {
-  try {
-    if (IsWebAddressForNewWindow(Args.Uri)) {
-      OpenWebAddress(Args.Uri);
-      Args.Handled = true;
-      return;
-    }
-    const auto path = LocalPathOfFileUri(Args.Uri);
-    if (!path) {
-      return;  // the browser's own default applies
-    }
-    Args.Handled = true;
-    OpenFile(*path, false);
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
+  Guarded([&] { FBrowserPolicy->NewWindowRequested(Args); });
 }
 
 void TfrmMain::brwMainWebMessageReceived(const std::string& Json) {
@@ -120,11 +77,11 @@ void TfrmMain::BrowserContextMenuRequested(WebKitContextMenu* Menu) {
 }
 
 void TfrmMain::ApplyBrowserColors() {
-  if (FSettings->GetStyle() == "Windows11 Modern Dark") {
-    brwMain->SetPreferredColorScheme(2);
-    brwMain->SetDefaultBackgroundColor(31 / 255.0, 31 / 255.0, 31 / 255.0, 1.0);
+  if (FSettings->GetStyle() == DarkStyle) {
+    brwMain->SetPreferredColorScheme(PreferDark);
+    brwMain->SetDefaultBackgroundColor(DarkBackground, DarkBackground, DarkBackground, 1.0);
   } else {
-    brwMain->SetPreferredColorScheme(1);
+    brwMain->SetPreferredColorScheme(PreferLight);
     brwMain->SetDefaultBackgroundColor(1.0, 1.0, 1.0, 1.0);
   }
 }

@@ -1,6 +1,5 @@
-// The window's actions and menus, captions from the language file, the state of the file
-// actions, the window caption, the run-time menus (recent files, styles, designs, templates,
-// languages), the open dialog and the settings dialog.
+// The main window's actions and menus: captions from the language file, the state of the file
+// actions, the window caption and the recent-file menus.
 #include <algorithm>
 #include <memory>
 
@@ -10,7 +9,7 @@
 #include "settings/AppSettings.h"
 #include "shell/Common.h"
 #include "shell/Main.h"
-#include "shell/SettingsDialog.h"
+#include "shell/TextFormat.h"
 
 namespace pevrana {
 
@@ -50,37 +49,6 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Dialog.SavePDF.Filter", "PDFファイル|*.pdf"},
     {"Dialog.SavePNG.Filter", "PNGファイル|*.png"},
 };
-
-// Ties a menu item to an action of the window.
-void SetActionName(Gtk::Widget& Widget, const char* ActionName) {
-  gtk_actionable_set_action_name(GTK_ACTIONABLE(Widget.gobj()), ActionName);
-}
-
-// Adds the filters of a "Text|pattern|Text|pattern" list to a file dialog.
-void AddFilters(Gtk::FileChooserDialog& Dialog, const std::string& Filter) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t bar = Filter.find('|', start);
-    parts.push_back(Filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
-    if (bar == std::string::npos) break;
-    start = bar + 1;
-  }
-  for (size_t i = 0; i + 1 < parts.size(); i += 2) {
-    auto filter = Gtk::FileFilter::create();
-    filter->set_name(parts[i]);
-    size_t from = 0;
-    for (;;) {
-      const size_t semicolon = parts[i + 1].find(';', from);
-      std::string pattern =
-          parts[i + 1].substr(from, semicolon == std::string::npos ? std::string::npos : semicolon - from);
-      filter->add_pattern(pattern == "*.*" ? "*" : pattern);  // "*.*" means every file
-      if (semicolon == std::string::npos) break;
-      from = semicolon + 1;
-    }
-    Dialog.add_filter(filter);
-  }
-}
 
 }  // namespace
 
@@ -206,16 +174,18 @@ void TfrmMain::ShowCaptions() {
 }
 
 void TfrmMain::UpdateFileActions() {
-  actReOpen->set_enabled(!FCurrentFile.empty());
-  actRevealInExplorer->set_enabled(!FCurrentFile.empty());
+  // Every command that works on the document is offered only while there is one.
+  const bool open = !CurrentFile().empty();
+  for (const auto& action : {actReOpen, actRevealInExplorer, actSavePDF, actSavePng, actPrint}) {
+    action->set_enabled(open);
+  }
 }
 
 void TfrmMain::UpdateTitle() {
-  if (FCurrentFile.empty()) {
+  if (CurrentFile().empty()) {
     set_title("Pevrana");
   } else {
-    const size_t slash = FCurrentFile.rfind('/');
-    set_title(FCurrentFile.substr(slash == std::string::npos ? 0 : slash + 1) + " - Pevrana");
+    set_title(FileNameOf(CurrentFile()) + " - Pevrana");
   }
 }
 
@@ -272,184 +242,6 @@ void TfrmMain::ClearRecentFilesClick() {
   if (RunDialog(dialog) == Gtk::RESPONSE_OK && FRecentFiles) {
     FRecentFiles->Clear();
     BuildRecentFilesMenu();
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Styles, designs, templates and languages
-
-namespace {
-
-// One radio sub-menu: its items in Tag order and which Tag is checked (npos: none).
-struct TRadioGroup {
-  Gtk::RadioMenuItem::Group Group;
-  size_t Checked = std::string::npos;
-};
-
-}  // namespace
-
-// Fills Menu with radio items of Captions; OnClick runs for an item that was not checked.
-void TfrmMain::BuildRadioMenu(Gtk::Menu& Menu, const std::vector<std::string>& Captions,
-                              size_t CheckedTag,
-                              void (TfrmMain::*OnClick)(Gtk::RadioMenuItem& Item, size_t Tag)) {
-  for (auto* child : Menu.get_children()) Menu.remove(*child);
-  auto group = std::make_shared<TRadioGroup>();
-  group->Checked = CheckedTag;
-  // A GTK radio group always has one active item; this one, never shown, holds the check when
-  // no item is checked (a stored name that is not offered).
-  auto none = std::make_unique<Gtk::RadioMenuItem>(group->Group, "", false);
-  none->set_active(true);
-  FSettingsItems.push_back(std::move(none));
-  for (size_t i = 0; i < Captions.size(); ++i) {
-    auto entry = std::make_unique<Gtk::RadioMenuItem>(group->Group, Captions[i], false);
-    entry->set_active(i == CheckedTag);
-    Gtk::RadioMenuItem* raw = entry.get();
-    entry->signal_activate().connect([this, group, raw, i, OnClick] {
-      // GTK has checked the chosen item already and activates the one it unchecks as well;
-      // choosing the checked item leaves it checked and changes nothing.
-      if (!raw->get_active() || group->Checked == i) return;
-      group->Checked = i;
-      (this->*OnClick)(*raw, i);
-    });
-    Menu.append(*entry);
-    FSettingsItems.push_back(std::move(entry));
-  }
-  Menu.show_all();
-}
-
-void TfrmMain::BuildStyleMenu() {
-  std::vector<std::string> styles;
-  for (const auto& name : FStyles) {
-    if (name != "Windows") styles.push_back(name);  // the system's plain look is not offered
-  }
-  std::sort(styles.begin(), styles.end());
-  FStyles = styles;
-  const std::string current = FSettings->GetStyle();
-  size_t checked = std::string::npos;
-  for (size_t i = 0; i < FStyles.size(); ++i) {
-    if (FStyles[i] == current) checked = i;
-  }
-  BuildRadioMenu(mnuSettingsStyle, FStyles, checked, &TfrmMain::StyleMenuClick);
-}
-
-void TfrmMain::StyleMenuClick(Gtk::RadioMenuItem&, size_t Tag) {
-  try {
-    FSettings->SetStyle(FStyles.at(Tag));
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-    return;
-  }
-  ShowInfo(GetCaption("Main.Message.EffectiveFromNextTime", "設定は次回起動時から有効になります。"));
-}
-
-namespace {
-
-size_t IndexOfName(const std::vector<std::string>& Names, const std::string& Name) {
-  for (size_t i = 0; i < Names.size(); ++i) {
-    if (Names[i] == Name) return i;
-  }
-  return std::string::npos;
-}
-
-}  // namespace
-
-void TfrmMain::BuildDesignMenu() {
-  if (!FDesign) return;
-  BuildRadioMenu(mnuSettingsDesign, FDesign->Folders(),
-                 IndexOfName(FDesign->Folders(), FDesign->CurrentName()), &TfrmMain::DesignMenuClick);
-}
-
-void TfrmMain::DesignMenuClick(Gtk::RadioMenuItem&, size_t Tag) {
-  FDesign->SetCurrentFolderName(FDesign->Folders().at(Tag));
-  // A design folder that has gone since the start leaves the page without its style sheet.
-  TryOpenFile(FCurrentFile, false);
-}
-
-void TfrmMain::BuildTemplateMenu() {
-  if (!FTemplate) return;
-  BuildRadioMenu(mnuSettingsTemplate, FTemplate->Folders(),
-                 IndexOfName(FTemplate->Folders(), FTemplate->CurrentName()),
-                 &TfrmMain::TemplateMenuClick);
-}
-
-void TfrmMain::TemplateMenuClick(Gtk::RadioMenuItem&, size_t Tag) {
-  FTemplate->SetCurrentFolderName(FTemplate->Folders().at(Tag));
-  // A template folder that has gone since the start is reported by the pipeline.
-  TryOpenFile(FCurrentFile, false);
-}
-
-void TfrmMain::BuildLanguageMenu() {
-  if (!FLanguage) return;
-  std::vector<std::string> captions;
-  size_t checked = std::string::npos;
-  for (const auto& file : FLanguage->Files()) {
-    if (file->Id() == FLanguage->CurrentId()) checked = captions.size();
-    captions.push_back(file->Caption() + " [" + file->Id() + "]");
-  }
-  BuildRadioMenu(mnuSettingsLanguage, captions, checked, &TfrmMain::LanguageMenuClick);
-}
-
-void TfrmMain::LanguageMenuClick(Gtk::RadioMenuItem&, size_t Tag) {
-  try {
-    FLanguage->Load(FLanguage->Files().at(Tag)->Id());
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
-  ApplyCaptions();
-  TryOpenFile(FCurrentFile, false);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Dialogs
-
-void TfrmMain::actOpenExecute() {
-  Gtk::FileChooserDialog dlgOpen(*this, MnemonicOf(CaptionText("Main.Menu.File.Open")),
-                                 Gtk::FILE_CHOOSER_ACTION_OPEN);
-  dlgOpen.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
-  dlgOpen.add_button("_Open", Gtk::RESPONSE_ACCEPT);
-  AddFilters(dlgOpen, CaptionText("Dialog.Open.Filter"));
-  if (!FCurrentFile.empty()) {
-    dlgOpen.set_current_folder(Glib::path_get_dirname(FCurrentFile));
-  }
-  if (RunDialog(dlgOpen) == Gtk::RESPONSE_ACCEPT) {
-    const std::string path = dlgOpen.get_filename();
-    dlgOpen.hide();
-    TryOpenFile(path, false);
-  }
-}
-
-void TfrmMain::actSettingsExecute() {
-  TfrmSettings frmSettings(*this);
-  try {
-    frmSettings.ckbOpenLinkInBrowser.set_active(FSettings->GetOpenLinkInBrowser());
-    frmSettings.ckbPDFPrintHeaderFooter.set_active(FSettings->GetPrintPDFHeaderFooter());
-    (FSettings->GetPDFHeaderType() != 0 ? frmSettings.rdbHeaderString : frmSettings.rdbHeaderFileName)
-        .set_active(true);
-    frmSettings.edtHeaderString.set_text(FSettings->GetPDFHeaderString());
-    (FSettings->GetPDFFooterType() != 0 ? frmSettings.rdbFooterString : frmSettings.rdbFooterFileName)
-        .set_active(true);
-    frmSettings.edtFooterString.set_text(FSettings->GetPDFFooterString());
-    (FSettings->GetPDFOrientation() != 0 ? frmSettings.rdbLandscape : frmSettings.rdbPortrait)
-        .set_active(true);
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-    return;
-  }
-  frmSettings.SetCaptions();
-  if (RunDialog(frmSettings) != Gtk::RESPONSE_OK) {
-    return;  // nothing is stored
-  }
-  frmSettings.hide();
-  try {
-    FSettings->SetOpenLinkInBrowser(frmSettings.ckbOpenLinkInBrowser.get_active());
-    FSettings->SetPrintPDFHeaderFooter(frmSettings.ckbPDFPrintHeaderFooter.get_active());
-    FSettings->SetPDFHeaderType(frmSettings.rdbHeaderFileName.get_active() ? 0 : 1);
-    FSettings->SetPDFHeaderString(frmSettings.edtHeaderString.get_text());
-    FSettings->SetPDFFooterType(frmSettings.rdbFooterFileName.get_active() ? 0 : 1);
-    FSettings->SetPDFFooterString(frmSettings.edtFooterString.get_text());
-    FSettings->SetPDFOrientation(frmSettings.rdbPortrait.get_active() ? 0 : 1);
-  } catch (const std::exception& error) {
-    ShowError(error.what());
   }
 }
 

@@ -1,197 +1,108 @@
-// The road from document file to shown page: reading, converting, filling the template, the
-// table of contents, rewriting the page in place when the file changes, and closing.
-#include <glib.h>
-
-#include <atomic>
+// The main window's road from document file to shown page: it asks the document session to read
+// and convert, fills the template, shows the page and the table of contents, and rewrites the
+// page in place when the file changes.
 #include <cstring>
-#include <exception>
 #include <filesystem>
-#include <thread>
 
-#include "shell/CallbackData.h"
 #include "document/WikiConverter.h"
-#include "plugins/PluginFolder.h"
+#include "plugins/WikiPlugin.h"
 #include "resources/Language.h"
 #include "resources/RecentFile.h"
 #include "resources/ResourceFolder.h"
-#include "shell/ConverterFactory.h"
-#include "shell/DocumentReader.h"
-#include "shell/FileChangeNotification.h"
+#include "shell/DocumentSession.h"
 #include "shell/Main.h"
-#include "shell/PageProducer.h"
 #include "shell/PageText.h"
+#include "shell/TextFormat.h"
+#include "shell/ViewerStart.h"
 #include "text/Utf.h"
 
 namespace pevrana {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string FileNameOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Runs a call on the main loop; safe from any thread.
-void PostToMainLoop(std::function<void()> Call) {
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      ReleaseToCallback(std::make_unique<std::function<void()>>(std::move(Call))),
-      DestroyCallbackData<std::function<void()>>);
+std::string MessageOf(const std::exception_ptr& Failure) {
+  try {
+    std::rethrow_exception(Failure);
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "unknown error";
+  }
 }
 
 }  // namespace
 
-bool TfrmMain::DeferWhileBusy(std::function<void()> Call) {
-  if (!FBusy) {
-    return false;
-  }
-  Glib::signal_timeout().connect_once(
-      [this, Call = std::move(Call)] {
-        if (!DeferWhileBusy(Call)) Call();
-      },
-      50);
-  return true;
-}
+bool TfrmMain::IsConverting() const { return FSession->Busy(); }
 
-std::u16string TfrmMain::ConvertContent() {
-  PrepareConverter();
-  // Short documents convert faster than a thread starts.
-  constexpr size_t LongDocument = 256 * 1024;
-  if (FContent.size() < LongDocument || FBusy) {
-    return FConverter->WikiToHtml(FContent);
-  }
-  // Every handler that could reach the converter or the content waits while FBusy is set, so
-  // no second conversion runs meanwhile.
-  FBusy = true;
-  std::u16string html;
-  std::exception_ptr failure;
-  std::atomic<bool> done{false};
-  TWikiConverter& converter = *FConverter;
-  const std::u16string& content = FContent;
-  std::thread worker([&] {
-    try {
-      html = converter.WikiToHtml(content);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    done = true;
-    g_main_context_wakeup(nullptr);
-  });
-  const auto context = Glib::MainContext::get_default();
-  while (!done) {
-    context->iteration(true);
-  }
-  worker.join();
-  FBusy = false;
-  if (failure) {
-    std::rethrow_exception(failure);
-  }
-  return html;
-}
+const std::string& TfrmMain::CurrentFile() const { return FSession->CurrentFile(); }
 
 void TfrmMain::TryOpenFile(const std::string& FilePath, bool SkipRecent) {
-  if (DeferWhileBusy([this, FilePath, SkipRecent] { TryOpenFile(FilePath, SkipRecent); })) {
-    return;
-  }
-  try {
-    OpenFile(FilePath, SkipRecent);
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
+  Guarded([&] { OpenFile(FilePath, SkipRecent); });
 }
 
 void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   if (FilePath.empty()) {
     return;
   }
+  // Put off while a conversion runs; a read error is then shown, as there is no caller left.
+  if (FSession->DeferWhileBusy([this, FilePath, SkipRecent] { TryOpenFile(FilePath, SkipRecent); })) {
+    return;
+  }
   std::string path = FilePath;
   if (path.front() != '/') {
     path = std::filesystem::absolute(path).lexically_normal().string();
   }
-  FContent = ReadDocument(path);
+  FSession->ReadDocument(path);
   if (!SkipRecent) {
     AddRecentFile(path);
   }
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
-  brwMain->NavigateToString(BuildPage());
+  ShowPage();
+}
+
+void TfrmMain::ReloadFile() { OpenFile(CurrentFile(), false); }
+
+void TfrmMain::ShowPage() {
+  const std::string templatePath = TemplateFileOf(FTemplate.get(), FAppFolder);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(templatePath, error)) {
+    ShowError(GetCaption("Main.Message.TemplateNotFound", "テンプレートファイルが見つかりません。") +
+              "\n\r" + templatePath);
+    brwMain->NavigateToString({});
+    DocumentShown();
+    return;
+  }
+  PrepareConverter();
+  FSession->Convert([this, templatePath](std::u16string Html, std::exception_ptr Failure) {
+    if (Failure) {
+      ShowError(MessageOf(Failure));
+      return;
+    }
+    Guarded([&] {
+      brwMain->NavigateToString(FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
+                                         [&Html] { return Html; }));
+    });
+    DocumentShown();
+  });
+}
+
+void TfrmMain::DocumentShown() {
   FillToc();
   UpdateFileActions();
   UpdateTitle();
   StartWatcher();
 }
 
-void TfrmMain::ReloadFile() { OpenFile(FCurrentFile, false); }
-
-std::u16string TfrmMain::ReadDocument(const std::string& FilePath) {
-  if (FilePath.empty()) {
-    return {};
-  }
-  std::u16string text = ReadDocumentText(FilePath);
-  FCurrentFile = FilePath;
-  return text;
-}
-
-void TfrmMain::StopWatcher() {
-  // The field is empty while the old watcher stops; a notification it delivers meanwhile finds
-  // no watcher.
-  std::unique_ptr<TFileChangeNotification> watcher = std::move(FFileChangeNotification);
-  watcher.reset();
-}
-
 void TfrmMain::StartWatcher() {
-  StopWatcher();
-  FFileChangeNotification = std::make_unique<TFileChangeNotification>(
-      [this](const std::string& FilePath) { FileChanged(FilePath); }, &PostToMainLoop);
-  if (FFileChangeNotification->SetNotifyFile(FCurrentFile)) {
-    FFileChangeNotification->Start();
-  } else {
-    const int code = FFileChangeNotification->LastErrorCode();
-    ShowError(std::to_string(code) + " " + std::strerror(code));
+  const int code = FSession->StartWatcher([this](const std::string& FilePath) { FileChanged(FilePath); });
+  if (code != 0) {
+    ShowError(FormatError(GetCaption("Main.Message.FileCanNotFollow", "ファイルの変更を追えません。%s [%d]"),
+                          std::strerror(code), code));
   }
-}
-
-std::string TfrmMain::BuildPage() {
-  const std::string templatePath =
-      (FTemplate ? FTemplate->CurrentPath() : FAppFolder + "template") + "/main.html";
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(templatePath, error)) {
-    ShowError(GetCaption("Main.Message.TemplateNotFound", "テンプレートファイルが見つかりません。") +
-              "\n\r" + templatePath);
-    return {};
-  }
-  TPageProducer pgpMain([this](const std::string& TagName) { return pgpMainHTMLTag(TagName); });
-  pgpMain.SetHTMLFile(templatePath);
-  return pgpMain.Content();
-}
-
-std::string TfrmMain::pgpMainHTMLTag(const std::string& TagName) {
-  TPageTags tags;
-  tags.CSSName = FDesign ? FDesign->CurrentName() : std::string();
-  tags.Lang = GetCaption("HTML.Language", "ja");
-  tags.FileName = FileNameOf(FCurrentFile);
-  tags.ConvertDocument = [this] { return ConvertContent(); };
-  return PageTagValue(TagName, tags);
 }
 
 void TfrmMain::PrepareConverter() {
-  const TNotation selected = GetSelectedNotation();
-  if (FConverter && FConverterType == selected) {
-    return;
-  }
-  FConverter.reset();
-  FConverter = CreateConverter(selected);
-  FConverter->SetPlugins(FWikiPlugins.get());
-  FConverter->SetGiveIdToHeader(true);
-  FConverterType = selected;
+  FSession->PrepareConverter(GetSelectedNotation(), FWikiPlugins.get());
 }
 
 TNotation TfrmMain::GetSelectedNotation() const {
@@ -225,46 +136,39 @@ void TfrmMain::SelectNotation(TNotation Value) {
 }
 
 void TfrmMain::cmbNotationChange() {
-  // Read when the opening runs, so that a change made during a conversion is not lost.
-  if (DeferWhileBusy([this] { cmbNotationChange(); })) return;
-  TryOpenFile(FCurrentFile, false);
+  // The notation is read when the opening runs, so a change made during a conversion counts.
+  TryOpenFile(CurrentFile(), false);
 }
 
 bool TfrmMain::IsGeneratedPageShown() const { return brwMain->LocationURL().empty(); }
 
 void TfrmMain::RewriteContent() {
-  if (DeferWhileBusy([this] {
-        try {
-          RewriteContent();
-        } catch (const std::exception& error) {
-          ShowError(error.what());
-        }
-      })) {
+  if (FSession->DeferWhileBusy([this] { Guarded([this] { RewriteContent(); }); })) {
     return;
   }
-  if (FCurrentFile.empty() || !IsGeneratedPageShown()) {
+  if (CurrentFile().empty() || !IsGeneratedPageShown()) {
     return;
   }
   PrepareConverter();
-  FContent = ReadDocument(FCurrentFile);
-  const std::u16string html = ConvertContent();
-  FillToc();
-  brwMain->ExecuteScript(Utf16ToUtf8(RewriteContentScript(html)));
+  FSession->ReadDocument(CurrentFile());
+  FSession->Convert([this](std::u16string Html, std::exception_ptr Failure) {
+    if (Failure) {
+      ShowError(MessageOf(Failure));
+      return;
+    }
+    FillToc();
+    brwMain->ExecuteScript(Utf16ToUtf8(RewriteContentScript(Html)));
+  });
 }
 
 void TfrmMain::FileChanged(const std::string& FilePath) {
-  if (DeferWhileBusy([this, FilePath] {
-        try {
-          FileChanged(FilePath);
-        } catch (const std::exception&) {
-          // already shown
-        }
-      })) {
+  // A notification that comes during a conversion waits for it; an error then has been shown.
+  if (FSession->DeferWhileBusy([this, FilePath] { Guarded([&] { FileChanged(FilePath); }); })) {
     return;
   }
   // A late notification about a document that has since been replaced does nothing. File names
   // on this system tell letter case apart.
-  if (FilePath != FCurrentFile) {
+  if (FilePath != CurrentFile()) {
     return;
   }
   std::error_code error;
@@ -272,26 +176,23 @@ void TfrmMain::FileChanged(const std::string& FilePath) {
     CloseDocument();
     return;
   }
-  {
-    try {
-      RewriteContent();
-    } catch (const std::exception& failure) {
-      ShowError(failure.what());
-      throw;  // ends the watcher: later changes are followed again after the next opening
-    }
+  try {
+    RewriteContent();
+  } catch (const std::exception& failure) {
+    ShowError(failure.what());
+    throw;  // ends the watcher: later changes are followed again after the next opening
   }
 }
 
 void TfrmMain::CloseDocument() {
-  FCurrentFile.clear();
-  FContent.clear();
+  if (FSession->DeferWhileBusy([this] { CloseDocument(); })) {
+    return;
+  }
+  FSession->Close();
   FTocSelectionConnection.block();
   FTocStore->clear();
   FTocSelectionConnection.unblock();
   brwMain->Clear();
-  if (FFileChangeNotification) {
-    FFileChangeNotification->Terminate();
-  }
   UpdateFileActions();
   UpdateTitle();
 }
@@ -299,9 +200,9 @@ void TfrmMain::CloseDocument() {
 void TfrmMain::FillToc() {
   FTocSelectionConnection.block();
   FTocStore->clear();
-  if (FConverter) {
-    const int top = FConverterType == TNotation::Pukiwiki ? 2 : 1;
-    for (const auto& item : FConverter->Header().HeaderList()) {
+  if (const TWikiConverter* converter = FSession->Converter()) {
+    const int top = FSession->ConverterType() == TNotation::Pukiwiki ? 2 : 1;
+    for (const auto& item : converter->Header().HeaderList()) {
       (*FTocStore->append())[FTocColumn] = Utf16ToUtf8(TocLine(item->Caption, item->Level, top));
     }
   }
@@ -325,15 +226,13 @@ void TfrmMain::SelectTocLine(int Index) {
 }
 
 void TfrmMain::lsbTocClick() {
-  if (FBusy) {
-    return;  // the heading list is being rebuilt
-  }
   const auto row = lsbToc.get_selection()->get_selected();
-  if (!row || !FConverter) {
+  const TWikiConverter* converter = FSession->Converter();  // none while the list is rebuilt
+  if (!row || converter == nullptr) {
     return;
   }
   const int index = FTocStore->get_path(row)[0];
-  const auto& list = FConverter->Header().HeaderList();
+  const auto& list = converter->Header().HeaderList();
   if (index < 0 || index >= static_cast<int>(list.size())) {
     return;
   }
@@ -341,20 +240,20 @@ void TfrmMain::lsbTocClick() {
 }
 
 void TfrmMain::LoadPlugins() {
-  FWikiPlugins.reset();
-  FWikiPlugins = std::make_unique<TWikiPluginTable>();
-  if (FConverter) {
-    FConverter->SetPlugins(FWikiPlugins.get());
+  if (FSession->DeferWhileBusy([this] { LoadPlugins(); })) {
+    return;
   }
-  try {
-    *FWikiPlugins = LoadPluginFolder(FAppFolder + "plugin");
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
+  // The converter lets go of the old table before it goes.
+  auto plugins = std::make_unique<TWikiPluginTable>(
+      LoadViewerPlugins(FAppFolder, [this](const std::string& Message) { ShowError(Message); }));
+  FSession->SetPlugins(plugins.get());
+  FWikiPlugins = std::move(plugins);
 }
 
+std::string TfrmMain::ReadmeFile() const { return ReadmeFileOf(FLanguage.get(), FAppFolder); }
+
 void TfrmMain::OpenReadme() {
-  const std::string path = FAppFolder + GetCaption("File.Readme", "Readme.txt");
+  const std::string path = ReadmeFile();
   std::error_code error;
   if (std::filesystem::exists(path, error)) {
     TryOpenFile(path, true);

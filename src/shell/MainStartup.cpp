@@ -1,33 +1,32 @@
-// The main window's creation, first activation and closing, and the files dropped on it.
-#include <filesystem>
-
+// The main window's creation, first activation and closing, the layout of its controls and the
+// files dropped on it.
 #include "document/WikiConverter.h"
 #include "plugins/WikiPlugin.h"
 #include "resources/Language.h"
 #include "resources/RecentFile.h"
 #include "resources/ResourceFolder.h"
 #include "settings/AppSettings.h"
+#include "shell/BrowserPolicy.h"
 #include "shell/Common.h"
-#include "shell/FileChangeNotification.h"
-#include "shell/Locale.h"
+#include "shell/DocumentSession.h"
 #include "shell/Main.h"
+#include "shell/ViewerStart.h"
 
 namespace pevrana {
 
 namespace {
 
-constexpr const char* DarkStyle = "Windows11 Modern Dark";
-constexpr const char* LightStyle = "Windows11 Modern Light";
-
-// Ties a menu item or tool button to an action of the window.
-void SetActionName(Gtk::Widget& Widget, const char* ActionName) {
-  gtk_actionable_set_action_name(GTK_ACTIONABLE(Widget.gobj()), ActionName);
-}
+constexpr int RecentFileLimit = 10;
+constexpr int ControlMargin = 8;
+constexpr int NotationWidth = 145;
+// The table of contents takes at most this share of the window's width when the window opens.
+constexpr int TocShareOfWindow = 2;
 
 }  // namespace
 
 TfrmMain::TfrmMain(const Glib::RefPtr<Gtk::Application>& Application, TStartOptions Options)
     : FApplication(Application), FOptions(std::move(Options)) {
+  if (!FOptions.OpenUri) FOptions.OpenUri = &LaunchWithSystem;
   FormCreate();
 }
 
@@ -38,13 +37,7 @@ TfrmMain::~TfrmMain() {
 }
 
 std::string TfrmMain::GetCaption(const std::string& Key, const std::string& Default) const {
-  if (FLanguage) {
-    std::string text = (*FLanguage)[Key];
-    if (!text.empty()) {
-      return text;
-    }
-  }
-  return Default;
+  return CaptionOf(FLanguage.get(), Key, Default);
 }
 
 void TfrmMain::ShowError(const std::string& Text) {
@@ -63,78 +56,43 @@ void TfrmMain::ShowInfo(const std::string& Text) {
   }
 }
 
-void TfrmMain::OpenSettings() {
-  const std::string folder = TSettings::GetSettingsDirectory("Zerah", "Pevrana");
-  const std::string database = folder + "/settings.db";
+void TfrmMain::Guarded(const std::function<void()>& Step) {
   try {
-    FSettings = std::make_unique<TAppSettings>(database);
+    Step();
   } catch (const std::exception& error) {
-    // A damaged or unreadable database is left as it is; this run keeps its settings in memory.
     ShowError(error.what());
-    FSettings = std::make_unique<TAppSettings>(":memory:");
   }
 }
 
 void TfrmMain::FormCreate() {
   FIsFirst = true;
-  FAppFolder = FOptions.AppFolder;
-  if (!FAppFolder.empty() && FAppFolder.back() != '/') {
-    FAppFolder += '/';
-  }
   CreateControls();
-  OpenSettings();
+  TViewerStart start =
+      StartViewer(FOptions.AppFolder, [this](const std::string& Message) { ShowError(Message); });
+  FAppFolder = start.AppFolder;
+  FSettings = std::move(start.Settings);
+  FTemplate = std::move(start.Template);
+  FDesign = std::move(start.Design);
+  FLanguage = std::move(start.Language);
+  FSession = std::make_unique<TDocumentSession>(&PostToMainLoop);
+  FExporter = std::make_unique<TPageExporter>(*brwMain, *FSettings, FOptions.OpenUri);
+  FBrowserPolicy = std::make_unique<TBrowserPolicy>(TBrowserPolicy::THooks{
+      [this] { return FSettings->GetOpenLinkInBrowser(); }, FOptions.OpenUri,
+      [this](const std::string& FilePath) { TryOpenFile(FilePath, false); },
+      [this] { return GetCaption("Main.Message.LinkCanNotOpen", "リンクを開けません。%s [%d]"); }});
 
-  // Window geometry and the table of contents.
-  const int height = FSettings->GetFormMainHeight();
-  const int left = FSettings->GetFormMainLeft();
-  const int top = FSettings->GetFormMainTop();
-  const int width = FSettings->GetFormMainWidth();
-  set_default_size(width > 0 ? width : 800, height > 0 ? height : 600);
-  move(left, top);
-  splToc.set_position(FSettings->GetSideBarWidth() + FTocMarginLeft);
-  actToggleShowToc->change_state(FSettings->GetShowToc());
-  ApplyShowToc();
+  RestoreGeometry();
   try {
     SelectNotation(FSettings->GetNotation());
   } catch (const std::exception& error) {
     ShowError(error.what());
     SelectNotation(TNotation::Markdown);
   }
-
   FStyles = {DarkStyle, LightStyle};
   BuildStyleMenu();
   ApplyStyle();
-
-  try {
-    FTemplate = std::make_unique<TResourceFolder>(FAppFolder, "template", "normal");
-    FTemplate->SetCurrentFolderName(FSettings->GetTemplate());
-    BuildTemplateMenu();
-  } catch (const std::exception& error) {
-    FTemplate.reset();
-    ShowError(error.what());
-  }
-  try {
-    FDesign = std::make_unique<TResourceFolder>(FAppFolder, "css", "light");
-    FDesign->SetCurrentFolderName(FSettings->GetDesign());
-    BuildDesignMenu();
-  } catch (const std::exception& error) {
-    FDesign.reset();
-    ShowError(error.what());
-  }
-  try {
-    FLanguage = std::make_unique<TLanguage>(FAppFolder + "language");
-    std::string id = FSettings->GetLanguage();
-    if (id.empty()) {
-      id = GetUserLocaleName();
-    }
-    FLanguage->Load(id);
-    if (FLanguage->CurrentId().empty()) {
-      FLanguage->Load("en");
-    }
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
-
+  BuildTemplateMenu();
+  BuildDesignMenu();
   UpdateFileActions();
   UpdateTitle();
 
@@ -148,22 +106,38 @@ void TfrmMain::FormCreate() {
   brwMain->SetVirtualHostNameToFolderMapping(AppFolderHost, FAppFolder, 1);
   ApplyBrowserColors();
 
-  FRecentFiles = std::make_unique<TRecentFile>(10);
-  try {
-    FRecentFiles->SetFiles(FSettings->GetRecentFile());
-  } catch (const std::exception& error) {
-    ShowError(error.what());
-  }
+  FRecentFiles = std::make_unique<TRecentFile>(RecentFileLimit);
+  Guarded([this] { FRecentFiles->SetFiles(FSettings->GetRecentFile()); });
   BuildRecentFilesMenu();
+}
+
+void TfrmMain::RestoreGeometry() {
+  const int height = FSettings->GetFormMainHeight();
+  const int left = FSettings->GetFormMainLeft();
+  const int top = FSettings->GetFormMainTop();
+  const int width = FSettings->GetFormMainWidth();
+  set_default_size(width, height);
+  move(left, top);
+  SetTocWidth(std::min(FSettings->GetSideBarWidth(), width / TocShareOfWindow));
+  actToggleShowToc->change_state(FSettings->GetShowToc());
+  ApplyShowToc();
 }
 
 void TfrmMain::CreateControls() {
   set_title("Pevrana");
   CreateActions();
-
   CreateMenus();
+  CreateToolBar();
+  CreateTocAndBrowser();
+  pnlMain.pack_start(mnuMain, Gtk::PACK_SHRINK);
+  pnlMain.pack_start(tlbMain, Gtk::PACK_SHRINK);
+  pnlMain.pack_start(splToc, Gtk::PACK_EXPAND_WIDGET);
+  add(pnlMain);
+  pnlMain.show_all();
+}
 
-  // Tool bar: open with the recent files, reload, PDF, notation.
+void TfrmMain::CreateToolBar() {
+  // Open with the recent files, reload, PDF, notation.
   const bool glyphs = IsFontInstalled("Segoe Fluent Icons") || IsFontInstalled("Segoe MDL2 Assets");
   const auto setIcon = [glyphs](Gtk::ToolButton& Button, const char* Glyph, const char* IconName) {
     if (glyphs) {
@@ -184,22 +158,23 @@ void TfrmMain::CreateControls() {
   SetActionName(tlbSavePDF, "win.save-pdf");
   cmbNotation.append("Markdown風");
   cmbNotation.append("PukiWiki風");
-  cmbNotation.set_size_request(145, -1);
+  cmbNotation.set_size_request(NotationWidth, -1);
   cmbNotation.set_valign(Gtk::ALIGN_CENTER);
   tlbNotation.add(cmbNotation);
-  tlbMain.append(tlbOpen);
-  tlbMain.append(tlbReOpen);
-  tlbMain.append(tlbSeparator1);
-  tlbMain.append(tlbSavePDF);
-  tlbMain.append(tlbSeparator2);
-  tlbMain.append(tlbNotation);
+  for (Gtk::ToolItem* item :
+       {static_cast<Gtk::ToolItem*>(&tlbOpen), static_cast<Gtk::ToolItem*>(&tlbReOpen),
+        static_cast<Gtk::ToolItem*>(&tlbSeparator1), static_cast<Gtk::ToolItem*>(&tlbSavePDF),
+        static_cast<Gtk::ToolItem*>(&tlbSeparator2), &tlbNotation}) {
+    tlbMain.append(*item);
+  }
   tlbMain.set_toolbar_style(Gtk::TOOLBAR_ICONS);
-  tlbMain.set_margin_left(8);
-  tlbMain.set_margin_right(8);
+  tlbMain.set_margin_left(ControlMargin);
+  tlbMain.set_margin_right(ControlMargin);
   FNotationConnection =
       cmbNotation.signal_changed().connect(sigc::mem_fun(*this, &TfrmMain::cmbNotationChange));
+}
 
-  // Table of contents, splitter and browser.
+void TfrmMain::CreateTocAndBrowser() {
   FTocColumns.add(FTocColumn);
   FTocStore = Gtk::ListStore::create(FTocColumns);
   lsbToc.set_model(FTocStore);
@@ -211,10 +186,16 @@ void TfrmMain::CreateControls() {
   pnlToc.add(lsbToc);
   pnlToc.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
   pnlToc.set_margin_left(FTocMarginLeft);
-  pnlToc.set_margin_top(8);
-  pnlToc.set_margin_bottom(8);
+  pnlToc.set_margin_top(ControlMargin);
+  pnlToc.set_margin_bottom(ControlMargin);
   pnlToc.set_shadow_type(Gtk::SHADOW_NONE);
+  CreateBrowser();
+  splToc.set_wide_handle(true);
+  splToc.pack1(pnlToc, false, false);
+  splToc.pack2(brwMain->Widget(), true, false);
+}
 
+void TfrmMain::CreateBrowser() {
   const std::string settingsFolder = TSettings::GetSettingsDirectory("Zerah", "Pevrana");
   brwMain = std::make_unique<TCustomBrowser>(settingsFolder + "/WebKit", DocumentFolderHost);
   brwMain->OnNavigationStarting = [this](TNavigationStartingArgs& Args) {
@@ -228,20 +209,11 @@ void TfrmMain::CreateControls() {
     brwMainWebMessageReceived(Json);
   };
   Gtk::Widget& browser = brwMain->Widget();
-  browser.set_margin_top(8);
-  browser.set_margin_right(8);
-  browser.set_margin_bottom(8);
+  browser.set_margin_top(ControlMargin);
+  browser.set_margin_right(ControlMargin);
+  browser.set_margin_bottom(ControlMargin);
   browser.set_hexpand(true);
   browser.set_vexpand(true);
-  splToc.set_wide_handle(true);
-  splToc.pack1(pnlToc, false, false);
-  splToc.pack2(browser, true, false);
-
-  pnlMain.pack_start(mnuMain, Gtk::PACK_SHRINK);
-  pnlMain.pack_start(tlbMain, Gtk::PACK_SHRINK);
-  pnlMain.pack_start(splToc, Gtk::PACK_EXPAND_WIDGET);
-  add(pnlMain);
-  pnlMain.show_all();
 }
 
 bool TfrmMain::IsTocShown() const {
@@ -311,7 +283,7 @@ void TfrmMain::FormActivate() {
 }
 
 bool TfrmMain::on_delete_event(GdkEventAny* Event) {
-  if (DeferWhileBusy([this] { close(); })) {
+  if (FSession->DeferWhileBusy([this] { close(); })) {
     return true;  // closed once the conversion has finished
   }
   if (!FClosed) {
@@ -324,31 +296,56 @@ void TfrmMain::FormClose() {
   FClosed = true;
   try {
     drag_dest_unset();
-    int width = 0, height = 0, left = 0, top = 0;
-    get_size(width, height);
-    get_position(left, top);
-    FSettings->SetFormMainHeight(height);
-    FSettings->SetFormMainLeft(left);
-    FSettings->SetFormMainTop(top);
-    FSettings->SetFormMainWidth(width);
-    FSettings->SetSideBarWidth(TocWidth());
-    FSettings->SetShowToc(IsTocShown());
-    if (FTemplate) FSettings->SetTemplate(FTemplate->CurrentName());
-    if (FDesign) FSettings->SetDesign(FDesign->CurrentName());
-    if (FLanguage) FSettings->SetLanguage(FLanguage->CurrentId());
-    FSettings->SetNotation(GetSelectedNotation());
-    FSettings->SetRecentFile(FRecentFiles->Files());
-
-    StopWatcher();
-    FStyles.clear();
-    FDesign.reset();
-    FTemplate.reset();
-    FLanguage.reset();
-    FConverter.reset();  // refers to the plug-in table
-    FWikiPlugins.reset();
+    SaveState();
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
+  ReleaseDocument();
+}
+
+void TfrmMain::SaveState() {
+  int width = 0, height = 0, left = 0, top = 0;
+  get_size(width, height);
+  get_position(left, top);
+  FSettings->SetFormMainHeight(height);
+  FSettings->SetFormMainLeft(left);
+  FSettings->SetFormMainTop(top);
+  FSettings->SetFormMainWidth(width);
+  FSettings->SetSideBarWidth(TocWidth());
+  FSettings->SetShowToc(IsTocShown());
+  if (FTemplate) FSettings->SetTemplate(FTemplate->CurrentName());
+  if (FDesign) FSettings->SetDesign(FDesign->CurrentName());
+  if (FLanguage) FSettings->SetLanguage(FLanguage->CurrentId());
+  FSettings->SetNotation(GetSelectedNotation());
+  FSettings->SetRecentFile(FRecentFiles->Files());
+}
+
+void TfrmMain::SaveStateAtSignal() {
+  if (FClosed) return;
+  FClosed = true;
+  try {
+    SaveState();
+  } catch (const std::exception&) {
+    // Nothing is shown: the program is ending.
+  }
+}
+
+void TfrmMain::CloseWithoutSaving() {
+  FClosed = true;
+  ReleaseDocument();
+}
+
+void TfrmMain::ReleaseDocument() {
+  FSession->StopWatcher();
+  FStyles.clear();
+  FDesign.reset();
+  FTemplate.reset();
+  FLanguage.reset();
+  if (FSession->Busy()) {
+    return;  // the session waits for its worker when it goes, before the plug-in table goes
+  }
+  FSession->ReleaseConverter();  // it refers to the plug-in table
+  FWikiPlugins.reset();
 }
 
 void TfrmMain::OnDropFiles(const Glib::RefPtr<Gdk::DragContext>& Context, int, int,

@@ -1,3 +1,4 @@
+// Filling the "<#Name>" tags of a page template.
 #include "shell/PageProducer.h"
 
 #include "shell/DocumentReader.h"

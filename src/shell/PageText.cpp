@@ -1,3 +1,4 @@
+// The texts the viewer makes for and from the page: title, scripts, contents lines, links.
 #include "shell/PageText.h"
 
 #include <nlohmann/json.hpp>

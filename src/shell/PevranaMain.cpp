@@ -1,5 +1,7 @@
-// The program entry: the export without a window, or the viewer's main window.
+// The program entry: ends quietly on SIGTERM and SIGINT from its first line on, then runs the
+// export without a window or the viewer's main window.
 #include <glib-unix.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <iostream>
@@ -8,9 +10,12 @@
 
 #include "shell/AppFolder.h"
 #include "shell/ExportHtml.h"
+#include "shell/HeadlessExport.h"
 #include "shell/Main.h"
 
 namespace {
+
+constexpr int SignalsToEnd[] = {SIGTERM, SIGINT};
 
 void PrintUsage(std::ostream& Out) {
   Out << "Usage: pevrana [FILE]\n"
@@ -23,59 +28,69 @@ void PrintUsage(std::ostream& Out) {
          "a window (PDF and PNG need a display, for example under xvfb-run).\n";
 }
 
-gboolean CloseOnSignal(gpointer Window) {
-  static_cast<pevrana::TfrmMain*>(Window)->close();
-  return G_SOURCE_CONTINUE;
+// Until the window runs, a signal ends the program at once: nothing has changed that needs
+// storing, and a message box that is open goes with it.
+void EndAtOnce(int) { _exit(0); }
+
+void EndAtOnceOnSignals() {
+  for (const int signal : SignalsToEnd) std::signal(signal, &EndAtOnce);
+}
+
+// While the window runs, a signal stores the window's state as closing does and ends the
+// program, also from within a message box's loop.
+gboolean SaveAndEnd(gpointer Window) {
+  static_cast<pevrana::TfrmMain*>(Window)->SaveStateAtSignal();
+  _exit(0);
+}
+
+bool IsExport(const std::vector<std::string>& Arguments, const char* Option) {
+  return !Arguments.empty() && Arguments[0] == Option;
+}
+
+int RunWindow(const std::string& AppFolder, const std::vector<std::string>& Arguments) {
+  auto application = Gtk::Application::create("org.zerah.pevrana", Gio::APPLICATION_NON_UNIQUE);
+  Gtk::Window::set_default_icon_name("pevrana");
+  pevrana::TfrmMain::TStartOptions options;
+  options.AppFolder = AppFolder;
+  options.Arguments = Arguments;
+  pevrana::TfrmMain window(application, std::move(options));
+  for (const int signal : SignalsToEnd) g_unix_signal_add(signal, &SaveAndEnd, &window);
+  return application->run(window);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  EndAtOnceOnSignals();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   const std::string appFolder = pevrana::FindAppFolder(pevrana::ProgramPath(argv[0]));
 
-  if (!arguments.empty() && arguments[0] == "--export-html") {
-    if (arguments.size() < 2 || arguments.size() > 3) {
-      PrintUsage(std::cerr);
-      return 2;
-    }
-    return pevrana::ExportHtml(appFolder, arguments[1], arguments.size() == 3 ? arguments[2] : "",
-                               std::cerr);
-  }
-  if (!arguments.empty() && (arguments[0] == "--help" || arguments[0] == "-h")) {
+  if (IsExport(arguments, "--help") || IsExport(arguments, "-h")) {
     PrintUsage(std::cout);
     return 0;
   }
-  if (!arguments.empty() && arguments[0] == "--version") {
+  if (IsExport(arguments, "--version")) {
     std::cout << "pevrana " PEVRANA_VERSION "\n";
     return 0;
   }
-  if (!arguments.empty() && (arguments[0] == "--export-pdf" || arguments[0] == "--export-png")) {
-    if (arguments.size() < 2 || arguments.size() > 3) {
-      PrintUsage(std::cerr);
-      return 2;
-    }
-    if (!gtk_init_check(&argc, &argv)) {
-      std::cerr << "pevrana: no display to draw the page on (try xvfb-run)\n";
-      return 1;
-    }
-    auto application = Gtk::Application::create("org.zerah.pevrana.export",
-                                                 Gio::APPLICATION_NON_UNIQUE);
-    application->register_application();
-    return pevrana::TfrmMain::ExportWithoutWindow(application, appFolder,
-                                                  arguments[0] == "--export-pdf", arguments[1],
-                                                  arguments.size() == 3 ? arguments[2] : "",
-                                                  std::cerr);
+  const bool html = IsExport(arguments, "--export-html");
+  const bool pdf = IsExport(arguments, "--export-pdf");
+  if (!html && !pdf && !IsExport(arguments, "--export-png")) {
+    return RunWindow(appFolder, arguments);
   }
-
-  auto application = Gtk::Application::create("org.zerah.pevrana", Gio::APPLICATION_NON_UNIQUE);
-  Gtk::Window::set_default_icon_name("pevrana");
-  pevrana::TfrmMain::TStartOptions options;
-  options.AppFolder = appFolder;
-  options.Arguments = arguments;
-  pevrana::TfrmMain window(application, std::move(options));
-  // Ending by signal closes the window as Exit does, so its state is saved.
-  g_unix_signal_add(SIGTERM, &CloseOnSignal, &window);
-  g_unix_signal_add(SIGINT, &CloseOnSignal, &window);
-  return application->run(window);
+  if (arguments.size() < 2 || arguments.size() > 3) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
+  const std::string document = arguments.size() == 3 ? arguments[2] : "";
+  if (html) {
+    return pevrana::ExportHtml(appFolder, arguments[1], document, std::cerr);
+  }
+  if (!gtk_init_check(&argc, &argv)) {
+    std::cerr << "pevrana: no display to draw the page on (try xvfb-run)\n";
+    return 1;
+  }
+  auto application = Gtk::Application::create("org.zerah.pevrana.export", Gio::APPLICATION_NON_UNIQUE);
+  application->register_application();
+  return pevrana::ExportWithoutWindow(application, appFolder, pdf, arguments[1], document, std::cerr);
 }

@@ -1,3 +1,4 @@
+// The application settings dialog's controls, layout and captions.
 #include "shell/SettingsDialog.h"
 
 #include "shell/Main.h"

@@ -171,7 +171,35 @@ TEST_F(SettingsTest, IntegerTextThatDoesNotDecodeGivesTheDefault) {
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE("stored: \"" + text + "\"");
     Store("FormMainWidth", text);
-    EXPECT_EQ(Settings().GetFormMainWidth(), expected);
+    EXPECT_EQ(Settings().GetInteger("FormMainWidth", 800), expected);
+  }
+}
+
+TEST_F(SettingsTest, GeometryOutsideItsRangeIsClampedWhenRead) {
+  struct Case {
+    const char* Key;
+    const char* Stored;
+    std::function<int32_t(const TAppSettings&)> Read;
+    int32_t Expected;
+  };
+  const std::vector<Case> cases = {
+      {"SideBarWidth", "99999", &TAppSettings::GetSideBarWidth, TAppSettings::MaxSideBarWidth},
+      {"SideBarWidth", "-5", &TAppSettings::GetSideBarWidth, 0},
+      {"SideBarWidth", "230", &TAppSettings::GetSideBarWidth, 230},
+      {"FormMainWidth", "0", &TAppSettings::GetFormMainWidth, TAppSettings::MinWindowSize},
+      {"FormMainWidth", "2000000", &TAppSettings::GetFormMainWidth, TAppSettings::MaxWindowSize},
+      {"FormMainHeight", "-600", &TAppSettings::GetFormMainHeight, TAppSettings::MinWindowSize},
+      {"FormMainHeight", "700", &TAppSettings::GetFormMainHeight, 700},
+      {"FormMainLeft", "-2147483648", &TAppSettings::GetFormMainLeft, -TAppSettings::MaxWindowOffset},
+      {"FormMainTop", "99999999", &TAppSettings::GetFormMainTop, TAppSettings::MaxWindowOffset},
+      {"FormMainTop", "-40", &TAppSettings::GetFormMainTop, -40},
+  };
+  Settings();
+  for (const auto& item : cases) {
+    SCOPED_TRACE(std::string(item.Key) + "=" + item.Stored);
+    Store(item.Key, item.Stored);
+    EXPECT_EQ(item.Read(Settings()), item.Expected);
+    EXPECT_EQ(StoredValue(item.Key), item.Stored);  // the stored text is left as it is
   }
 }
 

@@ -84,5 +84,26 @@ TEST_F(ExportHtmlTest, FailuresGiveAMessageAndNoPage) {
   }
 }
 
+TEST_F(ExportHtmlTest, TargetThatIsTheDocumentItselfIsRefused) {
+  const std::string text = "# Doc\n";
+  Write(FRoot / "doc.md", text);
+  fs::create_directories(FRoot / "sub");
+  fs::create_symlink(FRoot / "doc.md", FRoot / "link.md");
+  const std::string targets[] = {(FRoot / "doc.md").string(), (FRoot / "sub" / ".." / "doc.md").string(),
+                                 (FRoot / "link.md").string()};
+  for (const auto& target : targets) {
+    SCOPED_TRACE(target);
+    std::ostringstream errors;
+    EXPECT_EQ(ExportHtml(FApp.string() + "/", target, (FRoot / "doc.md").string(), errors), 1);
+    // The message of the language (Japanese here) names the target.
+    EXPECT_NE(errors.str().find("書き出し先が文書そのものです"), std::string::npos) << errors.str();
+    EXPECT_NE(errors.str().find(target), std::string::npos);
+    EXPECT_EQ(Read(FRoot / "doc.md"), text);
+  }
+  // The Readme, exported without a document, is protected as well.
+  std::ostringstream errors;
+  EXPECT_EQ(ExportHtml(FApp.string() + "/", (FApp / "Readme.txt").string(), "", errors), 1);
+}
+
 }  // namespace
 }  // namespace pevrana

@@ -266,6 +266,15 @@ TEST_F(ExportTest, CommandLineExportsWithoutAWindow) {
     EXPECT_NE(status, 0);
     EXPECT_NE(message.find("gone.md"), std::string::npos) << message;
     EXPECT_FALSE(fs::exists(missing));
+
+    // The document itself as the target is refused, and the document stays as it was.
+    const std::string refusal =
+        RunCommand("timeout 60 " + std::string(PEVRANA_PROGRAM) + " " + test.Option + " " +
+                       Quote(FDocs / "notes.md") + " " + Quote(FDocs / "notes.md") + " 2>&1",
+                   &status);
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(refusal.find("The export target is the document itself."), std::string::npos) << refusal;
+    EXPECT_EQ(ReadFile(FDocs / "notes.md"), "# Notes\n\nSome **text** for the command line.\n");
   }
   EXPECT_NE(PdfPages(FRoot / "cli" / "notes.pdf").front().find("Some text for the command line"),
             std::string::npos);
@@ -337,10 +346,10 @@ TEST_F(ExportTest, WithoutAFileManagerTheContainingFolderOpens) {
   EXPECT_EQ(FLaunched[0], Glib::filename_to_uri(FDocs.string()));
   EXPECT_TRUE(FMessages.empty());
 
-  FLaunchResult = 5;
+  FLaunchResult = {5, "no file manager"};
   FWindow->activate_action("reveal-in-explorer");
   ASSERT_EQ(FMessages.size(), 1u);
-  EXPECT_NE(FMessages[0].find("[5]"), std::string::npos) << FMessages[0];
+  EXPECT_EQ(FMessages[0], "error: The file cannot be shown in the file manager: no file manager [5]");
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ class GuiTest : public ::testing::Test {
   std::unique_ptr<TfrmMain> FWindow;
   std::vector<std::string> FLaunched;
   std::vector<std::string> FMessages;
-  int FLaunchResult = 0;
+  TLaunchResult FLaunchResult;
 };
 
 }  // namespace pevrana::testing

@@ -233,13 +233,13 @@ TEST_F(GuiTest, WebLinksGoToTheSystemBrowserAndLocalFileLinksOpenAsDocuments) {
   EXPECT_TRUE(window.IsGeneratedPageShown());
   EXPECT_EQ(Eval(InnerText("#content h1")), "\"Links\"");
 
-  // A failing launcher gives the message with its number.
-  FLaunchResult = 5;
+  // A failing launcher gives the message in words, with its number.
+  FLaunchResult = {5, "no application handles the address"};
   Eval("location.href = 'HTTPS://EXAMPLE.ORG/caps'; true");
   ASSERT_TRUE(RunUntil([this] { return !FMessages.empty(); }, 10));
-  EXPECT_EQ(FMessages.back(), "error: The link cannot be opened. [5]");
+  EXPECT_EQ(FMessages.back(), "error: The link cannot be opened: no application handles the address [5]");
   EXPECT_EQ(FLaunched.back(), "https://example.org/caps");  // as the browser normalises it
-  FLaunchResult = 0;
+  FLaunchResult = {};
 
   // A new window for a web address goes to the launcher as well.
   FLaunched.clear();

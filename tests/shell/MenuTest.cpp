@@ -123,7 +123,7 @@ class MenuTest : public GuiTest {
   void StartWindowWith(const std::function<void(TfrmMain::TStartOptions&)>& Change) {
     TfrmMain::TStartOptions options;
     options.AppFolder = FAppFolder.string() + "/";
-    options.OpenUri = [](const std::string&) { return 0; };
+    options.OpenUri = [](const std::string&) { return TLaunchResult(); };
     options.ShowMessage = [this](bool IsError, const std::string& Text) {
       FMessages.push_back((IsError ? "error: " : "info: ") + Text);
     };
@@ -338,16 +338,25 @@ TEST_F(MenuTest, TitleAndFileActionsFollowTheDocument) {
   WriteFile(doc, "# N\n");
   TfrmMain& window = Start();
   Pump(0.3);
+  // The commands that work on the document are offered only while there is one.
+  const char* const documentActions[] = {"reload", "reveal-in-explorer", "save-pdf", "save-png", "print"};
   EXPECT_EQ(window.get_title(), "Pevrana");
-  EXPECT_FALSE(window.lookup_action("reload")->get_enabled());
-  EXPECT_FALSE(window.lookup_action("reveal-in-explorer")->get_enabled());
-  for (const char* always : {"open", "save-pdf", "save-png", "print", "settings", "toggle-toc"}) {
+  for (const char* action : documentActions) {
+    EXPECT_FALSE(window.lookup_action(action)->get_enabled()) << action;
+  }
+  for (const char* always : {"open", "settings", "toggle-toc"}) {
     EXPECT_TRUE(window.lookup_action(always)->get_enabled()) << always;
   }
   OpenAndWait(doc);
   EXPECT_EQ(window.get_title(), "notes.md - Pevrana");
-  EXPECT_TRUE(window.lookup_action("reload")->get_enabled());
-  EXPECT_TRUE(window.lookup_action("reveal-in-explorer")->get_enabled());
+  for (const char* action : documentActions) {
+    EXPECT_TRUE(window.lookup_action(action)->get_enabled()) << action;
+  }
+  window.CloseDocument();
+  for (const char* action : documentActions) {
+    EXPECT_FALSE(window.lookup_action(action)->get_enabled()) << action;
+  }
+  window.OpenFile(doc.string(), false);
 
   // The View menu's check mark follows the table of contents.
   auto* toc = dynamic_cast<Gtk::CheckMenuItem*>(FindItem(window.MainMenu(), "_Table of Contents"));

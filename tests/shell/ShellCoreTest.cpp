@@ -13,6 +13,7 @@
 #include "shell/Locale.h"
 #include "shell/PageProducer.h"
 #include "shell/PageText.h"
+#include "shell/TextFormat.h"
 #include "text/Utf.h"
 #include "support/TempFolder.h"
 
@@ -305,6 +306,24 @@ TEST(PageTextTest, LinkAddresses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Uri);
     EXPECT_EQ(LocalPathOfFileUri(c.Uri), c.Expected);
+  }
+}
+
+TEST(TextFormatTest, MessagesNameTheProblemInWordsThenItsNumber) {
+  struct Case {
+    const char* Format;
+    const char* Reason;
+    int Number;
+    const char* Expected;
+  } cases[] = {
+      {"The link cannot be opened: %s [%d]", "no handler", 5, "The link cannot be opened: no handler [5]"},
+      {"リンクを開けません。%s [%d]", "no handler", -1, "リンクを開けません。no handler [-1]"},
+      // A language file of an older release, without a place for the reason.
+      {"The link cannot be opened. [%d]", "no handler", 5, "The link cannot be opened. [5]\nno handler"},
+      {"%s%s [%d]", "%d", 7, "%d%s [7]"},  // a reason is not read as a format
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FormatError(c.Format, c.Reason, c.Number), c.Expected) << c.Format;
   }
 }
 

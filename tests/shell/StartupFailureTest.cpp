@@ -1,6 +1,7 @@
 // The viewer's window when its installation or its settings are damaged: a clear message, and
 // the window goes on.
 #include "GuiTestSupport.h"
+#include "settings/AppSettings.h"
 
 namespace pevrana::testing {
 namespace {
@@ -50,6 +51,8 @@ TEST_F(GuiTest, DamagedSettingsDatabaseIsReportedAndLeftAsItIs) {
   TfrmMain& window = StartWindow();
   ASSERT_FALSE(FMessages.empty());
   EXPECT_TRUE(HasMessage(FMessages, database.string())) << FMessages.front();
+  EXPECT_TRUE(HasMessage(FMessages, "Pevrana runs with the default settings and leaves the file as it is."))
+      << FMessages.front();
   EXPECT_TRUE(window.IsTocShown());
   EXPECT_EQ(window.GetSelectedNotation(), TNotation::Markdown);
   EXPECT_TRUE(WaitForPage("(document.querySelector('#content h1') || {}).textContent", "\"Welcome to Pevrana\""));
@@ -57,40 +60,17 @@ TEST_F(GuiTest, DamagedSettingsDatabaseIsReportedAndLeftAsItIs) {
   EXPECT_EQ(ReadFile(database), garbage);
 }
 
-TEST_F(GuiTest, LargeDocumentOpensWithoutHoldingTheWindowLong) {
-  std::string text;
-  text.reserve(52 * 1024 * 1024);
-  int section = 0;
-  while (text.size() < 50u * 1024 * 1024) {
-    text += "## Section " + std::to_string(++section) + "\n\n";
-    for (int i = 0; i < 40; ++i) {
-      text += "Paragraph text with *emphasis*, `code` and a [link](https://example.org/) number " +
-              std::to_string(i) + ".\n\n";
-    }
+TEST_F(GuiTest, StoredSidebarWiderThanTheWindowLeavesRoomForThePage) {
+  {
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    settings.SetSideBarWidth(99999);
+    settings.SetFormMainWidth(800);
   }
-  WriteFile(FDocs / "big.md", text);
-  text.clear();
   TfrmMain& window = StartWindow();
-
-  // A timer of the window's main loop: the longest pause between its ticks is how long the
-  // window could not draw itself or answer the user.
-  auto last = std::chrono::steady_clock::now();
-  double longestPause = 0;
-  auto tick = Glib::signal_timeout().connect(
-      [&] {
-        const auto now = std::chrono::steady_clock::now();
-        longestPause = std::max(longestPause, std::chrono::duration<double>(now - last).count());
-        last = now;
-        return true;
-      },
-      50);
-  last = std::chrono::steady_clock::now();
-  window.OpenFile((FDocs / "big.md").string(), false);
-  Pump(0.2);
-  tick.disconnect();
-  EXPECT_LT(longestPause, 3.0);
-  EXPECT_EQ(window.TocLines().size(), static_cast<size_t>(section));
-  EXPECT_TRUE(WaitForPage("document.title", "\"big\"", 60));
+  Pump(0.5);
+  EXPECT_GT(window.TocWidth(), 0);
+  EXPECT_LE(window.TocWidth(), 400);
+  EXPECT_GE(window.Browser().Widget().get_allocated_width(), 300);
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+// The open document, its conversion on the calling thread or the worker, and its watcher.
+#include "shell/DocumentSession.h"
+
+#include <stdexcept>
+
+#include "document/WikiConverter.h"
+#include "shell/ConverterFactory.h"
+#include "shell/DocumentReader.h"
+
+namespace pevrana {
+
+// One conversion on the worker: what it reads is fixed before it starts, what it gives is read
+// only after the thread has been joined.
+struct TDocumentSession::TJob {
+  TConverted Done;
+  std::u16string Html;
+  std::exception_ptr Failure;
+};
+
+TDocumentSession::TDocumentSession(TPostToMainThread Post) : FPost(std::move(Post)) {}
+
+TDocumentSession::~TDocumentSession() {
+  if (FWorker.joinable()) FWorker.join();
+  StopWatcher();
+}
+
+bool TDocumentSession::DeferWhileBusy(std::function<void()> Call) {
+  if (!FBusy) return false;
+  FDeferred.push_back(std::move(Call));
+  return true;
+}
+
+void TDocumentSession::RequireIdle(const char* Operation) const {
+  if (FBusy) {
+    throw std::logic_error(std::string(Operation) + " was called while a conversion runs");
+  }
+}
+
+void TDocumentSession::ReadDocument(const std::string& FilePath) {
+  RequireIdle("ReadDocument");
+  if (FilePath.empty()) return;
+  std::u16string text = ReadDocumentText(FilePath);
+  FCurrentFile = FilePath;
+  FContent = std::move(text);
+}
+
+void TDocumentSession::Close() {
+  RequireIdle("Close");
+  FCurrentFile.clear();
+  FContent.clear();
+  if (FFileChangeNotification) FFileChangeNotification->Terminate();
+}
+
+void TDocumentSession::PrepareConverter(TNotation Notation, const TWikiPluginTable* Plugins) {
+  RequireIdle("PrepareConverter");
+  FPlugins = Plugins;
+  if (FConverter && FConverterType == Notation) return;
+  FConverter.reset();
+  FConverter = CreateConverter(Notation);
+  FConverter->SetPlugins(FPlugins);
+  FConverter->SetGiveIdToHeader(true);
+  FConverterType = Notation;
+}
+
+void TDocumentSession::SetPlugins(const TWikiPluginTable* Plugins) {
+  RequireIdle("SetPlugins");
+  FPlugins = Plugins;
+  if (FConverter) FConverter->SetPlugins(FPlugins);
+}
+
+void TDocumentSession::ReleaseConverter() {
+  RequireIdle("ReleaseConverter");
+  FConverter.reset();
+}
+
+void TDocumentSession::Convert(TConverted Done) {
+  RequireIdle("Convert");
+  if (!FConverter) throw std::logic_error("Convert was called without a converter");
+  if (FContent.size() < LongDocument) {
+    std::u16string html;
+    std::exception_ptr failure;
+    try {
+      html = FConverter->WikiToHtml(FContent);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    Done(std::move(html), failure);
+    return;
+  }
+  FBusy = true;
+  auto job = std::make_shared<TJob>();
+  job->Done = std::move(Done);
+  std::weak_ptr<TDocumentSession*> self = FSelf;
+  FWorker = std::thread([this, job, self] {
+    try {
+      job->Html = FConverter->WikiToHtml(FContent);
+    } catch (...) {
+      job->Failure = std::current_exception();
+    }
+    FPost([self, job] {
+      if (const auto session = self.lock()) (*session)->Finish(job);
+    });
+  });
+}
+
+void TDocumentSession::Finish(const std::shared_ptr<TJob>& Job) {
+  FWorker.join();
+  FBusy = false;
+  Job->Done(std::move(Job->Html), Job->Failure);
+  RunDeferred();
+}
+
+void TDocumentSession::RunDeferred() {
+  // A call may start the next conversion; the calls after it then wait for that one.
+  while (!FBusy && !FDeferred.empty()) {
+    const std::function<void()> call = std::move(FDeferred.front());
+    FDeferred.pop_front();
+    call();
+  }
+}
+
+int TDocumentSession::StartWatcher(TFileChangeNotificationProc OnChange) {
+  StopWatcher();
+  FFileChangeNotification = std::make_unique<TFileChangeNotification>(std::move(OnChange), FPost);
+  if (!FFileChangeNotification->SetNotifyFile(FCurrentFile)) {
+    return FFileChangeNotification->LastErrorCode();
+  }
+  FFileChangeNotification->Start();
+  return 0;
+}
+
+void TDocumentSession::StopWatcher() {
+  // The field is empty while the old watcher stops; a notification it delivers meanwhile finds
+  // no watcher.
+  std::unique_ptr<TFileChangeNotification> watcher = std::move(FFileChangeNotification);
+  watcher.reset();
+}
+
+}  // namespace pevrana

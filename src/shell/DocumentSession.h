@@ -1,0 +1,96 @@
+// The open document and its conversion: current file, text, converter, the worker thread of long
+// documents and the file watcher, under one busy rule.
+//
+// The busy rule: while a long document converts on the worker thread, the worker alone reads the
+// text and the converter. Everything that would touch them (opening, rewriting, closing, another
+// conversion) asks DeferWhileBusy first and is put off until the conversion has finished; the
+// worker's completion returns to the main thread through the posting function, never through a
+// nested main loop.
+#pragma once
+
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "plugins/PluginTable.h"
+#include "settings/Notation.h"
+#include "shell/FileChangeNotification.h"
+
+namespace pevrana {
+
+class TWikiConverter;
+
+class TDocumentSession {
+ public:
+  // Texts of at least this many UTF-16 code units convert on a thread of their own; shorter ones
+  // convert faster than a thread starts.
+  static constexpr size_t LongDocument = 256 * 1024;
+
+  // Receives the HTML of a conversion, or the error that ended it (Failure set, Html empty).
+  using TConverted = std::function<void(std::u16string Html, std::exception_ptr Failure)>;
+
+  // Post runs a call on the main thread later; it is used for the worker's completion and the
+  // watcher's notifications.
+  explicit TDocumentSession(TPostToMainThread Post);
+  // Waits for a running conversion; its completion is then dropped.
+  ~TDocumentSession();
+  TDocumentSession(const TDocumentSession&) = delete;
+  TDocumentSession& operator=(const TDocumentSession&) = delete;
+
+  const std::string& CurrentFile() const { return FCurrentFile; }
+  bool Busy() const { return FBusy; }
+  // The converter of the last conversion; none while one runs or before the first.
+  const TWikiConverter* Converter() const { return FBusy ? nullptr : FConverter.get(); }
+  TNotation ConverterType() const { return FConverterType; }
+
+  // Gives false when no conversion runs; otherwise keeps Call, which runs on the main thread
+  // once the conversion has finished and its completion has run, and gives true. Calls kept
+  // run in order; Call must not raise.
+  bool DeferWhileBusy(std::function<void()> Call);
+
+  // Reads FilePath whole; once it is read, it is the current file and its text the content. A
+  // file that cannot be read raises TFileReadError and changes nothing.
+  void ReadDocument(const std::string& FilePath);
+  // Forgets the file and its text and asks the watcher to stop; the converter stays.
+  void Close();
+  // Makes sure the converter is one of Notation, lent the plug-in table.
+  void PrepareConverter(TNotation Notation, const TWikiPluginTable* Plugins);
+  // Lends the converter (also every later one) another plug-in table.
+  void SetPlugins(const TWikiPluginTable* Plugins);
+  // Converts the content. A short text converts at once and Done runs before Convert returns;
+  // a long one converts on the worker and Done runs later on the main thread.
+  void Convert(TConverted Done);
+  // Frees the converter (before the plug-in table it refers to goes).
+  void ReleaseConverter();
+
+  // Starts a watcher of the current file that calls OnChange on the main thread; gives 0, or
+  // the error number when the file cannot be watched.
+  int StartWatcher(TFileChangeNotificationProc OnChange);
+  // Stops the watcher and waits for it; the field is empty while it stops.
+  void StopWatcher();
+
+ private:
+  struct TJob;
+
+  void RequireIdle(const char* Operation) const;
+  void Finish(const std::shared_ptr<TJob>& Job);
+  void RunDeferred();
+
+  TPostToMainThread FPost;
+  std::string FCurrentFile;
+  std::u16string FContent;
+  std::unique_ptr<TWikiConverter> FConverter;
+  TNotation FConverterType = TNotation::Markdown;
+  const TWikiPluginTable* FPlugins = nullptr;
+  std::unique_ptr<TFileChangeNotification> FFileChangeNotification;
+  bool FBusy = false;
+  std::thread FWorker;
+  std::deque<std::function<void()>> FDeferred;
+  // Completions posted by the worker hold only a weak reference to the session.
+  std::shared_ptr<TDocumentSession*> FSelf = std::make_shared<TDocumentSession*>(this);
+};
+
+}  // namespace pevrana
