@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <utility>
 
 #include "shell/DocumentReader.h"
 #include "shell/HostPath.h"
+#include "shell/PageSecurity.h"
 
 namespace pevrana {
 
@@ -54,7 +56,37 @@ void FinishWithError(WebKitURISchemeRequest* request, int code, const char* mess
   g_error_free(error);
 }
 
-void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type) {
+// Settings a document viewer has no use for, each switched off where this WebKit still has it.
+constexpr const char* UnneededSettings[] = {
+    "enable-developer-extras",
+    "javascript-can-access-clipboard",
+    "javascript-can-open-windows-automatically",
+    "allow-file-access-from-file-urls",
+    "allow-universal-access-from-file-urls",
+    "allow-top-navigation-to-data-urls",
+    "enable-webgl",
+    "enable-webaudio",
+    "enable-media-stream",
+    "enable-mock-capture-devices",
+    "enable-webrtc",
+    "enable-encrypted-media",
+    "enable-html5-local-storage",
+    "enable-html5-database",
+    "enable-hyperlink-auditing",
+    "enable-dns-prefetching",
+    "enable-plugins",
+    "enable-java",
+    "enable-offline-web-application-cache",
+    "enable-write-console-messages-to-stdout",
+};
+
+constexpr const char* BlankPageUri = "about:blank";
+
+// The longest part of a refused address written to the log.
+constexpr size_t LoggedAddressLength = 120;
+
+void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type,
+                     const std::string& policy) {
   auto owned = std::make_unique<std::string>(std::move(bytes));
   const char* start = owned->data();
   const size_t length = owned->size();
@@ -66,6 +98,11 @@ void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const s
   TGObjectRef<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.Object, static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_content_type(response.Object, type.c_str());
+  if (!policy.empty()) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.Object, headers);  // takes ownership
+  }
   webkit_uri_scheme_request_finish_with_response(request, response.Object);
 }
 
@@ -90,7 +127,8 @@ TCustomBrowser::TCustomBrowser(const std::string& UserDataFolder,
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, BrowserScheme);
 
   FContentManager = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler(FContentManager, MessageChannel);
+  webkit_user_content_manager_register_script_message_handler_in_world(FContentManager,
+                                                                        MessageChannel, ViewerWorld);
   g_signal_connect(FContentManager,
                    (std::string("script-message-received::") + MessageChannel).c_str(),
                    G_CALLBACK(&TCustomBrowser::ScriptMessage), this);
@@ -98,13 +136,13 @@ TCustomBrowser::TCustomBrowser(const std::string& UserDataFolder,
   FView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", FContext,
                                        "user-content-manager", FContentManager, nullptr));
   g_object_ref_sink(FView);
-  WebKitSettings* settings = webkit_web_view_get_settings(FView);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  LockDownSettings();
   g_signal_connect(FView, "decide-policy", G_CALLBACK(&TCustomBrowser::DecidePolicy), this);
   g_signal_connect(FView, "load-changed", G_CALLBACK(&TCustomBrowser::LoadChanged), this);
   g_signal_connect(FView, "create", G_CALLBACK(&TCustomBrowser::CreateView), this);
   g_signal_connect(FView, "context-menu", G_CALLBACK(&TCustomBrowser::ContextMenu), this);
+  g_signal_connect(FView, "button-press-event", G_CALLBACK(&TCustomBrowser::ReaderPressed), this);
+  g_signal_connect(FView, "key-press-event", G_CALLBACK(&TCustomBrowser::ReaderPressed), this);
   FWidget = Glib::wrap(GTK_WIDGET(FView));
 }
 
@@ -120,12 +158,44 @@ void TCustomBrowser::NavigateToString(const std::string& Html) {
   // The page is served by the scheme handler as the root of the generated-page host, so that it
   // takes part in the history like any page and its relative addresses resolve against that host.
   FGeneratedPage = Html;
+  ExpectViewerLoad(FGeneratedPageUri);
   webkit_web_view_load_uri(FView, FGeneratedPageUri.c_str());
 }
 
 void TCustomBrowser::ExecuteScript(const std::string& Script) {
   webkit_web_view_evaluate_javascript(FView, Script.c_str(), static_cast<gssize>(Script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+                                      ViewerWorld, nullptr, nullptr, nullptr, nullptr);
+}
+
+void TCustomBrowser::SetSecurityPolicy(std::string GeneratedPage, std::string OtherPages) {
+  FGeneratedPagePolicy = std::move(GeneratedPage);
+  FOtherPagePolicy = std::move(OtherPages);
+}
+
+void TCustomBrowser::SetViewerScript(const std::string& Source) {
+  webkit_user_content_manager_remove_all_scripts(FContentManager);
+  // Only the generated page gets the script; pages reached from it do not.
+  const gchar* const allowList[] = {FGeneratedPageUri.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      Source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ViewerWorld, allowList, nullptr);
+  webkit_user_content_manager_add_script(FContentManager, script);
+  webkit_user_script_unref(script);
+}
+
+bool TCustomBrowser::TakeReaderPress() {
+  return std::exchange(FReaderPressPending, false);
+}
+
+void TCustomBrowser::LockDownSettings() {
+  WebKitSettings* settings = webkit_web_view_get_settings(FView);
+  GObjectClass* type = G_OBJECT_GET_CLASS(settings);
+  for (const char* name : UnneededSettings) {
+    const GParamSpec* property = g_object_class_find_property(type, name);
+    if (property != nullptr && (property->flags & G_PARAM_DEPRECATED) == 0) {
+      g_object_set(settings, name, FALSE, nullptr);
+    }
+  }
 }
 
 void TCustomBrowser::EvaluateScript(const std::string& Script, TScriptResult Done) {
@@ -172,7 +242,8 @@ std::string TCustomBrowser::LocationURL() const {
 
 void TCustomBrowser::Clear() {
   FGeneratedPage.clear();
-  webkit_web_view_load_uri(FView, "about:blank");
+  ExpectViewerLoad(BlankPageUri);
+  webkit_web_view_load_uri(FView, BlankPageUri);
 }
 
 void TCustomBrowser::ClearBrowsingHistory() {
@@ -243,7 +314,7 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
 
   // The generated page itself, also when the history brings it back.
   if (host == FGeneratedPageHost && (path.empty() || path == "/")) {
-    FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8");
+    FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8", FGeneratedPagePolicy);
     return;
   }
   const auto folder = FHostFolders.find(host);
@@ -260,7 +331,7 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
   try {
     std::string bytes = ReadFileBytes(*file);
     const std::string type = ContentTypeOf(*file, bytes);
-    FinishWithBytes(Request, std::move(bytes), type);
+    FinishWithBytes(Request, std::move(bytes), type, FOtherPagePolicy);
   } catch (const std::exception& error) {
     FinishWithError(Request, G_IO_ERROR_FAILED, error.what());
   }
@@ -282,7 +353,12 @@ gboolean TCustomBrowser::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Deci
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-  if (Type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+  const bool newWindow = Type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION;
+  if (!self->AdmitRequest(action, uri != nullptr ? uri : "", newWindow)) {
+    webkit_policy_decision_ignore(Decision);
+    return TRUE;
+  }
+  if (!newWindow) {
     if (!self->OnNavigationStarting) return FALSE;
     TNavigationStartingArgs args;
     args.Decision = navigation;
@@ -305,8 +381,52 @@ gboolean TCustomBrowser::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Deci
   return FALSE;
 }
 
+bool TCustomBrowser::AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri,
+                                  bool NewWindow) {
+  TRequestOrigin origin = TRequestOrigin::Page;
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(Action);
+  if (!NewWindow && (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD ||
+                     type == WEBKIT_NAVIGATION_TYPE_RELOAD)) {
+    origin = TRequestOrigin::History;
+  } else if (!NewWindow && FViewerLoads > 0 && Uri == FViewerLoadUri) {
+    origin = TRequestOrigin::Viewer;  // asked again when the load moves to another web process
+  }
+  switch (RuleForRequest(origin, webkit_navigation_action_is_user_gesture(Action),
+                         FReaderPressPending)) {
+    case TRequestRule::Follow:
+      return true;
+    case TRequestRule::FollowAsClick:
+      FReaderPressPending = false;
+      return true;
+    case TRequestRule::Refuse:
+      break;
+  }
+  g_message("Refused a %s that the reader did not click: %s",
+            NewWindow ? "new window" : "navigation", Uri.substr(0, LoggedAddressLength).c_str());
+  return false;
+}
+
+void TCustomBrowser::ExpectViewerLoad(const std::string& Uri) {
+  if (Uri != FViewerLoadUri) {
+    FViewerLoadUri = Uri;
+    FViewerLoads = 0;
+  }
+  // A load replaced before it commits leaves one more; the page may then load itself once.
+  ++FViewerLoads;
+}
+
+bool TCustomBrowser::IsGeneratedPageShown() const {
+  const gchar* uri = webkit_web_view_get_uri(FView);
+  return uri != nullptr && WithoutFragment(uri) == FGeneratedPageUri;
+}
+
 void TCustomBrowser::LoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self) {
   auto* self = static_cast<TCustomBrowser*>(Self);
+  const gchar* uri = webkit_web_view_get_uri(self->FView);
+  if (Event == WEBKIT_LOAD_COMMITTED && self->FViewerLoads > 0 && uri != nullptr &&
+      uri == self->FViewerLoadUri) {
+    --self->FViewerLoads;  // later requests for the address come from the page
+  }
   if (Event == WEBKIT_LOAD_FINISHED && self->OnNavigationCompleted) {
     self->OnNavigationCompleted();
   }
@@ -319,7 +439,7 @@ GtkWidget* TCustomBrowser::CreateView(WebKitWebView*, WebKitNavigationAction* Ac
   auto* self = static_cast<TCustomBrowser*>(Self);
   WebKitURIRequest* request = webkit_navigation_action_get_request(Action);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-  if (self->OnNewWindowRequested && uri != nullptr) {
+  if (self->OnNewWindowRequested && uri != nullptr && self->AdmitRequest(Action, uri, true)) {
     TNewWindowRequestedArgs args;
     args.Uri = uri;
     self->OnNewWindowRequested(args);
@@ -339,12 +459,18 @@ gboolean TCustomBrowser::ContextMenu(WebKitWebView*, WebKitContextMenu* Menu, Gd
 void TCustomBrowser::ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
                                    gpointer Self) {
   auto* self = static_cast<TCustomBrowser*>(Self);
-  if (!self->OnWebMessageReceived) return;
+  // The channel lives in the viewer's script world, which only the generated page has.
+  if (!self->OnWebMessageReceived || !self->IsGeneratedPageShown()) return;
   JSCValue* value = webkit_javascript_result_get_js_value(Result);
   gchar* json = jsc_value_to_json(value, 0);
   const std::string text = json != nullptr ? json : "";
   g_free(json);
   self->OnWebMessageReceived(text);
+}
+
+gboolean TCustomBrowser::ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self) {
+  static_cast<TCustomBrowser*>(Self)->FReaderPressPending = true;
+  return FALSE;  // the view handles the press as usual
 }
 
 }  // namespace pevrana

@@ -13,6 +13,7 @@
 #include "shell/DocumentReader.h"
 #include "shell/Locale.h"
 #include "shell/PageProducer.h"
+#include "shell/PageSecurity.h"
 #include "shell/PageText.h"
 
 namespace pevrana {
@@ -92,6 +93,10 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
     tags.ConvertDocument = [&] { return converter->WikiToHtml(content); };
     TPageProducer producer([&tags](const std::string& TagName) { return PageTagValue(TagName, tags); });
     producer.SetHTMLFile(templatePath);
+    // The written page keeps the policy of the shown one, as a meta element of its head.
+    const std::string nonce = NewScriptNonce();
+    producer.SetScriptNonce(nonce);
+    producer.SetPolicyMeta(ContentSecurityPolicy(nonce, settings->GetLoadRemoteImages()));
     const std::string page = producer.Content();
 
     std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);

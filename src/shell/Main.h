@@ -17,6 +17,7 @@
 namespace pevrana {
 
 class TAppSettings;
+class TBlockedNotice;
 class TFileChangeNotification;
 class TLanguage;
 class TRecentFile;
@@ -61,6 +62,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::vector<std::string> TocLines() const;
   void SelectTocLine(int Index);
   TCustomBrowser& Browser() { return *brwMain; }
+  // The bar above the page that reports what the page's security policy blocked.
+  TBlockedNotice& BlockedNotice() { return *FBlockedNotice; }
   bool IsTocShown() const;
   void SetTocShown(bool Show);
   int TocWidth() const;
@@ -203,6 +206,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Gtk::TreeModelColumn<Glib::ustring> FTocColumn;
   Gtk::TreeModelColumnRecord FTocColumns;
   std::unique_ptr<TCustomBrowser> brwMain;
+  std::unique_ptr<TBlockedNotice> FBlockedNotice;
   sigc::connection FTocSelectionConnection;
   sigc::connection FNotationConnection;
   std::vector<std::unique_ptr<Gtk::MenuItem>> FRecentItems;
@@ -251,5 +255,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
 // The host names of the mapped folders.
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
+// The viewer's own script in the page, relative to the application folder.
+inline constexpr const char* ViewerScriptFile = "script/viewer.js";
 
 }  // namespace pevrana

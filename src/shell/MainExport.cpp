@@ -317,19 +317,22 @@ void TfrmMain::CapturePageTiles(std::shared_ptr<PngJob> Job) {
     SaveCapturedPng(Job, "the image is too large");
     return;
   }
-  // Scroll bars and smooth scrolling stay out of the pictures while they are taken.
+  // Scroll bars and smooth scrolling stay out of the pictures while they are taken. The rules go
+  // in as a constructed style sheet, which the page's security policy does not count as inline.
   brwMain->ExecuteScript(
-      "(function(){var s=document.createElement('style');s.id='pevrana-capture';"
-      "s.textContent='html{scrollbar-width:none !important;scroll-behavior:auto !important}"
-      "::-webkit-scrollbar{display:none !important}';document.documentElement.appendChild(s);"
-      "window.__pevranaScroll=[window.scrollX,window.scrollY];})()");
+      "(function(){var s=new CSSStyleSheet();"
+      "s.replaceSync('html{scrollbar-width:none !important;scroll-behavior:auto !important}"
+      "::-webkit-scrollbar{display:none !important}');"
+      "document.adoptedStyleSheets=document.adoptedStyleSheets.concat([s]);"
+      "window.__pevranaCapture=s;window.__pevranaScroll=[window.scrollX,window.scrollY];})()");
   CaptureNextTile(std::move(Job));
 }
 
 void TfrmMain::CaptureNextTile(std::shared_ptr<PngJob> Job) {
   if (Job->Next >= Job->Height) {
     brwMain->ExecuteScript(
-        "(function(){var s=document.getElementById('pevrana-capture');if(s)s.remove();"
+        "(function(){var s=window.__pevranaCapture;document.adoptedStyleSheets="
+        "document.adoptedStyleSheets.filter(function(x){return x!==s;});"
         "var p=window.__pevranaScroll||[0,0];window.scrollTo(p[0],p[1]);})()");
     SaveCapturedPng(Job, "");
     return;

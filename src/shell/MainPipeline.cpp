@@ -14,11 +14,14 @@
 #include "resources/Language.h"
 #include "resources/RecentFile.h"
 #include "resources/ResourceFolder.h"
+#include "settings/AppSettings.h"
+#include "shell/BlockedNotice.h"
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
 #include "shell/FileChangeNotification.h"
 #include "shell/Main.h"
 #include "shell/PageProducer.h"
+#include "shell/PageSecurity.h"
 #include "shell/PageText.h"
 #include "text/Utf.h"
 
@@ -122,6 +125,7 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
     AddRecentFile(path);
   }
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
+  FBlockedNotice->SetDocument(path);
   brwMain->NavigateToString(BuildPage());
   FillToc();
   UpdateFileActions();
@@ -170,6 +174,12 @@ std::string TfrmMain::BuildPage() {
   }
   TPageProducer pgpMain([this](const std::string& TagName) { return pgpMainHTMLTag(TagName); });
   pgpMain.SetHTMLFile(templatePath);
+  // Only the template's own scripts carry the page's nonce.
+  const std::string nonce = NewScriptNonce();
+  const bool remoteImages = FSettings->GetLoadRemoteImages();
+  brwMain->SetSecurityPolicy(ContentSecurityPolicy(nonce, remoteImages),
+                             ContentSecurityPolicy({}, remoteImages));
+  pgpMain.SetScriptNonce(nonce);
   return pgpMain.Content();
 }
 

@@ -7,7 +7,9 @@
 #include "resources/RecentFile.h"
 #include "resources/ResourceFolder.h"
 #include "settings/AppSettings.h"
+#include "shell/BlockedNotice.h"
 #include "shell/Common.h"
+#include "shell/DocumentReader.h"
 #include "shell/FileChangeNotification.h"
 #include "shell/Locale.h"
 #include "shell/Main.h"
@@ -146,6 +148,11 @@ void TfrmMain::FormCreate() {
   brwMain->SetContextMenuRequestedHandler(
       [this](WebKitContextMenu* Menu) { BrowserContextMenuRequested(Menu); });
   brwMain->SetVirtualHostNameToFolderMapping(AppFolderHost, FAppFolder, 1);
+  try {
+    brwMain->SetViewerScript(ReadFileBytes(FAppFolder + ViewerScriptFile));
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
   ApplyBrowserColors();
 
   FRecentFiles = std::make_unique<TRecentFile>(10);
@@ -235,7 +242,8 @@ void TfrmMain::CreateControls() {
   browser.set_vexpand(true);
   splToc.set_wide_handle(true);
   splToc.pack1(pnlToc, false, false);
-  splToc.pack2(browser, true, false);
+  FBlockedNotice = std::make_unique<TBlockedNotice>(browser);
+  splToc.pack2(FBlockedNotice->Widget(), true, false);
 
   pnlMain.pack_start(mnuMain, Gtk::PACK_SHRINK);
   pnlMain.pack_start(tlbMain, Gtk::PACK_SHRINK);
