@@ -154,8 +154,8 @@ TEST_F(PageSecurityTest, FeaturesADocumentViewerDoesNotNeedAreOff) {
   StartWindow();
   OpenAndWait(FDocs / "plain.md");
   EXPECT_EQ(Eval("[!!document.createElement('canvas').getContext('webgl'), typeof AudioContext,"
-                 " typeof RTCPeerConnection, typeof window.localStorage]"),
-            "[false,\"undefined\",\"undefined\",\"object\"]");
+                 " typeof RTCPeerConnection, String(window.localStorage)]"),
+            "[false,\"undefined\",\"undefined\",\"null\"]");
 }
 
 TEST_F(PageSecurityTest, TemplateScriptsRunButNotEval) {
