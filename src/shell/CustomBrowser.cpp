@@ -6,11 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
-#include <utility>
 
 #include "shell/DocumentReader.h"
 #include "shell/HostPath.h"
-#include "shell/PageSecurity.h"
 
 namespace pevrana {
 
@@ -56,34 +54,7 @@ void FinishWithError(WebKitURISchemeRequest* request, int code, const char* mess
   g_error_free(error);
 }
 
-// Settings a document viewer has no use for, each switched off where this WebKit still has it.
-constexpr const char* UnneededSettings[] = {
-    "enable-developer-extras",
-    "javascript-can-access-clipboard",
-    "javascript-can-open-windows-automatically",
-    "allow-file-access-from-file-urls",
-    "allow-universal-access-from-file-urls",
-    "allow-top-navigation-to-data-urls",
-    "enable-webgl",
-    "enable-webaudio",
-    "enable-media-stream",
-    "enable-mock-capture-devices",
-    "enable-webrtc",
-    "enable-encrypted-media",
-    "enable-html5-local-storage",
-    "enable-html5-database",
-    "enable-hyperlink-auditing",
-    "enable-dns-prefetching",
-    "enable-plugins",
-    "enable-java",
-    "enable-offline-web-application-cache",
-    "enable-write-console-messages-to-stdout",
-};
-
 constexpr const char* BlankPageUri = "about:blank";
-
-// The longest part of a refused address written to the log.
-constexpr size_t LoggedAddressLength = 120;
 
 void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type,
                      const std::string& policy) {
@@ -167,36 +138,6 @@ void TCustomBrowser::ExecuteScript(const std::string& Script) {
                                       ViewerWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
-void TCustomBrowser::SetSecurityPolicy(std::string GeneratedPage, std::string OtherPages) {
-  FGeneratedPagePolicy = std::move(GeneratedPage);
-  FOtherPagePolicy = std::move(OtherPages);
-}
-
-void TCustomBrowser::SetViewerScript(const std::string& Source) {
-  webkit_user_content_manager_remove_all_scripts(FContentManager);
-  // Only the generated page gets the script; pages reached from it do not.
-  const gchar* const allowList[] = {FGeneratedPageUri.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      Source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ViewerWorld, allowList, nullptr);
-  webkit_user_content_manager_add_script(FContentManager, script);
-  webkit_user_script_unref(script);
-}
-
-bool TCustomBrowser::TakeReaderPress() {
-  return std::exchange(FReaderPressPending, false);
-}
-
-void TCustomBrowser::LockDownSettings() {
-  WebKitSettings* settings = webkit_web_view_get_settings(FView);
-  GObjectClass* type = G_OBJECT_GET_CLASS(settings);
-  for (const char* name : UnneededSettings) {
-    const GParamSpec* property = g_object_class_find_property(type, name);
-    if (property != nullptr && (property->flags & G_PARAM_DEPRECATED) == 0) {
-      g_object_set(settings, name, FALSE, nullptr);
-    }
-  }
-}
 
 void TCustomBrowser::EvaluateScript(const std::string& Script, TScriptResult Done) {
   gpointer callback = ReleaseToCallback(std::make_unique<TScriptResult>(std::move(Done)));
@@ -381,40 +322,6 @@ gboolean TCustomBrowser::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Deci
   return FALSE;
 }
 
-bool TCustomBrowser::AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri,
-                                  bool NewWindow) {
-  TRequestOrigin origin = TRequestOrigin::Page;
-  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(Action);
-  if (!NewWindow && (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD ||
-                     type == WEBKIT_NAVIGATION_TYPE_RELOAD)) {
-    origin = TRequestOrigin::History;
-  } else if (!NewWindow && FViewerLoads > 0 && Uri == FViewerLoadUri) {
-    origin = TRequestOrigin::Viewer;  // asked again when the load moves to another web process
-  }
-  switch (RuleForRequest(origin, webkit_navigation_action_is_user_gesture(Action),
-                         FReaderPressPending)) {
-    case TRequestRule::Follow:
-      return true;
-    case TRequestRule::FollowAsClick:
-      FReaderPressPending = false;
-      return true;
-    case TRequestRule::Refuse:
-      break;
-  }
-  g_message("Refused a %s that the reader did not click: %s",
-            NewWindow ? "new window" : "navigation", Uri.substr(0, LoggedAddressLength).c_str());
-  return false;
-}
-
-void TCustomBrowser::ExpectViewerLoad(const std::string& Uri) {
-  if (Uri != FViewerLoadUri) {
-    FViewerLoadUri = Uri;
-    FViewerLoads = 0;
-  }
-  // A load replaced before it commits leaves one more; the page may then load itself once.
-  ++FViewerLoads;
-}
-
 bool TCustomBrowser::IsGeneratedPageShown() const {
   const gchar* uri = webkit_web_view_get_uri(FView);
   return uri != nullptr && WithoutFragment(uri) == FGeneratedPageUri;
@@ -466,11 +373,6 @@ void TCustomBrowser::ScriptMessage(WebKitUserContentManager*, WebKitJavascriptRe
   const std::string text = json != nullptr ? json : "";
   g_free(json);
   self->OnWebMessageReceived(text);
-}
-
-gboolean TCustomBrowser::ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self) {
-  static_cast<TCustomBrowser*>(Self)->FReaderPressPending = true;
-  return FALSE;  // the view handles the press as usual
 }
 
 }  // namespace pevrana
