@@ -175,6 +175,23 @@ TEST_F(PageSecurityTest, TemplateScriptsRunButNotEval) {
   EXPECT_EQ(Eval("JSON.stringify(document.documentElement.dataset)"), "\"{\\\"template\\\":\\\"ran\\\"}\"");
 }
 
+TEST_F(PageSecurityTest, PagesOfTheDocumentFolderRunNoScripts) {
+  {
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    settings.SetOpenLinkInBrowser(false);
+  }
+  WriteFile(FDocs / "index.md", "# Index\n\n[next](next.html)\n");
+  WriteFile(FDocs / "next.html", "<html><head><title>next</title></head><body><p>next page</p>"
+                                 "<script>document.title = 'ran';</script></body></html>");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "index.md");
+  ASSERT_TRUE(ClickElement("a"));
+  ASSERT_TRUE(RunUntil([&window] { return !window.IsGeneratedPageShown(); }, 10));
+  ASSERT_TRUE(WaitForPage("document.readyState + ' ' + document.body.innerText.trim()", "\"complete next page\""));
+  Pump(0.5);
+  EXPECT_EQ(Eval("document.title"), "\"next\"");
+}
+
 TEST_F(PageSecurityTest, RemoteImagesFollowTheSettingAndPlainHttpNeverLoads) {
   for (const bool load : {false, true}) {
     SCOPED_TRACE(load ? "on" : "off");
