@@ -2,6 +2,9 @@
 // policies and the viewer's script of the served pages, and which requests of the page go on.
 #include "shell/CustomBrowser.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "shell/PageSecurity.h"
@@ -32,6 +35,15 @@ constexpr const char* UnneededSettings[] = {
     "enable-java",
     "enable-offline-web-application-cache",
     "enable-write-console-messages-to-stdout",
+};
+
+// Features of the page that reach the network outside the content security policy: opening
+// connections and looking up names for the hosts that a document names.
+constexpr const char* UnneededFeatures[] = {
+    "LinkPreconnect",
+    "LinkPreconnectEarlyHints",
+    "LinkDNSPrefetch",
+    "LinkPrefetch",
 };
 
 // The longest part of a refused address written to the log.
@@ -68,6 +80,16 @@ void TCustomBrowser::LockDownSettings() {
       g_object_set(settings, name, FALSE, nullptr);
     }
   }
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    const std::string_view identifier = webkit_feature_get_identifier(feature);
+    if (std::find(std::begin(UnneededFeatures), std::end(UnneededFeatures), identifier) !=
+        std::end(UnneededFeatures)) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
 }
 
 bool TCustomBrowser::AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri,

@@ -45,6 +45,8 @@ struct TProbe {
     {"audio", "<audio autoplay src='http://127.0.0.1:{port}/audio'></audio>"},
     {"prefetch", "<link rel='prefetch' href='http://127.0.0.1:{port}/prefetch'>"},
     {"preload", "<link rel='preload' as='image' href='http://127.0.0.1:{port}/preload'>"},
+    {"preconnect", "<link rel='preconnect' href='http://127.0.0.1:{port}'>"},
+    {"icon", "<link rel='icon' href='http://127.0.0.1:{port}/icon'>"},
     {"base address", "<base href='http://127.0.0.1:{port}/base/'><img src='base.png'>"},
     {"refresh", "<meta http-equiv='refresh' content='0;url=http://127.0.0.1:{port}/refresh'>"},
     {"beacon", "<script>navigator.sendBeacon`http://127.0.0.1:{port}/beacon`</script>"},
