@@ -43,6 +43,10 @@ class TAppSettings : public TSettings {
   TNotation GetNotation() const;
   void SetNotation(TNotation Value) { SetInteger("Notation", static_cast<int32_t>(Value)); }
 
+  // Whether images of secure web addresses load in the page (plain http ones never do).
+  bool GetLoadRemoteImages() const { return GetBoolean("LoadRemoteImages", true); }
+  void SetLoadRemoteImages(bool Value) { SetBoolean("LoadRemoteImages", Value); }
+
   bool GetOpenLinkInBrowser() const { return GetBoolean("OpenLinkInBrowser", true); }
   void SetOpenLinkInBrowser(bool Value) { SetBoolean("OpenLinkInBrowser", Value); }
 

@@ -44,7 +44,10 @@ void FinishWithError(WebKitURISchemeRequest* request, int code, const char* mess
   g_error_free(error);
 }
 
-void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type) {
+constexpr const char* BlankPageUri = "about:blank";
+
+void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type,
+                     const std::string& policy) {
   auto owned = std::make_unique<std::string>(std::move(bytes));
   const char* start = owned->data();
   const size_t length = owned->size();
@@ -56,6 +59,11 @@ void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const s
   TGObjectRef<WebKitURISchemeResponse> response(
       webkit_uri_scheme_response_new(stream.Object, static_cast<gint64>(size)));
   webkit_uri_scheme_response_set_content_type(response.Object, type.c_str());
+  if (!policy.empty()) {
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Security-Policy", policy.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.Object, headers);  // takes ownership
+  }
   webkit_uri_scheme_request_finish_with_response(request, response.Object);
 }
 
@@ -80,7 +88,8 @@ TCustomBrowser::TCustomBrowser(const std::string& UserDataFolder,
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, BrowserScheme);
 
   FContentManager = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler(FContentManager, MessageChannel);
+  webkit_user_content_manager_register_script_message_handler_in_world(FContentManager,
+                                                                        MessageChannel, ViewerWorld);
   g_signal_connect(FContentManager,
                    (std::string("script-message-received::") + MessageChannel).c_str(),
                    G_CALLBACK(&TCustomBrowser::ScriptMessage), this);
@@ -88,13 +97,13 @@ TCustomBrowser::TCustomBrowser(const std::string& UserDataFolder,
   FView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", FContext,
                                        "user-content-manager", FContentManager, nullptr));
   g_object_ref_sink(FView);
-  WebKitSettings* settings = webkit_web_view_get_settings(FView);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
-  webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
+  LockDownSettings();
   g_signal_connect(FView, "decide-policy", G_CALLBACK(&TCustomBrowser::DecidePolicy), this);
   g_signal_connect(FView, "load-changed", G_CALLBACK(&TCustomBrowser::LoadChanged), this);
   g_signal_connect(FView, "create", G_CALLBACK(&TCustomBrowser::CreateView), this);
   g_signal_connect(FView, "context-menu", G_CALLBACK(&TCustomBrowser::ContextMenu), this);
+  g_signal_connect(FView, "button-press-event", G_CALLBACK(&TCustomBrowser::ReaderPressed), this);
+  g_signal_connect(FView, "key-press-event", G_CALLBACK(&TCustomBrowser::ReaderPressed), this);
   FWidget = Glib::wrap(GTK_WIDGET(FView));
 }
 
@@ -110,13 +119,15 @@ void TCustomBrowser::NavigateToString(const std::string& Html) {
   // The page is served by the scheme handler as the root of the generated-page host, so that it
   // takes part in the history like any page and its relative addresses resolve against that host.
   FGeneratedPage = Html;
+  ExpectViewerLoad(FGeneratedPageUri);
   webkit_web_view_load_uri(FView, FGeneratedPageUri.c_str());
 }
 
 void TCustomBrowser::ExecuteScript(const std::string& Script) {
   webkit_web_view_evaluate_javascript(FView, Script.c_str(), static_cast<gssize>(Script.size()),
-                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+                                      ViewerWorld, nullptr, nullptr, nullptr, nullptr);
 }
+
 
 void TCustomBrowser::EvaluateScript(const std::string& Script, TScriptResult Done) {
   gpointer callback = ReleaseToCallback(std::make_unique<TScriptResult>(std::move(Done)));
@@ -162,7 +173,8 @@ std::string TCustomBrowser::LocationURL() const {
 
 void TCustomBrowser::Clear() {
   FGeneratedPage.clear();
-  webkit_web_view_load_uri(FView, "about:blank");
+  ExpectViewerLoad(BlankPageUri);
+  webkit_web_view_load_uri(FView, BlankPageUri);
 }
 
 void TCustomBrowser::ClearBrowsingHistory() {
@@ -233,7 +245,7 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
 
   // The generated page itself, also when the history brings it back.
   if (host == FGeneratedPageHost && (path.empty() || path == "/")) {
-    FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8");
+    FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8", FGeneratedPagePolicy);
     return;
   }
   const auto folder = FHostFolders.find(host);
@@ -250,7 +262,7 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
   try {
     std::string bytes = ReadFileBytes(*file);
     const std::string type = ContentTypeOf(*file, bytes);
-    FinishWithBytes(Request, std::move(bytes), type);
+    FinishWithBytes(Request, std::move(bytes), type, FOtherPagePolicy);
   } catch (const std::exception& error) {
     FinishWithError(Request, G_IO_ERROR_FAILED, error.what());
   }
@@ -272,7 +284,12 @@ gboolean TCustomBrowser::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Deci
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-  if (Type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+  const bool newWindow = Type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION;
+  if (!self->AdmitRequest(action, uri != nullptr ? uri : "", newWindow)) {
+    webkit_policy_decision_ignore(Decision);
+    return TRUE;
+  }
+  if (!newWindow) {
     if (!self->OnNavigationStarting) return FALSE;
     TNavigationStartingArgs args;
     args.Decision = navigation;
@@ -295,8 +312,18 @@ gboolean TCustomBrowser::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Deci
   return FALSE;
 }
 
+bool TCustomBrowser::IsGeneratedPageShown() const {
+  const gchar* uri = webkit_web_view_get_uri(FView);
+  return uri != nullptr && WithoutFragment(uri) == FGeneratedPageUri;
+}
+
 void TCustomBrowser::LoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self) {
   auto* self = static_cast<TCustomBrowser*>(Self);
+  const gchar* uri = webkit_web_view_get_uri(self->FView);
+  if (Event == WEBKIT_LOAD_COMMITTED && self->FViewerLoads > 0 && uri != nullptr &&
+      uri == self->FViewerLoadUri) {
+    --self->FViewerLoads;  // later requests for the address come from the page
+  }
   if (Event == WEBKIT_LOAD_FINISHED && self->OnNavigationCompleted) {
     self->OnNavigationCompleted();
   }
@@ -309,7 +336,7 @@ GtkWidget* TCustomBrowser::CreateView(WebKitWebView*, WebKitNavigationAction* Ac
   auto* self = static_cast<TCustomBrowser*>(Self);
   WebKitURIRequest* request = webkit_navigation_action_get_request(Action);
   const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-  if (self->OnNewWindowRequested && uri != nullptr) {
+  if (self->OnNewWindowRequested && uri != nullptr && self->AdmitRequest(Action, uri, true)) {
     TNewWindowRequestedArgs args;
     args.Uri = uri;
     self->OnNewWindowRequested(args);
@@ -329,7 +356,8 @@ gboolean TCustomBrowser::ContextMenu(WebKitWebView*, WebKitContextMenu* Menu, Gd
 void TCustomBrowser::ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
                                    gpointer Self) {
   auto* self = static_cast<TCustomBrowser*>(Self);
-  if (!self->OnWebMessageReceived) return;
+  // The channel lives in the viewer's script world, which only the generated page has.
+  if (!self->OnWebMessageReceived || !self->IsGeneratedPageShown()) return;
   JSCValue* value = webkit_javascript_result_get_js_value(Result);
   gchar* json = jsc_value_to_json(value, 0);
   const std::string text = json != nullptr ? json : "";

@@ -1,5 +1,8 @@
 // The embedded browser: a WebKitGTK web view with the page operations the main window uses and
-// one URI scheme whose hosts serve mapped folders.
+// one URI scheme whose hosts serve mapped folders. The view is locked down for documents that
+// may be hostile: every page it serves carries a content security policy, the viewer's own
+// script runs in a script world of its own, and a request of the page leaves it only for a
+// press of the reader.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -50,9 +53,21 @@ class TCustomBrowser {
 
   // Page operations.
   void NavigateToString(const std::string& Html);
+  // Runs the viewer's Script in the viewer's script world (the page's scripts cannot reach it).
   void ExecuteScript(const std::string& Script);
-  // Runs Script and hands its result, as JSON, to Done (or the error message).
+  // Runs Script in the page's script world and hands its result, as JSON, to Done (or the error
+  // message).
   void EvaluateScript(const std::string& Script, TScriptResult Done);
+
+  // The content security policies sent with the generated page and with every other page that
+  // the scheme serves.
+  void SetSecurityPolicy(std::string GeneratedPage, std::string OtherPages);
+  // The viewer's script, run in the viewer's script world at the start of every generated page;
+  // it alone can post to the message channel.
+  void SetViewerScript(const std::string& Source);
+  // Gives true, once, when a press of the reader (mouse button or key) reached the view and has
+  // not yet been used for anything.
+  bool TakeReaderPress();
   std::string LocationURL() const;
   void Clear();
 
@@ -74,8 +89,10 @@ class TCustomBrowser {
   TNewWindowRequestedEvent OnNewWindowRequested;
   TWebMessageReceivedEvent OnWebMessageReceived;
 
-  // The name of the page's message channel: window.webkit.messageHandlers.pevrana.
+  // The name of the viewer script's message channel: window.webkit.messageHandlers.pevrana.
   static constexpr const char* MessageChannel = "pevrana";
+  // The script world of the viewer's own scripts.
+  static constexpr const char* ViewerWorld = "pevrana-viewer";
 
  private:
   static void SchemeRequest(WebKitURISchemeRequest* Request, gpointer Self);
@@ -87,7 +104,13 @@ class TCustomBrowser {
                               WebKitHitTestResult*, gpointer Self);
   static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
                             gpointer Self);
+  static gboolean ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self);
   void ServeRequest(WebKitURISchemeRequest* Request);
+  void LockDownSettings();
+  // Whether a navigation or new-window request is followed (a refused one is logged).
+  bool AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri, bool NewWindow);
+  bool IsGeneratedPageShown() const;
+  void ExpectViewerLoad(const std::string& Uri);
 
   WebKitWebContext* FContext = nullptr;
   WebKitUserContentManager* FContentManager = nullptr;
@@ -97,6 +120,12 @@ class TCustomBrowser {
   std::string FGeneratedPageHost;
   std::string FGeneratedPageUri;
   std::string FGeneratedPage;
+  std::string FGeneratedPagePolicy;
+  std::string FOtherPagePolicy;
+  // The address the viewer itself loads, and how many of its loads have not yet committed.
+  std::string FViewerLoadUri;
+  int FViewerLoads = 0;
+  bool FReaderPressPending = false;
   TContextMenuRequestedEventHandler FContextMenuHandler;
 };
 

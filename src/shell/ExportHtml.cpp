@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
+#include "shell/PageSecurity.h"
 #include "shell/ViewerStart.h"
 
 namespace pevrana {
@@ -22,8 +23,12 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
   const std::unique_ptr<TWikiConverter> converter = CreateConverter(Start.Settings->GetNotation());
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
+  // The written page keeps the policy of the shown one, as a meta element of its head.
+  TPageScripts scripts;
+  scripts.Nonce = NewScriptNonce();
+  scripts.PolicyMeta = ContentSecurityPolicy(scripts.Nonce, Start.Settings->GetLoadRemoteImages());
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
-                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); });
+                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); }, scripts);
 }
 
 bool WritePage(const std::string& OutPath, const std::string& Page) {

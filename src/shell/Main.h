@@ -18,6 +18,7 @@
 namespace pevrana {
 
 class TAppSettings;
+class TBlockedNotice;
 class TBrowserPolicy;
 class TDocumentSession;
 class TLanguage;
@@ -64,6 +65,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::vector<std::string> TocLines() const;
   void SelectTocLine(int Index);
   TCustomBrowser& Browser() { return *brwMain; }
+  // The bar above the page that reports what the page's security policy blocked.
+  TBlockedNotice& BlockedNotice() { return *FBlockedNotice; }
   bool IsTocShown() const;
   void SetTocShown(bool Show);
   int TocWidth() const;
@@ -222,6 +225,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Gtk::TreeModelColumn<Glib::ustring> FTocColumn;
   Gtk::TreeModelColumnRecord FTocColumns;
   std::unique_ptr<TCustomBrowser> brwMain;
+  std::unique_ptr<TBlockedNotice> FBlockedNotice;
   sigc::connection FTocSelectionConnection;
   sigc::connection FNotationConnection;
   std::vector<std::unique_ptr<Gtk::MenuItem>> FRecentItems;
@@ -243,5 +247,7 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 // The host names of the mapped folders.
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
+// The viewer's own script in the page, relative to the application folder.
+inline constexpr const char* ViewerScriptFile = "script/viewer.js";
 
 }  // namespace pevrana

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "settings/AppSettings.h"
+#include "shell/BlockedNotice.h"
 #include "shell/BrowserPolicy.h"
 #include "shell/Main.h"
 #include "shell/PageText.h"
@@ -55,9 +56,21 @@ void TfrmMain::brwMainNewWindowRequested(TNewWindowRequestedArgs& Args) {
 }
 
 void TfrmMain::brwMainWebMessageReceived(const std::string& Json) {
+  if (IsBlockedNotice(Json)) {
+    FBlockedNotice->Report(GetCaption(
+        "Main.Notice.Blocked",
+        "この文書はスクリプトの実行かネットワークへの接続を試みました。Pevrana はそれを止めました。"));
+    return;
+  }
   const auto text = ClipboardTextOfMessage(Json);
   if (!text) {
     return;  // not a message of ours; the page gets no answer either way
+  }
+  // The copy button sends its text only for the reader's click; the press must have reached
+  // the view as well.
+  if (!brwMain->TakeReaderPress()) {
+    g_message("Refused a copy request without a press of the reader");
+    return;
   }
   Gtk::Clipboard::get()->set_text(*text);
   Gtk::Clipboard::get()->store();

@@ -26,6 +26,7 @@ void TfrmMain::actSettingsExecute() {
   TfrmSettings frmSettings(*this);
   try {
     frmSettings.ckbOpenLinkInBrowser.set_active(FSettings->GetOpenLinkInBrowser());
+    frmSettings.ckbLoadRemoteImages.set_active(FSettings->GetLoadRemoteImages());
     frmSettings.ckbPDFPrintHeaderFooter.set_active(FSettings->GetPrintPDFHeaderFooter());
     (FSettings->GetPDFHeaderType() != 0 ? frmSettings.rdbHeaderString : frmSettings.rdbHeaderFileName)
         .set_active(true);
@@ -46,6 +47,7 @@ void TfrmMain::actSettingsExecute() {
   frmSettings.hide();
   try {
     FSettings->SetOpenLinkInBrowser(frmSettings.ckbOpenLinkInBrowser.get_active());
+    FSettings->SetLoadRemoteImages(frmSettings.ckbLoadRemoteImages.get_active());
     FSettings->SetPrintPDFHeaderFooter(frmSettings.ckbPDFPrintHeaderFooter.get_active());
     FSettings->SetPDFHeaderType(frmSettings.rdbHeaderFileName.get_active() ? 0 : 1);
     FSettings->SetPDFHeaderString(frmSettings.edtHeaderString.get_text());

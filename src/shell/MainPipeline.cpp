@@ -10,7 +10,10 @@
 #include "resources/RecentFile.h"
 #include "resources/ResourceFolder.h"
 #include "shell/DocumentSession.h"
+#include "settings/AppSettings.h"
+#include "shell/BlockedNotice.h"
 #include "shell/Main.h"
+#include "shell/PageSecurity.h"
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
@@ -57,6 +60,7 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
     AddRecentFile(path);
   }
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
+  FBlockedNotice->SetDocument(path);
   ShowPage();
 }
 
@@ -79,8 +83,14 @@ void TfrmMain::ShowPage() {
       return;
     }
     Guarded([&] {
+      // Only the template's own scripts carry the page's nonce; the policy travels with the page.
+      TPageScripts scripts;
+      scripts.Nonce = NewScriptNonce();
+      const bool remoteImages = FSettings->GetLoadRemoteImages();
+      brwMain->SetSecurityPolicy(ContentSecurityPolicy(scripts.Nonce, remoteImages),
+                                 ContentSecurityPolicy({}, remoteImages));
       brwMain->NavigateToString(FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
-                                         [&Html] { return Html; }));
+                                         [&Html] { return Html; }, scripts));
     });
     DocumentShown();
   });

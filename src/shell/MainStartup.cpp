@@ -7,7 +7,9 @@
 #include "resources/ResourceFolder.h"
 #include "settings/AppSettings.h"
 #include "shell/BrowserPolicy.h"
+#include "shell/BlockedNotice.h"
 #include "shell/Common.h"
+#include "shell/DocumentReader.h"
 #include "shell/DocumentSession.h"
 #include "shell/Main.h"
 #include "shell/ViewerStart.h"
@@ -104,6 +106,11 @@ void TfrmMain::FormCreate() {
   brwMain->SetContextMenuRequestedHandler(
       [this](WebKitContextMenu* Menu) { BrowserContextMenuRequested(Menu); });
   brwMain->SetVirtualHostNameToFolderMapping(AppFolderHost, FAppFolder, 1);
+  try {
+    brwMain->SetViewerScript(ReadFileBytes(FAppFolder + ViewerScriptFile));
+  } catch (const std::exception& error) {
+    ShowError(error.what());
+  }
   ApplyBrowserColors();
 
   FRecentFiles = std::make_unique<TRecentFile>(RecentFileLimit);
@@ -192,7 +199,8 @@ void TfrmMain::CreateTocAndBrowser() {
   CreateBrowser();
   splToc.set_wide_handle(true);
   splToc.pack1(pnlToc, false, false);
-  splToc.pack2(brwMain->Widget(), true, false);
+  FBlockedNotice = std::make_unique<TBlockedNotice>(brwMain->Widget());
+  splToc.pack2(FBlockedNotice->Widget(), true, false);
 }
 
 void TfrmMain::CreateBrowser() {

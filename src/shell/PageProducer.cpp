@@ -2,6 +2,7 @@
 #include "shell/PageProducer.h"
 
 #include "shell/DocumentReader.h"
+#include "shell/PageSecurity.h"
 
 namespace pevrana {
 
@@ -27,7 +28,13 @@ void TPageProducer::SetHTMLDoc(std::string Text) {
   FTemplate = std::move(Text);
 }
 
-std::string TPageProducer::Content() const { return Fill(FTemplate, FOnHTMLTag); }
+std::string TPageProducer::Content() const {
+  std::string page = FScriptNonce.empty() ? FTemplate : WithScriptNonce(FTemplate, FScriptNonce);
+  if (!FPolicyMeta.empty()) {
+    page = WithPolicyMeta(page, FPolicyMeta);
+  }
+  return Fill(page, FOnHTMLTag);
+}
 
 std::string TPageProducer::Fill(std::string_view Template, const THTMLTagEvent& OnHTMLTag) {
   std::string out;

@@ -20,6 +20,11 @@ class TPageProducer {
   void SetHTMLFile(const std::string& Path);
   void SetHTMLDoc(std::string Text);
 
+  // Script elements of the template (not those of tag values) get this nonce attribute.
+  void SetScriptNonce(std::string Nonce) { FScriptNonce = std::move(Nonce); }
+  // The template's head gets this policy as its first element.
+  void SetPolicyMeta(std::string Policy) { FPolicyMeta = std::move(Policy); }
+
   // The template with every tag replaced (UTF-8).
   std::string Content() const;
   static std::string Fill(std::string_view Template, const THTMLTagEvent& OnHTMLTag);
@@ -27,6 +32,8 @@ class TPageProducer {
  private:
   THTMLTagEvent FOnHTMLTag;
   std::string FTemplate;
+  std::string FScriptNonce;
+  std::string FPolicyMeta;
 };
 
 }  // namespace pevrana

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shell/HostPath.h"
+#include "shell/PageSecurity.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -103,6 +104,9 @@ std::optional<std::string> ClipboardTextOfMessage(std::string_view Json) {
     return std::nullopt;
   }
   const std::string& text = code->get_ref<const std::string&>();
+  if (text.size() > MaxCopyTextBytes) {
+    return std::nullopt;
+  }
   std::string out;
   out.reserve(text.size() + text.size() / 16 + 2);
   for (size_t i = 0; i < text.size(); ++i) {
@@ -121,6 +125,11 @@ std::optional<std::string> ClipboardTextOfMessage(std::string_view Json) {
     out += "\r\n";
   }
   return out;
+}
+
+bool IsBlockedNotice(std::string_view Json) {
+  const nlohmann::json message = nlohmann::json::parse(Json, nullptr, false);
+  return !message.is_discarded() && message.is_object() && message.contains("blocked");
 }
 
 bool IsWebAddress(std::string_view Uri) {

@@ -40,8 +40,12 @@ std::u16string ScrollToHeadingScript(std::u16string_view Id);
 std::u16string TocLine(std::u16string_view Caption, int Level, int Top);
 
 // The text of a web message {"code": "..."} for the clipboard, every line break as CR LF and
-// ending with one; nothing when the message is not a JSON object with a string member "code".
+// ending with one; nothing when the message is not a JSON object with a string member "code",
+// or when that text is longer than MaxCopyTextBytes.
 std::optional<std::string> ClipboardTextOfMessage(std::string_view Json);
+
+// The page's message that its security policy blocked something: {"blocked": count}.
+bool IsBlockedNotice(std::string_view Json);
 
 // A navigation that leaves the view for the system's browser: the address begins with "http" in
 // any letter case.

@@ -29,14 +29,17 @@ using TSurface = TOwned<cairo_surface_t, cairo_surface_destroy>;
 constexpr const char* PageSizeScript =
     "[Math.max(document.documentElement.scrollWidth, document.documentElement.clientWidth),"
     " Math.max(document.documentElement.scrollHeight, document.documentElement.clientHeight)]";
-// Scroll bars and smooth scrolling stay out of the pictures while they are taken.
+// Scroll bars and smooth scrolling stay out of the pictures while they are taken. The rules go
+// in as a constructed style sheet, which the page's security policy does not count as inline.
 constexpr const char* HideScrollBarsScript =
-    "(function(){var s=document.createElement('style');s.id='pevrana-capture';"
-    "s.textContent='html{scrollbar-width:none !important;scroll-behavior:auto !important}"
-    "::-webkit-scrollbar{display:none !important}';document.documentElement.appendChild(s);"
-    "window.__pevranaScroll=[window.scrollX,window.scrollY];})()";
+    "(function(){var s=new CSSStyleSheet();"
+    "s.replaceSync('html{scrollbar-width:none !important;scroll-behavior:auto !important}"
+    "::-webkit-scrollbar{display:none !important}');"
+    "document.adoptedStyleSheets=document.adoptedStyleSheets.concat([s]);"
+    "window.__pevranaCapture=s;window.__pevranaScroll=[window.scrollX,window.scrollY];})()";
 constexpr const char* RestoreScrollBarsScript =
-    "(function(){var s=document.getElementById('pevrana-capture');if(s)s.remove();"
+    "(function(){var s=window.__pevranaCapture;document.adoptedStyleSheets="
+    "document.adoptedStyleSheets.filter(function(x){return x!==s;});"
     "var p=window.__pevranaScroll||[0,0];window.scrollTo(p[0],p[1]);})()";
 
 // The JSON numbers of a text such as "[800,42000,600,0]".

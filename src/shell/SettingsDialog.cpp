@@ -8,6 +8,7 @@ namespace pevrana {
 TfrmSettings::TfrmSettings(TfrmMain& Owner)
     : Gtk::Dialog("Pevranaの設定", Owner, true),
       ckbOpenLinkInBrowser("リンクをブラウザーで開く"),
+      ckbLoadRemoteImages("Web 上の画像 (https) を読み込む"),
       lblExportPDF("PDF出力"),
       ckbPDFPrintHeaderFooter("ヘッダーとフッターを出力する"),
       lblHeader("ヘッダー文字列"),
@@ -55,6 +56,7 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
   pnlMain.set_spacing(10);
   pnlMain.set_border_width(16);
   pnlMain.pack_start(ckbOpenLinkInBrowser, Gtk::PACK_SHRINK);
+  pnlMain.pack_start(ckbLoadRemoteImages, Gtk::PACK_SHRINK);
   pnlMain.pack_start(lblExportPDF, Gtk::PACK_SHRINK);
   pnlMain.pack_start(ckbPDFPrintHeaderFooter, Gtk::PACK_SHRINK);
   pnlMain.pack_start(pnlHeader, Gtk::PACK_SHRINK);
@@ -81,6 +83,7 @@ void TfrmSettings::SetCaptions() {
     Control.set_text(FOwner.GetCaption(Key, Control.get_text()));
   };
   caption(ckbOpenLinkInBrowser, "Settings.Item.OpenLinkInBrowser");
+  caption(ckbLoadRemoteImages, "Settings.Item.LoadRemoteImages");
   text(lblExportPDF, "Settings.List.SavePDF");
   caption(ckbPDFPrintHeaderFooter, "Settings.Item.PrintHeaderFooter");
   text(lblHeader, "Settings.Item.HeaderType");

@@ -1,5 +1,5 @@
-// The application settings dialog: whether links open in the system browser, and the header,
-// footer and orientation of exported PDFs. The main window fills it from the settings and stores
+// The application settings dialog: whether links open in the system browser, whether remote
+// images load, and the header, footer and orientation of exported PDFs. The main window fills it from the settings and stores
 // its values when it is closed with OK.
 #pragma once
 
@@ -19,6 +19,7 @@ class TfrmSettings : public Gtk::Dialog {
 
   Gtk::Box pnlMain{Gtk::ORIENTATION_VERTICAL};
   Gtk::CheckButton ckbOpenLinkInBrowser;
+  Gtk::CheckButton ckbLoadRemoteImages;
   Gtk::Label lblExportPDF;
   Gtk::CheckButton ckbPDFPrintHeaderFooter;
   Gtk::Box pnlHeader{Gtk::ORIENTATION_HORIZONTAL};

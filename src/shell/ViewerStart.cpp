@@ -114,7 +114,7 @@ std::string ReadmeFileOf(const TLanguage* Language, const std::string& AppFolder
 
 std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Design,
                      const TLanguage* Language, const std::string& DocumentFile,
-                     const std::function<std::u16string()>& Html) {
+                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts) {
   TPageTags tags;
   tags.CSSName = Design != nullptr ? Design->CurrentName() : std::string();
   tags.Lang = CaptionOf(Language, "HTML.Language", "ja");
@@ -122,6 +122,8 @@ std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Des
   tags.ConvertDocument = Html;
   TPageProducer producer([&tags](const std::string& TagName) { return PageTagValue(TagName, tags); });
   producer.SetHTMLFile(TemplatePath);
+  producer.SetScriptNonce(Scripts.Nonce);
+  producer.SetPolicyMeta(Scripts.PolicyMeta);
   return producer.Content();
 }
 

@@ -50,10 +50,17 @@ std::string TemplateFileOf(const TResourceFolder* Templates, const std::string& 
 std::string ReadmeFileOf(const TLanguage* Language, const std::string& AppFolder);
 
 // The filled page of a converted document: the template at TemplatePath with the design's name,
-// the language's page language, the title from DocumentFile and Html as the document.
+// the language's page language, the title from DocumentFile and Html as the document, its
+// scripts governed by Scripts.
+// How the page's scripts are governed: the nonce that only the template's own script elements
+// carry, and the policy written into the page's head (empty when it travels with the page).
+struct TPageScripts {
+  std::string Nonce;
+  std::string PolicyMeta;
+};
 std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Design,
                      const TLanguage* Language, const std::string& DocumentFile,
-                     const std::function<std::u16string()>& Html);
+                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts);
 
 // The plug-ins of the application folder; a folder that cannot be listed is reported and gives
 // an empty table.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "settings/AppSettings.h"
 #include "shell/ExportHtml.h"
 
 namespace pevrana {
@@ -54,6 +55,29 @@ TEST_F(ExportHtmlTest, WritesTheFilledPage) {
             std::string::npos)
       << page;
   EXPECT_EQ(page.find("<#"), std::string::npos);
+}
+
+TEST_F(ExportHtmlTest, ThePageCarriesThePolicyAndOnlyTheTemplatesScriptsTheNonce) {
+  fs::create_directories(FApp / "template" / "own");
+  Write(FApp / "template" / "own" / "main.html",
+        "<html><head><title><#Title></title><script src=\"t.js\"></script></head><body><#Main></body></html>");
+  {
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    settings.SetTemplate("own");
+    settings.SetLoadRemoteImages(false);
+  }
+  Write(FRoot / "doc.md", "# Doc\n\n<script>steal()</script>\n");
+  std::string errors;
+  ASSERT_EQ(Export((FRoot / "doc.md").string(), errors), 0) << errors;
+  const std::string page = Read(FRoot / "out.html");
+  const std::string head = "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+                           "script-src 'nonce-";
+  ASSERT_EQ(page.compare(0, head.size(), head), 0) << page;
+  const std::string nonce = page.substr(head.size(), page.find('\'', head.size()) - head.size());
+  EXPECT_EQ(nonce.size(), 32u);
+  EXPECT_NE(page.find("<script nonce=\"" + nonce + "\" src=\"t.js\">"), std::string::npos) << page;
+  EXPECT_NE(page.find("<script>steal()</script>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("https:"), std::string::npos) << page;
 }
 
 TEST_F(ExportHtmlTest, WithoutADocumentTheReadmeOfTheLanguage) {

@@ -7,6 +7,7 @@
 #include <gtkmm.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -37,6 +38,23 @@ inline bool RunUntil(const std::function<bool()>& Done, double Seconds = 10.0) {
 // Runs the main loop for Seconds.
 inline void Pump(double Seconds) {
   RunUntil([] { return false; }, Seconds);
+}
+
+// Sends a press and a release of mouse Button at (X, Y) of Widget, as a reader's click arrives.
+inline void SendClick(GtkWidget* Widget, guint Button, double X, double Y) {
+  GdkWindow* window = gtk_widget_get_window(Widget);
+  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+  for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* event = gdk_event_new(type);
+    event->button.window = GDK_WINDOW(g_object_ref(window));
+    event->button.button = Button;
+    event->button.x = X;
+    event->button.y = Y;
+    event->button.time = GDK_CURRENT_TIME;
+    gdk_event_set_device(event, pointer);
+    gtk_widget_event(Widget, event);
+    gdk_event_free(event);
+  }
 }
 
 inline void WriteFile(const fs::path& Path, const std::string& Bytes) {
@@ -121,6 +139,20 @@ class GuiTest : public ::testing::Test {
       Pump(0.05);
     }
     return false;
+  }
+
+  // Clicks the first element that Selector finds in the page, as the reader does: the element is
+  // scrolled into view and the mouse's left button pressed and released over its middle. Gives
+  // false when the page has no such element.
+  bool ClickElement(const std::string& Selector) {
+    const std::string place = Eval(
+        "(function(){var e=document.querySelector('" + Selector + "');if(!e)return null;"
+        "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"
+        "return [Math.round(r.left+Math.min(r.width/2,8)),Math.round(r.top+r.height/2)];})()");
+    int x = 0, y = 0;
+    if (std::sscanf(place.c_str(), "[%d,%d]", &x, &y) != 2) return false;
+    SendClick(GTK_WIDGET(FWindow->Browser().View()), 1, x, y);
+    return true;
   }
 
   // Opens Path and waits until its page (the one titled by its name) has loaded.

@@ -217,41 +217,35 @@ TEST_F(GuiTest, DroppingFilesOpensTheFirstLocalOne) {
   EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "one.md").string()}));
 }
 
-TEST_F(GuiTest, WebLinksGoToTheSystemBrowserAndLocalFileLinksOpenAsDocuments) {
-  WriteFile(FDocs / "links.md", "# Links\n\n[web](https://example.org/page)\n");
-  WriteFile(FDocs / "other dir" / "a+b.md", "# Other\n");
+TEST_F(GuiTest, ClickedWebLinksGoToTheSystemBrowser) {
+  WriteFile(FDocs / "links.md", "# Links\n\n[web](https://example.org/page)\n\n"
+                                "<a id=\"caps\" href=\"HTTPS://EXAMPLE.ORG/caps\">caps</a>\n\n"
+                                "<a id=\"new\" href=\"https://example.org/new\" target=\"_blank\">new</a>\n");
   TfrmMain& window = StartWindow();
-  webkit_settings_set_javascript_can_open_windows_automatically(
-      webkit_web_view_get_settings(window.Browser().View()), TRUE);
   OpenAndWait(FDocs / "links.md");
 
-  // A followed web link leaves the view; the view stays on the document.
-  Eval("document.querySelector('a').click(); true");
+  // A clicked web link leaves the view, once; the view stays on the document.
+  ASSERT_TRUE(ClickElement("a[href=\"https://example.org/page\"]"));
   ASSERT_TRUE(RunUntil([this] { return !FLaunched.empty(); }, 10));
-  EXPECT_EQ(FLaunched.back(), "https://example.org/page");
-  Pump(0.3);
+  Pump(0.5);
+  EXPECT_EQ(FLaunched, std::vector<std::string>{"https://example.org/page"});
   EXPECT_TRUE(window.IsGeneratedPageShown());
   EXPECT_EQ(Eval(InnerText("#content h1")), "\"Links\"");
 
   // A failing launcher gives the message in words, with its number.
   FLaunchResult = {5, "no application handles the address"};
-  Eval("location.href = 'HTTPS://EXAMPLE.ORG/caps'; true");
+  ASSERT_TRUE(ClickElement("#caps"));
   ASSERT_TRUE(RunUntil([this] { return !FMessages.empty(); }, 10));
   EXPECT_EQ(FMessages.back(), "error: The link cannot be opened: no application handles the address [5]");
   EXPECT_EQ(FLaunched.back(), "https://example.org/caps");  // as the browser normalises it
   FLaunchResult = {};
 
-  // A new window for a web address goes to the launcher as well.
+  // A link to a new window for a web address goes to the launcher as well.
   FLaunched.clear();
-  Eval("window.open('https://example.org/new'); true");
+  ASSERT_TRUE(ClickElement("#new"));
   ASSERT_TRUE(RunUntil([this] { return !FLaunched.empty(); }, 10));
-  EXPECT_EQ(FLaunched.back(), "https://example.org/new");
-
-  // A new window for a local file opens it as the document.
-  const std::string uri = "file://" + (FDocs / "other%20dir" / "a+b.md").string();
-  Eval("window.open('" + uri + "'); true");
-  ASSERT_TRUE(RunUntil([&window, this] { return window.CurrentFile() == (FDocs / "other dir" / "a+b.md").string(); }, 10));
-  EXPECT_TRUE(WaitForPage(InnerText("#content h1"), "\"Other\""));
+  Pump(0.5);
+  EXPECT_EQ(FLaunched, std::vector<std::string>{"https://example.org/new"});
 }
 
 TEST_F(GuiTest, WithOpenLinkInBrowserOffTheViewNavigatesAndBackRefreshes) {
@@ -265,7 +259,7 @@ TEST_F(GuiTest, WithOpenLinkInBrowserOffTheViewNavigatesAndBackRefreshes) {
   TfrmMain& window = StartWindow();
   OpenAndWait(doc);
   // A relative link leads into the document's folder; the file shows as plain text.
-  Eval("document.querySelector('a').click(); true");
+  ASSERT_TRUE(ClickElement("a"));
   ASSERT_TRUE(RunUntil([&window] { return !window.IsGeneratedPageShown(); }, 10));
   EXPECT_EQ(window.Browser().LocationURL(), "pevrana://document/other.md");
   EXPECT_TRUE(WaitForPage("document.body.innerText.trim()", "\"raw *text*\""));
@@ -296,19 +290,7 @@ std::vector<WebKitContextMenuAction> ContextMenuActions(TfrmMain& Window) {
         return TRUE;  // no pop-up in the test
       }),
       &recorder);
-  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(view));
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(window));
-    event->button.button = 3;
-    event->button.x = 40;
-    event->button.y = 40;
-    event->button.time = GDK_CURRENT_TIME;
-    gdk_event_set_device(event, pointer);
-    gtk_widget_event(GTK_WIDGET(view), event);
-    gdk_event_free(event);
-  }
+  SendClick(GTK_WIDGET(view), 3, 40, 40);
   RunUntil([&recorder] { return recorder.Seen; }, 10);
   g_signal_handler_disconnect(view, handler);
   return recorder.Actions;
@@ -327,7 +309,7 @@ TEST_F(GuiTest, ContextMenuOfTheDocumentPageHasNoReload) {
   WriteFile(FDocs / "other.txt", "other text\n");
   TfrmMain& window = StartWindow();
   OpenAndWait(FDocs / "menu.md");
-  Eval("document.querySelector('a').click(); true");
+  ASSERT_TRUE(ClickElement("a"));
   ASSERT_TRUE(RunUntil([&window] { return !window.IsGeneratedPageShown(); }, 10));
   ASSERT_TRUE(WaitForPage("document.readyState", "\"complete\""));
   const auto otherPage = ContextMenuActions(window);
@@ -343,29 +325,24 @@ TEST_F(GuiTest, ContextMenuOfTheDocumentPageHasNoReload) {
   EXPECT_TRUE(Contains(documentPage, WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD));
 }
 
-TEST_F(GuiTest, PageMessagesPutCodeOnTheClipboard) {
+TEST_F(GuiTest, CopyButtonPutsCodeOnTheClipboardForTheReadersClickOnly) {
   WriteFile(FDocs / "code.md", "# Code\n\n```\nline 1\nline 2\n```\n");
   StartWindow();
   OpenAndWait(FDocs / "code.md");
   auto clipboard = Gtk::Clipboard::get();
   clipboard->set_text("before");
-  // GTK hands text on with LF line ends, whatever line ends it was given.
-  const auto clipboardIs = [&clipboard](const std::string& Expected) {
-    return RunUntil([&] { return clipboard->wait_for_text() == Expected; }, 5);
-  };
 
-  Eval("window.webkit.messageHandlers.pevrana.postMessage({code: 'a\\nb'}); true");
-  EXPECT_TRUE(clipboardIs("a\nb\n")) << clipboard->wait_for_text();
-
-  // Not a message of ours: the clipboard stays.
-  Eval("window.webkit.messageHandlers.pevrana.postMessage({text: 'x'}); true");
-  Pump(0.3);
-  EXPECT_EQ(clipboard->wait_for_text(), "a\nb\n");
-
-  // The copy button of the template sends the code block.
+  // The page's scripts see no channel to the viewer, and a click they make does not copy.
+  EXPECT_EQ(Eval("typeof ((window.webkit || {}).messageHandlers || {}).pevrana"), "\"undefined\"");
   ASSERT_TRUE(WaitForPage("!!document.querySelector('pre > button.copy-code')", "true"));
   Eval("document.querySelector('pre > button.copy-code').click(); true");
-  EXPECT_TRUE(clipboardIs("line 1\nline 2\n")) << clipboard->wait_for_text();
+  Pump(0.5);
+  EXPECT_EQ(clipboard->wait_for_text(), "before");
+
+  // The reader's click copies the code block; GTK hands text on with LF line ends.
+  ASSERT_TRUE(ClickElement("pre > button.copy-code"));
+  EXPECT_TRUE(RunUntil([&] { return clipboard->wait_for_text() == "line 1\nline 2\n"; }, 5))
+      << clipboard->wait_for_text();
 }
 
 TEST_F(GuiTest, DocumentHostServesTheDocumentFolderOnly) {
@@ -376,28 +353,28 @@ TEST_F(GuiTest, DocumentHostServesTheDocumentFolderOnly) {
       0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
       0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
       0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-  WriteFile(FDocs / "sub" / "images" / "dot.png", std::string(reinterpret_cast<const char*>(png), sizeof png));
-  WriteFile(FDocs / "sub" / "note.txt", "inside");
-  WriteFile(FDocs / "secret.txt", "outside");
-  fs::create_symlink(FDocs / "secret.txt", FDocs / "sub" / "link.txt");
+  const std::string picture(reinterpret_cast<const char*>(png), sizeof png);
+  WriteFile(FDocs / "sub" / "images" / "dot.png", picture);
+  WriteFile(FDocs / "outside.png", picture);
+  fs::create_symlink(FDocs / "outside.png", FDocs / "sub" / "link.png");
   WriteFile(FDocs / "sub" / "doc.md", "# Pictures\n\n![dot](images/dot.png)\n\n[Jump](#Pictures)\n");
   StartWindow();
   OpenAndWait(FDocs / "sub" / "doc.md");
 
   // The relative picture resolves against the document's folder.
   EXPECT_TRUE(WaitForPage("document.querySelector('img').complete && document.querySelector('img').naturalWidth", "1"));
-  const auto waitFetch = [this](const std::string& Url, const std::string& Expected) {
-    Eval("window.fetched = null; fetch('" + Url +
-         "').then(r => r.text()).then(t => window.fetched = t, e => window.fetched = 'refused'); true");
-    return WaitForPage("window.fetched", Expected, 10);
+  const auto waitPicture = [this](const std::string& Url, const std::string& Expected) {
+    Eval("window.picture = null; var i = new Image(); i.onload = function () { window.picture = 'loaded'; };"
+         "i.onerror = function () { window.picture = 'refused'; }; i.src = '" + Url + "'; true");
+    return WaitForPage("window.picture", Expected, 10);
   };
-  EXPECT_TRUE(waitFetch("pevrana://document/note.txt", "\"inside\""));
-  EXPECT_TRUE(waitFetch("pevrana://document/%2e%2e/secret.txt", "\"refused\""));
-  EXPECT_TRUE(waitFetch("pevrana://document/..%2Fsecret.txt", "\"refused\""));
-  EXPECT_TRUE(waitFetch("pevrana://document/link.txt", "\"refused\""));
+  EXPECT_TRUE(waitPicture("pevrana://document/images/dot.png", "\"loaded\""));
+  EXPECT_TRUE(waitPicture("pevrana://document/%2e%2e/outside.png", "\"refused\""));
+  EXPECT_TRUE(waitPicture("pevrana://document/..%2Foutside.png", "\"refused\""));
+  EXPECT_TRUE(waitPicture("pevrana://document/link.png", "\"refused\""));
 
   // A fragment link scrolls within the page and keeps the generated page.
-  Eval("document.querySelector('a[href=\"#Pictures\"]').click(); true");
+  ASSERT_TRUE(ClickElement("a[href=\"#Pictures\"]"));
   Pump(0.5);
   EXPECT_EQ(Eval(InnerText("#content h1")), "\"Pictures\"");
 }

@@ -371,6 +371,7 @@ TEST_F(MenuTest, TitleAndFileActionsFollowTheDocument) {
 // Sets every control of the settings dialog to the opposite of its default.
 void ChangeEveryControl(TfrmSettings& Dialog) {
   Dialog.ckbOpenLinkInBrowser.set_active(false);
+  Dialog.ckbLoadRemoteImages.set_active(false);
   Dialog.ckbPDFPrintHeaderFooter.set_active(false);
   Dialog.rdbHeaderString.set_active(true);
   Dialog.edtHeaderString.set_text(" head ");
@@ -389,8 +390,10 @@ TEST_F(MenuTest, SettingsDialogStoresOnlyOnOk) {
       if (frmSettings == nullptr) return static_cast<int>(Gtk::RESPONSE_CANCEL);
       // The defaults as read from the settings, with the language's captions.
       seen = {frmSettings->get_title(), frmSettings->ckbOpenLinkInBrowser.get_label(),
+              frmSettings->ckbLoadRemoteImages.get_label(),
               frmSettings->rdbHeaderString.get_label(), frmSettings->btnCancel.get_label(),
               std::to_string(frmSettings->ckbOpenLinkInBrowser.get_active()) +
+                  std::to_string(frmSettings->ckbLoadRemoteImages.get_active()) +
                   std::to_string(frmSettings->ckbPDFPrintHeaderFooter.get_active()) +
                   std::to_string(frmSettings->rdbHeaderFileName.get_active()) +
                   std::to_string(frmSettings->rdbFooterString.get_active()) +
@@ -403,11 +406,13 @@ TEST_F(MenuTest, SettingsDialogStoresOnlyOnOk) {
     Activate("settings");
     Pump(0.2);
     EXPECT_EQ(seen, (std::vector<std::string>{"Pevrana Settings", "Open web links in the default browser",
-                                              "Custom text", "Cancel", "11111"}));
+                                              "Load images from secure web addresses (https)",
+                                              "Custom text", "Cancel", "111111"}));
     TAppSettings stored = StoredSettings();
     if (!ok) {
       // Nothing was written: the defaults stand and no row exists.
       EXPECT_TRUE(stored.GetOpenLinkInBrowser());
+      EXPECT_TRUE(stored.GetLoadRemoteImages());
       EXPECT_TRUE(stored.GetPrintPDFHeaderFooter());
       EXPECT_EQ(stored.GetPDFHeaderType(), 0);
       EXPECT_EQ(stored.GetString("PDFHeaderType", "none"), "none");
@@ -415,6 +420,7 @@ TEST_F(MenuTest, SettingsDialogStoresOnlyOnOk) {
       EXPECT_EQ(stored.GetString("PDFFooterString", "none"), "none");
     } else {
       EXPECT_FALSE(stored.GetOpenLinkInBrowser());
+      EXPECT_FALSE(stored.GetLoadRemoteImages());
       EXPECT_FALSE(stored.GetPrintPDFHeaderFooter());
       EXPECT_EQ(stored.GetPDFHeaderType(), 1);
       EXPECT_EQ(stored.GetPDFHeaderString(), " head ");

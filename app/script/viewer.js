@@ -1,0 +1,83 @@
+// The viewer's own script in the shown page. It runs apart from the page's scripts, which can
+// neither see its message channel nor call its functions. It puts a copy button on every code
+// block of the document: the reader's click sends the block's text to the viewer, which places
+// it on the clipboard. It also tells the viewer when the page's security policy has blocked
+// something that the document asked for. The document element is rewritten in place when the
+// file changes, so the buttons are added again whenever its children change.
+(function () {
+  "use strict";
+
+  var channel = window.webkit.messageHandlers.pevrana;
+  // The viewer refuses longer texts as well (it counts UTF-8 bytes).
+  var maxCopyLength = 1048576;
+
+  var blocked = 0;
+  document.addEventListener("securitypolicyviolation", function () {
+    blocked += 1;
+    if (blocked === 1) {
+      channel.postMessage({ blocked: blocked });
+    }
+  }, true);
+
+  function addButton(pre, captions) {
+    if (pre.querySelector(":scope > button.copy-code")) {
+      return;
+    }
+    var button = document.createElement("button");
+    button.type = "button";
+    button.className = "copy-code";
+    button.title = captions.copy;
+    button.setAttribute("aria-label", captions.copy);
+    button.textContent = captions.copy;
+    button.addEventListener("click", function (event) {
+      event.preventDefault();
+      if (!event.isTrusted) {
+        return;  // only the reader's own click copies
+      }
+      var code = pre.querySelector("code");
+      var text = (code || pre).innerText;
+      if (text.length > maxCopyLength) {
+        return;
+      }
+      channel.postMessage({ code: text });
+      button.classList.add("copied");
+      button.textContent = captions.copied;
+      window.setTimeout(function () {
+        button.classList.remove("copied");
+        button.textContent = captions.copy;
+      }, 1200);
+    });
+    pre.classList.add("has-copy");
+    pre.appendChild(button);
+  }
+
+  function watch() {
+    var content = document.getElementById("content");
+    if (!content) {
+      return;
+    }
+    var japanese = /^ja\b/i.test(document.documentElement.lang || "");
+    var captions = {
+      copy: japanese ? "\u30B3\u30D4\u30FC" : "Copy",
+      copied: japanese ? "\u30B3\u30D4\u30FC\u3057\u307E\u3057\u305F" : "Copied"
+    };
+    function decorate() {
+      content.querySelectorAll("pre").forEach(function (pre) { addButton(pre, captions); });
+    }
+    decorate();
+    new MutationObserver(function (records) {
+      for (var i = 0; i < records.length; i++) {
+        if (records[i].target === content) {
+          decorate();
+          return;
+        }
+      }
+    }).observe(content, { childList: true });
+  }
+
+  if (document.readyState === "loading") {
+    document.addEventListener("DOMContentLoaded", watch);
+  } else {
+    watch();
+  }
+})();

@@ -1,0 +1,134 @@
+// The locked-down part of the embedded browser: the settings a document viewer does without, the
+// policies and the viewer's script of the served pages, and which requests of the page go on.
+#include "shell/CustomBrowser.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+#include <utility>
+
+#include "shell/PageSecurity.h"
+
+namespace pevrana {
+
+namespace {
+
+// Settings a document viewer has no use for, each switched off where this WebKit still has it.
+constexpr const char* UnneededSettings[] = {
+    "enable-developer-extras",
+    "javascript-can-access-clipboard",
+    "javascript-can-open-windows-automatically",
+    "allow-file-access-from-file-urls",
+    "allow-universal-access-from-file-urls",
+    "allow-top-navigation-to-data-urls",
+    "enable-webgl",
+    "enable-webaudio",
+    "enable-media-stream",
+    "enable-mock-capture-devices",
+    "enable-webrtc",
+    "enable-encrypted-media",
+    "enable-html5-local-storage",
+    "enable-html5-database",
+    "enable-hyperlink-auditing",
+    "enable-dns-prefetching",
+    "enable-plugins",
+    "enable-java",
+    "enable-offline-web-application-cache",
+    "enable-write-console-messages-to-stdout",
+};
+
+// Features of the page that reach the network outside the content security policy: opening
+// connections and looking up names for the hosts that a document names.
+constexpr const char* UnneededFeatures[] = {
+    "LinkPreconnect",
+    "LinkPreconnectEarlyHints",
+    "LinkDNSPrefetch",
+    "LinkPrefetch",
+};
+
+// The longest part of a refused address written to the log.
+constexpr size_t LoggedAddressLength = 120;
+
+}  // namespace
+
+void TCustomBrowser::SetSecurityPolicy(std::string GeneratedPage, std::string OtherPages) {
+  FGeneratedPagePolicy = std::move(GeneratedPage);
+  FOtherPagePolicy = std::move(OtherPages);
+}
+
+void TCustomBrowser::SetViewerScript(const std::string& Source) {
+  webkit_user_content_manager_remove_all_scripts(FContentManager);
+  // Only the generated page gets the script; pages reached from it do not.
+  const gchar* const allowList[] = {FGeneratedPageUri.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      Source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ViewerWorld, allowList, nullptr);
+  webkit_user_content_manager_add_script(FContentManager, script);
+  webkit_user_script_unref(script);
+}
+
+bool TCustomBrowser::TakeReaderPress() {
+  return std::exchange(FReaderPressPending, false);
+}
+
+void TCustomBrowser::LockDownSettings() {
+  WebKitSettings* settings = webkit_web_view_get_settings(FView);
+  GObjectClass* type = G_OBJECT_GET_CLASS(settings);
+  for (const char* name : UnneededSettings) {
+    const GParamSpec* property = g_object_class_find_property(type, name);
+    if (property != nullptr && (property->flags & G_PARAM_DEPRECATED) == 0) {
+      g_object_set(settings, name, FALSE, nullptr);
+    }
+  }
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    const std::string_view identifier = webkit_feature_get_identifier(feature);
+    if (std::find(std::begin(UnneededFeatures), std::end(UnneededFeatures), identifier) !=
+        std::end(UnneededFeatures)) {
+      webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+  }
+  webkit_feature_list_unref(features);
+}
+
+bool TCustomBrowser::AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri,
+                                  bool NewWindow) {
+  TRequestOrigin origin = TRequestOrigin::Page;
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(Action);
+  if (!NewWindow && (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD ||
+                     type == WEBKIT_NAVIGATION_TYPE_RELOAD)) {
+    origin = TRequestOrigin::History;
+  } else if (!NewWindow && FViewerLoads > 0 && Uri == FViewerLoadUri) {
+    origin = TRequestOrigin::Viewer;  // asked again when the load moves to another web process
+  }
+  switch (RuleForRequest(origin, webkit_navigation_action_is_user_gesture(Action),
+                         FReaderPressPending)) {
+    case TRequestRule::Follow:
+      return true;
+    case TRequestRule::FollowAsClick:
+      FReaderPressPending = false;
+      return true;
+    case TRequestRule::Refuse:
+      break;
+  }
+  g_message("Refused a %s that the reader did not click: %s",
+            NewWindow ? "new window" : "navigation", Uri.substr(0, LoggedAddressLength).c_str());
+  return false;
+}
+
+void TCustomBrowser::ExpectViewerLoad(const std::string& Uri) {
+  if (Uri != FViewerLoadUri) {
+    FViewerLoadUri = Uri;
+    FViewerLoads = 0;
+  }
+  // A load replaced before it commits leaves one more; the page may then load itself once.
+  ++FViewerLoads;
+}
+
+gboolean TCustomBrowser::ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self) {
+  static_cast<TCustomBrowser*>(Self)->FReaderPressPending = true;
+  return FALSE;  // the view handles the press as usual
+}
+
+}  // namespace pevrana
