@@ -39,6 +39,8 @@ class TMarkdownConverter : public TWikiConverter {
  protected:
   void ParseWikiText(std::u16string_view wikiText) override;
   void ParseHeaderOnly(std::u16string_view wikiText) override;
+  const THtmlEntities& HtmlEntities() const override { return FHtmlEntities; }
+  char16_t PageAliasSeparator() const override { return u'|'; }
 
   // --- Block pass ---
   struct TBlockState;

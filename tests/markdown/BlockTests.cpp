@@ -99,5 +99,42 @@ TEST(MarkdownBlocks, RootHeadingsAreRegisteredWithTheirFirstLine) {
   EXPECT_EQ(converter.Header().HeaderList()[1]->Line, 2);
 }
 
+TEST(MarkdownBlocks, HeadingsCarryTheTextTheReaderSees) {
+  struct TCase {
+    std::string_view Markdown;
+    std::u16string_view Id;  // made from the source text, as before
+    std::u16string_view ShownText;
+  };
+  const TCase cases[] = {
+      {"# [Open](x.md) and **bold** `code()` &amp; more", u"Openxmd-and-bold-code-amp-more",
+       u"Open and bold code() & more"},
+      {"## ![Logo *big*](l.png \"t\") Title", u"Logo-biglpng-t-Title", u"Logo big Title"},
+      {"# Note[^1] here\n\n[^1]: The note.", u"Note1-here", u"Note here"},
+      {"# <span class=\"x\">Raw</span> tags <!-- not shown -->", u"span-classxRawspan-tags----not-shown---",
+       u"Raw tags"},
+      {"# &copy; &#x41;&#66; \\*stars\\* a < b", u"copy-x4166-stars-a--b", u"\u00A9 AB *stars* a < b"},
+      {"# [[Page]] and [[alias|https://x.org]]", u"Page-and-aliashttpsxorg", u"Page and alias"},
+      {"Under _line_\n===", u"Under-_line_", u"Under line"},
+      {"#   Spaces   inside  ", u"Spaces---inside", u"Spaces inside"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Markdown);
+    TMarkdownConverter converter;
+    converter.SetGiveIdToHeader(true);
+    converter.WikiToHtml(Utf8ToUtf16(c.Markdown));
+    const auto& items = converter.Header().HeaderList();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(Utf16ToUtf8(items[0]->Id), Utf16ToUtf8(c.Id));
+    EXPECT_EQ(Utf16ToUtf8(items[0]->ShownText), Utf16ToUtf8(c.ShownText));
+  }
+
+  // Reading the headings alone shows the same text.
+  TMarkdownConverter converter;
+  converter.SetGiveIdToHeader(true);
+  converter.SetHeader(u"text\n\n# [Open](x.md) and **bold** `code()` &amp; more");
+  ASSERT_EQ(converter.Header().HeaderList().size(), 1u);
+  EXPECT_EQ(converter.Header().HeaderList()[0]->ShownText, u"Open and bold code() & more");
+}
+
 }  // namespace
 }  // namespace pevrana::testing
