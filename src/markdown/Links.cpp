@@ -30,22 +30,12 @@ class TInlineTargetReader {
   TInlineTargetReader(std::u16string_view source, int& p) : FSource(source), FP(p) {}
 
   std::unique_ptr<TLinkDefinition> Read() {
-    if (!SkipWhite()) return nullptr;
     auto link = std::make_unique<TLinkDefinition>();
+    if (!SkipWhite()) return nullptr;
     if (!(At(FP) == u'<' ? ReadPointedDestination(link->Destination) : ReadDestination(link->Destination)))
       return nullptr;
     if (!SkipWhite()) return nullptr;
-    const char16_t closer = markdown::TitleCloser(At(FP));
-    if (closer != u'\0') {
-      const size_t end = markdown::FindTitleEnd(FSource, Index(FP + 1), closer);
-      if (end == std::u16string_view::npos) {
-        FP = Length() + 1;
-        return nullptr;
-      }
-      link->Title = FSource.substr(Index(FP + 1), end - Index(FP + 1));
-      FP = Position(end) + 1;
-      if (!SkipWhite()) return nullptr;
-    }
+    if (markdown::TitleCloser(At(FP)) != u'\0' && !(ReadTitle(link->Title) && SkipWhite())) return nullptr;
     if (At(FP) != u')') return nullptr;
     link->EndPosition = FP;
     return link;
@@ -57,9 +47,8 @@ class TInlineTargetReader {
   int Length() const { return static_cast<int>(FSource.size()); }
   static size_t Index(int position) { return static_cast<size_t>(position) - 1; }
   static int Position(size_t index) { return static_cast<int>(index) + 1; }
-  char16_t At(int position) const { return CharAt(FSource, position); }
-  static char16_t CharAt(std::u16string_view text, int position) {
-    return position >= 1 && static_cast<size_t>(position) <= text.size() ? text[Index(position)] : u'\0';
+  char16_t At(int position) const {
+    return position >= 1 && position <= Length() ? FSource[Index(position)] : u'\0';
   }
 
   // Counts a line break; false when it is one more than a link target may hold.
@@ -81,6 +70,19 @@ class TInlineTargetReader {
     if (!markdown::IsClosedDestination(FSource, end)) return false;
     destination.assign(FSource.substr(from, end - from));
     ++FP;
+    return true;
+  }
+
+  // From the opening delimiter at P through the first closing one that no backslash escapes.
+  bool ReadTitle(std::u16string& title) {
+    const size_t from = Index(FP + 1);
+    const size_t end = markdown::FindTitleEnd(FSource, from, markdown::TitleCloser(At(FP)));
+    if (end == std::u16string_view::npos) {
+      FP = Length() + 1;
+      return false;
+    }
+    title.assign(FSource.substr(from, end - from));
+    FP = Position(end) + 1;
     return true;
   }
 
