@@ -94,6 +94,7 @@ void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
   FHeader.Clear();
+  FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
   ParseBlockNode(*FRoot);
 }
