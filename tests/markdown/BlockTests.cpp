@@ -1,5 +1,6 @@
 // The block rules for headings, thematic breaks, code blocks, block quotes and paragraphs.
 #include "MarkdownTestSupport.h"
+#include "support/HeadingCases.h"
 
 namespace pevrana::testing {
 namespace {
@@ -100,12 +101,7 @@ TEST(MarkdownBlocks, RootHeadingsAreRegisteredWithTheirFirstLine) {
 }
 
 TEST(MarkdownBlocks, HeadingsCarryTheTextTheReaderSees) {
-  struct TCase {
-    std::string_view Markdown;
-    std::u16string_view Id;  // made from the source text, as before
-    std::u16string_view ShownText;
-  };
-  const TCase cases[] = {
+  ExpectHeadings({
       {"# [Open](x.md) and **bold** `code()` &amp; more", u"Openxmd-and-bold-code-amp-more",
        u"Open and bold code() & more"},
       {"## ![Logo *big*](l.png \"t\") Title", u"Logo-biglpng-t-Title", u"Logo big Title"},
@@ -116,17 +112,7 @@ TEST(MarkdownBlocks, HeadingsCarryTheTextTheReaderSees) {
       {"# [[Page]] and [[alias|https://x.org]]", u"Page-and-aliashttpsxorg", u"Page and alias"},
       {"Under _line_\n===", u"Under-_line_", u"Under line"},
       {"#   Spaces   inside  ", u"Spaces---inside", u"Spaces inside"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Markdown);
-    TMarkdownConverter converter;
-    converter.SetGiveIdToHeader(true);
-    converter.WikiToHtml(Utf8ToUtf16(c.Markdown));
-    const auto& items = converter.Header().HeaderList();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(Utf16ToUtf8(items[0]->Id), Utf16ToUtf8(c.Id));
-    EXPECT_EQ(Utf16ToUtf8(items[0]->ShownText), Utf16ToUtf8(c.ShownText));
-  }
+  }, [] { return std::make_unique<TMarkdownConverter>(); });
 
   // Reading the headings alone shows the same text.
   TMarkdownConverter converter;

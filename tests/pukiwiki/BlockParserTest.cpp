@@ -1,4 +1,5 @@
 #include "PukiwikiTestSupport.h"
+#include "support/HeadingCases.h"
 
 namespace pevrana {
 namespace {
@@ -134,30 +135,18 @@ TEST(PukiwikiBlock, HeadingsCarryTheTextTheReaderSees) {
       R"({"FormatVersion": 1, "Plugin": {"Name": "arrow"}, "Process": {"Kind": "fixed",
           "Value": "<!-- arrow --><i class=\"a\">&rarr;</i>"}})",
   });
-  struct TCase {
-    std::string_view Source;
-    std::u16string_view Id;  // made from the source text, as before
-    std::u16string_view ShownText;
-  };
-  const TCase cases[] = {
+  testing::ExpectHeadings({
       {"*''Bold'' [[Page]] &color(red){Red};", u"Bold-Page-colorredRed", u"Bold Page Red"},
       {"**'''Italic''' %%gone%% &amp; &#65;", u"Italic-gone-amp-65", u"Italic gone & A"},
       {"*Note((the note)) end", u"Notethe-note-end", u"Note end"},
       {"*[[alias>http://example.com]] and [[Text>Page]]", u"aliashttpexamplecom-and-TextPage", u"alias and Text"},
       {"*Go &arrow; there &heart;", u"Go-arrow-there-heart", u"Go \u2192 there \u2764"},
       {"*a <b> c", u"a-b-c", u"a <b> c"},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Source);
-    TPukiwikiConverter converter;
-    converter.SetGiveIdToHeader(true);
-    converter.SetPlugins(&plugins);
-    converter.WikiToHtml(Utf8ToUtf16(c.Source));
-    const auto& items = converter.Header().HeaderList();
-    ASSERT_EQ(items.size(), 1u);
-    EXPECT_EQ(Utf16ToUtf8(items[0]->Id), Utf16ToUtf8(c.Id));
-    EXPECT_EQ(Utf16ToUtf8(items[0]->ShownText), Utf16ToUtf8(c.ShownText));
-  }
+  }, [&plugins] {
+    auto converter = std::make_unique<TPukiwikiConverter>();
+    converter->SetPlugins(&plugins);
+    return converter;
+  });
 }
 
 TEST(PukiwikiBlock, ConvertBlockTextGivesNoIds) {
