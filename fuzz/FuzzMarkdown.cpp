@@ -1,21 +1,12 @@
-// Feeds arbitrary bytes to the Markdown converter, decoded as the viewer decodes a file.
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-
+// Feeds arbitrary bytes to the Markdown converter.
+#include "FuzzConversion.h"
 #include "markdown/MarkdownConverter.h"
-#include "text/Utf.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  pevrana::TMarkdownConverter converter;
+  // One converter for every input, as the viewer keeps one: each conversion starts from nothing,
+  // and the table of character references is built once rather than per input.
+  static pevrana::TMarkdownConverter converter;
   converter.SetGiveIdToHeader(true);
-  const std::u16string text = pevrana::DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
-  try {
-    const std::u16string html = converter.WikiToHtml(text);
-    (void)pevrana::Utf16ToUtf8(html);
-  } catch (const pevrana::TConvertError&) {
-    // A consistency guard that fires is a finding of its own: report it as a crash.
-    __builtin_trap();
-  }
+  pevrana::fuzzing::Convert(converter, data, size);
   return 0;
 }

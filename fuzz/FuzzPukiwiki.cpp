@@ -1,15 +1,12 @@
 // Feeds arbitrary bytes to the PukiWiki converter, decoded as the viewer decodes a file, with a
 // small plug-in table so that block and inline calls are expanded too.
-#include <cstddef>
-#include <cstdint>
 #include <memory>
-#include <string_view>
 
+#include "FuzzConversion.h"
 #include "plugins/PluginTable.h"
 #include "plugins/WikiPlugin.h"
 #include "pukiwiki/PukiwikiConverter.h"
 #include "text/Unicode.h"
-#include "text/Utf.h"
 
 namespace {
 
@@ -43,14 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static pevrana::TPukiwikiConverter converter;
   converter.SetGiveIdToHeader(true);
   converter.SetPlugins(&Plugins());
-  const std::u16string text = pevrana::DecodeText(std::string_view(reinterpret_cast<const char*>(data), size));
-  try {
-    const std::u16string html = converter.WikiToHtml(text);
-    (void)pevrana::Utf16ToUtf8(html);
-    converter.SetHeader(text);
-  } catch (const pevrana::TConvertError&) {
-    // A consistency guard that fires is a finding of its own: report it as a crash.
-    __builtin_trap();
-  }
+  pevrana::fuzzing::Convert(converter, data, size);
   return 0;
 }

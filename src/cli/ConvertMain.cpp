@@ -76,7 +76,7 @@ int Run(const TConvertOptions& options) {
     if (options.Toc) {
       for (const auto& item : converter->Header().HeaderList())
         std::cout << item->Level << '\t' << Utf16ToUtf8(item->Id) << '\t' << item->Line << '\t'
-                  << Utf16ToUtf8(item->Caption) << '\n';
+                  << Utf16ToUtf8(item->ShownText) << '\n';
     } else {
       std::cout << Utf16ToUtf8(html);
     }

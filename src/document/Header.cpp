@@ -8,10 +8,7 @@ namespace pevrana {
 namespace {
 
 // Characters an identifier may not contain.
-const Pattern& IdInvalidCharRegex() {
-  static const Pattern pattern(uR"([\x00-\x2c./\x3a-\x40\x5b-\x5e`\x7b-\x7e])");
-  return pattern;
-}
+PEVRANA_PATTERN(IdInvalidCharRegex, uR"([\x00-\x2c./\x3a-\x40\x5b-\x5e`\x7b-\x7e])")
 
 }  // namespace
 

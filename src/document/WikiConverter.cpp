@@ -1,5 +1,6 @@
 #include "document/WikiConverter.h"
 
+#include "document/ShownText.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 
@@ -112,7 +113,9 @@ TWikiConverter::~TWikiConverter() = default;
 
 std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
   FRoot.reset();
+  FHeadingNodes.clear();
   ParseWikiText(wikiText);
+  SetShownTexts();
   std::u16string html;
   if (!FRoot) return html;
   // Markup is usually a little longer than its source: room for that saves regrowing the text.
@@ -123,7 +126,18 @@ std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
 
 void TWikiConverter::SetHeader(std::u16string_view wikiText) {
   FRoot.reset();
+  FHeadingNodes.clear();
   ParseHeaderOnly(wikiText);
+  // Only the headings go through the inline pass; no footnote registry is open here, so their
+  // footnote marks stay text.
+  for (const auto& [item, node] : FHeadingNodes) ParseInlineNode(*node);
+  SetShownTexts();
+}
+
+void TWikiConverter::SetShownTexts() {
+  const TShownTextRules rules{HtmlEntities(), PageAliasSeparator()};
+  for (const auto& [item, node] : FHeadingNodes) item->ShownText = ShownText(*node, rules);
+  FHeadingNodes.clear();
 }
 
 void TWikiConverter::ParseInlineNode(TWikiNode&) {}
@@ -174,8 +188,9 @@ void TWikiConverter::AddHeading(TWikiNode& node, int line) {
   item->Caption = node.Text();
   item->Level = HeadingLevel(node.NodeType());
   item->Line = line;
-  const THeaderItem& added = FHeader.Add(std::move(item));
+  THeaderItem& added = FHeader.Add(std::move(item));
   node.SetAttribute(u"id", added.Id);
+  FHeadingNodes.emplace_back(&added, &node);
 }
 
 void TWikiConverter::AddFootnoteSection(TWikiNode& root) {

@@ -8,9 +8,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "document/Footnote.h"
 #include "document/Header.h"
+#include "document/HtmlEntities.h"
 #include "document/WikiNode.h"
 #include "plugins/PluginTable.h"
 
@@ -65,6 +68,10 @@ class TWikiConverter {
   virtual void ParseWikiText(std::u16string_view wikiText) = 0;
   virtual void ParseHeaderOnly(std::u16string_view wikiText) = 0;
   virtual void ParseInlineNode(TWikiNode& node);
+  // The named character references of the notation.
+  virtual const THtmlEntities& HtmlEntities() const = 0;
+  // The character between the text and the page of a page link.
+  virtual char16_t PageAliasSeparator() const = 0;
 
   // Text operations shared by the parsers; positions count UTF-16 code units from 1.
   static char16_t CharAt(std::u16string_view text, int position);
@@ -100,6 +107,11 @@ class TWikiConverter {
 
  private:
   void WriteNode(const TWikiNode& node, std::u16string& out) const;
+  // Gives each heading of the last parse the text the reader sees, once its node is converted.
+  void SetShownTexts();
+
+  // The heading items of the current parse with their nodes, until SetShownTexts has run.
+  std::vector<std::pair<THeaderItem*, TWikiNode*>> FHeadingNodes;
 };
 
 }  // namespace pevrana

@@ -1,12 +1,11 @@
 // The line loop of the block pass: the order of the block rules, headings, thematic breaks, code
 // blocks, block quotes and paragraphs, and the closing of open blocks.
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
 #include "markdown/MarkdownConverter.h"
+#include "text/Lines.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -14,36 +13,6 @@ namespace pevrana {
 using namespace markdown;
 
 namespace markdown {
-
-void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
-  lines.clear();
-  const size_t count = text.size();
-  lines.reserve(count / 40 + 1);
-  size_t start = 0;
-  size_t i = 0;
-  const char16_t* data = text.data();
-  while (i < count) {
-    // Skips four code units at a time while none of them is CR or LF (or any other unit below 14).
-    while (i + 4 <= count) {
-      uint64_t units;
-      std::memcpy(&units, data + i, sizeof units);
-      if (((units - 0x000E000E000E000EULL) & ~units & 0x8000800080008000ULL) != 0) break;
-      i += 4;
-    }
-    if (i >= count) break;
-    const char16_t ch = text[i];
-    if (ch > u'\r') {
-      ++i;
-    } else if (ch == u'\n' || ch == u'\r') {
-      lines.push_back(text.substr(start, i - start));
-      if (ch == u'\r' && i + 1 < count && text[i + 1] == u'\n') ++i;
-      start = ++i;
-    } else {
-      ++i;
-    }
-  }
-  if (start < count) lines.push_back(text.substr(start));
-}
 
 std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer) {
   size_t lead = 0;

@@ -75,9 +75,6 @@ inline void AppendLineTo(std::u16string& text, std::u16string_view line) {
   text += line;
 }
 
-// Splits Text at CR LF, LF or CR; a final line break does not make an extra empty line.
-void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
-
 // The line with its leading tabs expanded; Buffer holds the expansion when one is needed.
 std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer);
 

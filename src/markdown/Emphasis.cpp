@@ -117,7 +117,7 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
   const int runLength = scan.RunLast - pos + 1;
   const int runStart = scan.RunFirst;
   if (!CanOpenEmphasis(source, runStart, pos + runLength - 1, mark)) return false;
-  if (FInlineBudget < 0) return false;
+  if (FInlineBudget.Exhausted()) return false;
   // Only a run that can close ends an emphasis; without one after this run there is no end, and
   // the text need not be searched.
   int& lastCloser = scan.LastCloserRun[mark == u'*' ? 0 : 1];
@@ -149,13 +149,11 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
 
   int p = pos + runLength;
   while (p <= length) {
-    if (--FInlineBudget < 0) return false;
+    if (!FInlineBudget.Spend(1)) return false;
     const char16_t ch = NextUnescapedChar(source, p);
     if (p > length) break;
-    if (ch == u'`') {
-      const int run = CountRun(source, u'`', p);
-      const int closing = FindCodeSpanEnd(scan, p + run, run);
-      p = closing > 0 ? closing + run : p + 1;
+    if (ch == u'`' || ch == u'<') {
+      p = SkipCodeSpanOrTag(scan, p);
       continue;
     }
     if (ch == u'[') {
@@ -164,12 +162,6 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
       const std::unique_ptr<TLinkDefinition> link = ParseLink(scan, p, false);
       scan.SearchingEmphasis = searching;
       p = link ? link->EndPosition + 1 : p + 1;
-      continue;
-    }
-    if (ch == u'<') {
-      int end = ScanHtmlTag(scan, p);
-      if (end == 0) end = FindAutolinkEnd(scan, p);
-      p = end > 0 ? end + 1 : p + 1;
       continue;
     }
     if (ch != u'*' && ch != u'_') {
@@ -188,7 +180,7 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
     }
     int remaining = run;
     for (size_t i = stack.size(); i-- > bottom;) {
-      if (--FInlineBudget < 0) return false;
+      if (!FInlineBudget.Spend(1)) return false;
       TDelimiter& opener = stack[i];
       if (opener.Mark != ch || !MatchesRuleOfThree(opener, canOpen, remaining)) continue;
       const int m = opener.Length;

@@ -4,6 +4,7 @@
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
+#include "markdown/LinkTarget.h"
 #include "markdown/MarkdownConverter.h"
 #include "text/Unicode.h"
 
@@ -13,34 +14,13 @@ using namespace markdown;
 
 namespace {
 
-const Pattern& CommentEndRegex() {
-  static const Pattern pattern(uR"(-->)", Pattern::CaseInsensitive);
-  return pattern;
-}
-const Pattern& ProcessingEndRegex() {
-  static const Pattern pattern(uR"(\?>)", Pattern::CaseInsensitive);
-  return pattern;
-}
-const Pattern& DeclarationEndRegex() {
-  static const Pattern pattern(uR"(>)", Pattern::CaseInsensitive);
-  return pattern;
-}
-const Pattern& CdataEndRegex() {
-  static const Pattern pattern(uR"(\]\]>)", Pattern::CaseInsensitive);
-  return pattern;
-}
-const Pattern& ScriptEndRegex() {
-  static const Pattern pattern(uR"(</script>)", Pattern::CaseInsensitive);
-  return pattern;
-}
-const Pattern& StyleEndRegex() {
-  static const Pattern pattern(uR"(</style>)", Pattern::CaseInsensitive);
-  return pattern;
-}
-const Pattern& PreEndRegex() {
-  static const Pattern pattern(uR"(</pre>)", Pattern::CaseInsensitive);
-  return pattern;
-}
+PEVRANA_PATTERN(CommentEndRegex, uR"(-->)", Pattern::CaseInsensitive)
+PEVRANA_PATTERN(ProcessingEndRegex, uR"(\?>)", Pattern::CaseInsensitive)
+PEVRANA_PATTERN(DeclarationEndRegex, uR"(>)", Pattern::CaseInsensitive)
+PEVRANA_PATTERN(CdataEndRegex, uR"(\]\]>)", Pattern::CaseInsensitive)
+PEVRANA_PATTERN(ScriptEndRegex, uR"(</script>)", Pattern::CaseInsensitive)
+PEVRANA_PATTERN(StyleEndRegex, uR"(</style>)", Pattern::CaseInsensitive)
+PEVRANA_PATTERN(PreEndRegex, uR"(</pre>)", Pattern::CaseInsensitive)
 
 // "</" + Tag + ">" for the three raw-text tags.
 const Pattern& RawTextEndRegex(std::u16string_view tag) {
@@ -215,16 +195,8 @@ int TMarkdownConverter::ParseLinkDefinition(std::u16string_view text, TTitleScan
   position = skipSpace(position + 1);
   std::u16string_view destination;
   if (position < size && text[position] == u'<') {
-    size_t end = position + 1;
-    for (;; ++end) {
-      if (end >= size || text[end] == u'\r') return 0;
-      if (text[end] == u'\\') {
-        ++end;
-        if (end < size && text[end] == u'\r') return 0;
-        continue;
-      }
-      if (text[end] == u'>') break;
-    }
+    const size_t end = FindPointedDestinationEnd(text, position + 1);
+    if (!IsClosedDestination(text, end)) return 0;
     destination = text.substr(position + 1, end - position - 1);
     position = end + 1;
     if (position >= size || !IsDefinitionSpace(text[position])) return 0;
@@ -246,10 +218,10 @@ int TMarkdownConverter::ParseLinkDefinition(std::u16string_view text, TTitleScan
   int result = titleLineStart;
   const char16_t opener = position < size ? text[position] : u'\0';
   if (position < size) {
-    if (opener != u'"' && opener != u'\'' && opener != u'(') {
+    const char16_t closer = TitleCloser(opener);
+    if (closer == u'\0') {
       if (onDestinationLine) return 0;
     } else {
-      const char16_t closer = opener == u'(' ? u')' : opener;
       const size_t titleStart = position + 1;
       // The first unescaped closing delimiter from TitleStart on (remembered per definition text).
       size_t close = std::u16string_view::npos;
@@ -259,16 +231,7 @@ int TMarkdownConverter::ParseLinkDefinition(std::u16string_view text, TTitleScan
           startPointer >= scan->Start && (scan->Found == nullptr || startPointer <= scan->Found)) {
         if (scan->Found != nullptr) close = static_cast<size_t>(scan->Found - text.data());
       } else {
-        for (size_t i = titleStart; i < size; ++i) {
-          if (text[i] == u'\\') {
-            ++i;
-            continue;
-          }
-          if (text[i] == closer) {
-            close = i;
-            break;
-          }
-        }
+        close = FindTitleEnd(text, titleStart, closer);
         if (scan != nullptr) {
           scan->TextEnd = text.data() + size;
           scan->Start = startPointer;

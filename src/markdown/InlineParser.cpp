@@ -13,42 +13,19 @@ namespace pevrana {
 
 namespace markdown {
 
-const Pattern& UriAutolinkRegex() {
-  static const Pattern p(uR"(^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\x00-\x20<>]*$)");
-  return p;
-}
+PEVRANA_PATTERN(UriAutolinkRegex, uR"(^[A-Za-z][A-Za-z0-9+.-]{1,31}:[^\x00-\x20<>]*$)")
 
-const Pattern& EmailAutolinkRegex() {
-  static const Pattern p(
-      uR"(^[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)");
-  return p;
-}
+PEVRANA_PATTERN(EmailAutolinkRegex, uR"(^[a-zA-Z0-9.!#$%&'*+/=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)")
 
-const Pattern& BareUrlRegex() {
-  static const Pattern p(uR"(https?://(([a-z0-9][a-z0-9-]*[a-z0-9]\.)+[a-z]{2,})?[^\x00-\x20<>]*)",
-                         Pattern::CaseInsensitive);
-  return p;
-}
+PEVRANA_PATTERN(BareUrlRegex, uR"(https?://(([a-z0-9][a-z0-9-]*[a-z0-9]\.)+[a-z]{2,})?[^\x00-\x20<>]*)", Pattern::CaseInsensitive)
 
-const Pattern& DecimalReferenceRegex() {
-  static const Pattern p(uR"(^&#([0-9]{1,7});$)");
-  return p;
-}
+PEVRANA_PATTERN(DecimalReferenceRegex, uR"(^&#([0-9]{1,7});$)")
 
-const Pattern& HexReferenceRegex() {
-  static const Pattern p(uR"(^&#x([0-9A-F]{1,6});$)", Pattern::CaseInsensitive);
-  return p;
-}
+PEVRANA_PATTERN(HexReferenceRegex, uR"(^&#x([0-9A-F]{1,6});$)", Pattern::CaseInsensitive)
 
-const Pattern& LeadingSpacesRegex() {
-  static const Pattern p(uR"(^ +)", Pattern::Multiline);
-  return p;
-}
+PEVRANA_PATTERN(LeadingSpacesRegex, uR"(^ +)", Pattern::Multiline)
 
-const Pattern& TrailingBlanksRegex() {
-  static const Pattern p(uR"([ \t]+$)", Pattern::Multiline);
-  return p;
-}
+PEVRANA_PATTERN(TrailingBlanksRegex, uR"([ \t]+$)", Pattern::Multiline)
 
 }  // namespace markdown
 
@@ -158,18 +135,6 @@ int FindCloseOf(std::u16string_view source, markdown::TCloseSearch& memo, int fr
   memo.LastClose = p;
   return p;
 }
-
-// Keeps FInlineDepth right however a nested parse ends.
-class TDepthGuard {
- public:
-  explicit TDepthGuard(int& depth) : FDepth(depth) { ++FDepth; }
-  ~TDepthGuard() { --FDepth; }
-  TDepthGuard(const TDepthGuard&) = delete;
-  TDepthGuard& operator=(const TDepthGuard&) = delete;
-
- private:
-  int& FDepth;
-};
 
 }  // namespace
 
@@ -313,27 +278,18 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
     return;
   }
   const long long length = static_cast<long long>(text.size());
-  if (FInlineDepth == 0) {
-    // Work allowed for the nested parses and emphasis searches of this block: ample for any
-    // ordinary paragraph, linear in the size of a hostile one. The texts of the nested parses
-    // that are open at once are bounded alike, so that memory stays linear too.
-    FInlineBudget = 16 * length + std::min(length * length, 100000LL);
-    FInlineNestedChars = 0;
-    FInlineNestedLimit = 2 * length + (1 << 20);
-  } else {
-    FInlineBudget -= length;
-    if (FInlineDepth >= MaxInlineDepth || FInlineBudget < 0 || FInlineNestedChars + length > FInlineNestedLimit) {
-      FinishInlineText(node, std::move(text));
-      return;
-    }
+  const bool nested = FInlineDepth > 0;
+  if (!nested) {
+    FInlineBudget.StartBlock(length);
+  } else if (!FInlineBudget.Spend(length) || FInlineDepth >= MaxInlineDepth || !FInlineBudget.CanHoldNested(length)) {
+    FinishInlineText(node, std::move(text));
+    return;
   }
   TInlineScan scan(std::move(text));
   {
-    const long long held = FInlineDepth == 0 ? 0 : length;
-    FInlineNestedChars += held;
-    TDepthGuard depth(FInlineDepth);
+    markdown::TInlineBudget::THeldText held(FInlineBudget, nested ? length : 0);
+    markdown::TCounterGuard depth(FInlineDepth);
     ParseInlineScan(scan, node);
-    FInlineNestedChars -= held;
   }
   const size_t consumed = std::min(static_cast<size_t>(scan.Consumed), scan.Source.size());
   if (consumed == 0)
@@ -545,6 +501,17 @@ int TMarkdownConverter::FindAutolinkEnd(TInlineScan& scan, int pos) {
   return 0;
 }
 
+int TMarkdownConverter::SkipCodeSpanOrTag(TInlineScan& scan, int pos) {
+  if (scan.At(pos) == u'`') {
+    const int run = CountRun(scan.View(), u'`', pos);
+    const int closing = FindCodeSpanEnd(scan, pos + run, run);
+    return closing > 0 ? closing + run : pos + 1;
+  }
+  int end = ScanHtmlTag(scan, pos);
+  if (end == 0) end = FindAutolinkEnd(scan, pos);
+  return end > 0 ? end + 1 : pos + 1;
+}
+
 bool TMarkdownConverter::ParseAngleBracket(TInlineScan& scan, TWikiNode& node) {
   const int pos = scan.Pos;
   const size_t found = scan.Html.GreaterThan.Find(scan.View(), static_cast<size_t>(pos));
@@ -602,8 +569,7 @@ bool TMarkdownConverter::ParseFootnoteReference(TInlineScan& scan, TWikiNode& no
   const int from = pos + 2;
   const int close = FindCloseOf(scan.View(), scan.FootnoteClose, from, [](char16_t c, int) { return c == u']'; });
   if (close == 0) return false;
-  FInlineBudget -= close - from;
-  if (FInlineBudget < 0) return false;
+  if (!FInlineBudget.Spend(close - from)) return false;
   const std::u16string id = UnescapeText(scan.Slice(from, close - 1), false);
   auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
   if (FProbeDepth > 0) {
@@ -630,8 +596,7 @@ bool TMarkdownConverter::ParsePageLink(TInlineScan& scan, TWikiNode& node) {
   const int close = FindCloseOf(scan.View(), scan.PageLinkClose, from,
                                 [&scan](char16_t c, int p) { return c == u']' && scan.At(p + 1) == u']'; });
   if (close == 0) return false;
-  FInlineBudget -= close - from;
-  if (FInlineBudget < 0) return false;
+  if (!FInlineBudget.Spend(close - from)) return false;
   std::u16string target = UnescapeText(scan.Slice(from, close - 1), false);
   // A processed link to a listed page, with Caption as its text as it stands.
   auto listedPage = [](const std::u16string& href, std::u16string caption) {

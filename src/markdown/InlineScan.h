@@ -95,6 +95,18 @@ inline char16_t NextUnescaped(std::u16string_view source, int& pos) {
   }
 }
 
+// Keeps a counter (a nesting depth) raised for the life of a scope, however the scope ends.
+class TCounterGuard {
+ public:
+  explicit TCounterGuard(int& counter) : FCounter(counter) { ++FCounter; }
+  ~TCounterGuard() { --FCounter; }
+  TCounterGuard(const TCounterGuard&) = delete;
+  TCounterGuard& operator=(const TCounterGuard&) = delete;
+
+ private:
+  int& FCounter;
+};
+
 // The last answer of a search for a closing bracket, and where such searches are known to fail.
 struct TCloseSearch {
   int FailFrom = INT_MAX;

@@ -1,6 +1,7 @@
 // Links and images: the link text, inline destinations and titles, the reference forms, and the
 // rule that a link may not contain another link.
 #include "markdown/InlineScan.h"
+#include "markdown/LinkTarget.h"
 #include "markdown/MarkdownConverter.h"
 
 namespace pevrana {
@@ -22,6 +23,103 @@ bool MayHoldLink(std::u16string_view text) {
   return false;
 }
 
+// Reads the destination and optional title of an inline link from the 1-based P, the position
+// after the opening parenthesis, through the closing parenthesis; P is left where reading stopped.
+class TInlineTargetReader {
+ public:
+  TInlineTargetReader(std::u16string_view source, int& p) : FSource(source), FP(p) {}
+
+  std::unique_ptr<TLinkDefinition> Read() {
+    auto link = std::make_unique<TLinkDefinition>();
+    if (!SkipWhite()) return nullptr;
+    if (!(At(FP) == u'<' ? ReadPointedDestination(link->Destination) : ReadDestination(link->Destination)))
+      return nullptr;
+    if (!SkipWhite()) return nullptr;
+    if (markdown::TitleCloser(At(FP)) != u'\0' && !(ReadTitle(link->Title) && SkipWhite())) return nullptr;
+    if (At(FP) != u')') return nullptr;
+    link->EndPosition = FP;
+    return link;
+  }
+
+ private:
+  static constexpr int MaxLineBreaks = 1;
+
+  int Length() const { return static_cast<int>(FSource.size()); }
+  static size_t Index(int position) { return static_cast<size_t>(position) - 1; }
+  static int Position(size_t index) { return static_cast<int>(index) + 1; }
+  char16_t At(int position) const {
+    return position >= 1 && position <= Length() ? FSource[Index(position)] : u'\0';
+  }
+
+  // Counts a line break; false when it is one more than a link target may hold.
+  bool PassLineBreak() { return ++FLineBreaks <= MaxLineBreaks; }
+
+  bool SkipWhite() {
+    while (IsAsciiWhite(At(FP))) {
+      if (At(FP) == u'\r' && !PassLineBreak()) return false;
+      ++FP;
+    }
+    return true;
+  }
+
+  // "<", then everything up to the closing ">".
+  bool ReadPointedDestination(std::u16string& destination) {
+    const size_t from = Index(FP + 1);
+    const size_t end = markdown::FindPointedDestinationEnd(FSource, from);
+    FP = Position(end);
+    if (!markdown::IsClosedDestination(FSource, end)) return false;
+    destination.assign(FSource.substr(from, end - from));
+    ++FP;
+    return true;
+  }
+
+  // From the opening delimiter at P through the first closing one that no backslash escapes.
+  bool ReadTitle(std::u16string& title) {
+    const size_t from = Index(FP + 1);
+    const size_t end = markdown::FindTitleEnd(FSource, from, markdown::TitleCloser(At(FP)));
+    if (end == std::u16string_view::npos) {
+      FP = Length() + 1;
+      return false;
+    }
+    title.assign(FSource.substr(from, end - from));
+    FP = Position(end) + 1;
+    return true;
+  }
+
+  // Up to a space, a line break (passed over) or a closing parenthesis that balances none.
+  bool ReadDestination(std::u16string& destination) {
+    const int start = FP;
+    bool escaped = false;
+    int depth = 1;
+    int end = 0;
+    for (; FP <= Length(); ++FP) {
+      const char16_t c = At(FP);
+      if (c == u' ') break;
+      if (!escaped) {
+        if (c == u'\r') {
+          if (!PassLineBreak()) return false;
+          end = FP++;
+          break;
+        }
+        if (c == u'(') ++depth;
+        if (c == u')' && --depth == 0) break;
+      }
+      escaped = !escaped && c == u'\\';
+    }
+    if (end == 0) end = FP;
+    destination.assign(FSource.substr(Index(start), static_cast<size_t>(end - start)));
+    return true;
+  }
+
+  std::u16string_view FSource;
+  int& FP;
+  int FLineBreaks = 0;
+};
+
+std::unique_ptr<TLinkDefinition> ReadInlineTarget(std::u16string_view source, int& p) {
+  return TInlineTargetReader(source, p).Read();
+}
+
 bool HoldsAnchor(const TWikiNode& root) {
   std::vector<const TWikiNode*> pending{&root};
   while (!pending.empty()) {
@@ -32,18 +130,6 @@ bool HoldsAnchor(const TWikiNode& root) {
   }
   return false;
 }
-
-// Keeps a counter raised for the life of a scope.
-class TCounterGuard {
- public:
-  explicit TCounterGuard(int& counter) : FCounter(counter) { ++FCounter; }
-  ~TCounterGuard() { --FCounter; }
-  TCounterGuard(const TCounterGuard&) = delete;
-  TCounterGuard& operator=(const TCounterGuard&) = delete;
-
- private:
-  int& FCounter;
-};
 
 }  // namespace
 
@@ -67,18 +153,10 @@ int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
     const char16_t c = NextUnescapedChar(scan.View(), p);
     if (p > scan.Length) return giveUp();
     switch (c) {
-      case u'`': {
-        const int run = CountRun(scan.View(), u'`', p);
-        const int closing = FindCodeSpanEnd(scan, p + run, run);
-        p = closing > 0 ? closing + run : p + 1;
+      case u'`':
+      case u'<':
+        p = SkipCodeSpanOrTag(scan, p);
         break;
-      }
-      case u'<': {
-        int end = ScanHtmlTag(scan, p);
-        if (end == 0) end = FindAutolinkEnd(scan, p);
-        p = end > 0 ? end + 1 : p + 1;
-        break;
-      }
       case u'[': {
         const int inner = known[static_cast<size_t>(p)];
         if (inner > 0) {
@@ -111,17 +189,7 @@ int TMarkdownConverter::FindLabelEnd(TInlineScan& scan, int pos) {
     const char16_t c = NextUnescapedChar(scan.View(), p);
     if (p > scan.Length) return 0;
     if (c == u']') return p;
-    if (c == u'`') {
-      const int run = CountRun(scan.View(), u'`', p);
-      const int closing = FindCodeSpanEnd(scan, p + run, run);
-      p = closing > 0 ? closing + run : p + 1;
-    } else if (c == u'<') {
-      int end = ScanHtmlTag(scan, p);
-      if (end == 0) end = FindAutolinkEnd(scan, p);
-      p = end > 0 ? end + 1 : p + 1;
-    } else {
-      ++p;
-    }
+    p = c == u'`' || c == u'<' ? SkipCodeSpanOrTag(scan, p) : p + 1;
   }
 }
 
@@ -143,15 +211,14 @@ std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLink(TInlineScan& scan
     if (close == 0) return nullptr;
     const std::u16string_view name = scan.Slice(pos + 1, close - 1);
     // Remembered only when finding it took real work (a parse of the link text or a label look-up).
-    const long long budget = FInlineBudget;
+    const long long budget = FInlineBudget.Remaining();
     const bool containsLink = !isImage && ContainsLink(name);
-    remember = FInlineBudget != budget;
+    remember = FInlineBudget.Remaining() != budget;
     if (containsLink) return nullptr;
     auto byLabel = [&](std::u16string_view label, int endPosition) -> std::unique_ptr<TLinkDefinition> {
       if (FLinkDefinitions.empty()) return nullptr;
       remember = true;
-      FInlineBudget -= static_cast<long long>(label.size());
-      if (FInlineBudget < 0) return nullptr;
+      if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return nullptr;
       const TLinkDefinition* definition = FindLinkDefinition(NormalizeLabel(label));
       if (!definition) return nullptr;
       auto link = std::make_unique<TLinkDefinition>(*definition);
@@ -186,86 +253,20 @@ std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLink(TInlineScan& scan
 std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLinkDestination(TInlineScan& scan, int pos) {
   // A destination or title that is never closed is searched to the end of the text; the work
   // counts against the block, so that many of them cannot make the parse quadratic.
-  if (FInlineBudget < 0) return nullptr;
+  if (FInlineBudget.Exhausted()) return nullptr;
   int p = pos + 1;
-  struct TCharge {
-    long long& Budget;
-    const int& End;
-    int Start;
-    ~TCharge() { Budget -= End - Start; }
-  } charge{FInlineBudget, p, pos};
-  int lineBreaks = 0;
-  // Skips white space from P; false when a second line break is met.
-  auto skipWhite = [&](int& p) {
-    while (IsAsciiWhite(scan.At(p))) {
-      if (scan.At(p) == u'\r' && ++lineBreaks >= 2) return false;
-      ++p;
-    }
-    return true;
-  };
-  if (!skipWhite(p)) return nullptr;
-  auto link = std::make_unique<TLinkDefinition>();
-  std::u16string& destination = link->Destination;
-  const bool pointed = scan.At(p) == u'<';
-  if (pointed) ++p;
-  bool escaped = false;
-  int depth = 1;
-  while (p <= scan.Length) {
-    const char16_t c = scan.At(p);
-    if (pointed) {
-      if (!escaped && c == u'>') {
-        ++p;
-        break;
-      }
-      if (!escaped && c == u'\r') return nullptr;
-    } else {
-      if (c == u' ') break;
-      if (!escaped) {
-        if (c == u'\r') {
-          if (++lineBreaks >= 2) return nullptr;
-          ++p;
-          break;
-        }
-        if (c == u'(') {
-          ++depth;
-        } else if (c == u')') {
-          if (depth == 1) break;
-          --depth;
-        }
-      }
-    }
-    destination += c;
-    escaped = !escaped && c == u'\\';
-    ++p;
-  }
-  if (!skipWhite(p)) return nullptr;
-  const char16_t opener = scan.At(p);
-  if (opener == u'"' || opener == u'\'' || opener == u'(') {
-    const char16_t closer = opener == u'(' ? u')' : opener;
-    ++p;
-    escaped = false;
-    for (;; ++p) {
-      if (p > scan.Length) return nullptr;
-      const char16_t c = scan.At(p);
-      if (!escaped && c == closer) break;
-      link->Title += c;
-      escaped = !escaped && c == u'\\';
-    }
-    ++p;
-    if (!skipWhite(p)) return nullptr;
-  }
-  if (scan.At(p) != u')') return nullptr;
-  link->EndPosition = p;
+  std::unique_ptr<TLinkDefinition> link = ReadInlineTarget(scan.View(), p);
+  FInlineBudget.Spend(p - pos);
   return link;
 }
 
 bool TMarkdownConverter::ContainsLink(std::u16string_view text) {
   if (!MayHoldLink(text)) return false;
   // Too deep, or out of work: the text is not taken as a link.
-  if (FInlineDepth >= MaxInlineDepth || FInlineBudget < 0) return true;
+  if (FInlineDepth >= MaxInlineDepth || FInlineBudget.Exhausted()) return true;
   TWikiNode probe(TNodeType::Text, std::u16string(text), false);
   {
-    TCounterGuard probing(FProbeDepth);
+    markdown::TCounterGuard probing(FProbeDepth);
     ParseInlineNode(probe);
   }
   return HoldsAnchor(probe);

@@ -24,57 +24,49 @@ constexpr std::u16string_view BlockTagNames[] = {
 
 namespace markdown {
 
-#define PEVRANA_PATTERN(name, source, options) \
-  const Pattern& name() {                      \
-    static const Pattern pattern(source, options); \
-    return pattern;                            \
-  }
+PEVRANA_PATTERN(AtxHeadingRegex, uR"(^ {0,3}(#{1,6})[ \t]+(.+?)(?:[ \t]+#*)?(?:[ \t]*)$)")
+PEVRANA_PATTERN(EmptyAtxHeadingRegex, uR"(^ {0,3}(#{1,6})(?:[ \t]+#*)?(?:[ \t]*)$)")
+PEVRANA_PATTERN(SetextH1Regex, uR"(^ {0,3}=+ *$)")
+PEVRANA_PATTERN(SetextH2Regex, uR"(^ {0,3}-+ *$)")
+PEVRANA_PATTERN(ThematicBreakRegex, uR"(^ {0,3}([-*_])[ \t]*\1[ \t]*\1([ \t]|\1)*$)")
+PEVRANA_PATTERN(IndentedCodeRegex, uR"(^ {4}(.*))")
+PEVRANA_PATTERN(ShallowBlankRegex, uR"(^ {0,3}$)")
+PEVRANA_PATTERN(TrailingLineBreaksRegex, uR"([\r\n]+$)")
+PEVRANA_PATTERN(FenceRegex, uR"(^ {0,3}(([`~])\2{2,})(?: *)([^ ]*)(.*)$)")
+PEVRANA_PATTERN(BlockQuoteRegex, uR"(^ {0,3}> ?(.*)$)")
+PEVRANA_PATTERN(EmptyQuoteLineRegex, uR"(^>[ \t]*$)")
 
-PEVRANA_PATTERN(AtxHeadingRegex, uR"(^ {0,3}(#{1,6})[ \t]+(.+?)(?:[ \t]+#*)?(?:[ \t]*)$)", Pattern::None)
-PEVRANA_PATTERN(EmptyAtxHeadingRegex, uR"(^ {0,3}(#{1,6})(?:[ \t]+#*)?(?:[ \t]*)$)", Pattern::None)
-PEVRANA_PATTERN(SetextH1Regex, uR"(^ {0,3}=+ *$)", Pattern::None)
-PEVRANA_PATTERN(SetextH2Regex, uR"(^ {0,3}-+ *$)", Pattern::None)
-PEVRANA_PATTERN(ThematicBreakRegex, uR"(^ {0,3}([-*_])[ \t]*\1[ \t]*\1([ \t]|\1)*$)", Pattern::None)
-PEVRANA_PATTERN(IndentedCodeRegex, uR"(^ {4}(.*))", Pattern::None)
-PEVRANA_PATTERN(ShallowBlankRegex, uR"(^ {0,3}$)", Pattern::None)
-PEVRANA_PATTERN(TrailingLineBreaksRegex, uR"([\r\n]+$)", Pattern::None)
-PEVRANA_PATTERN(FenceRegex, uR"(^ {0,3}(([`~])\2{2,})(?: *)([^ ]*)(.*)$)", Pattern::None)
-PEVRANA_PATTERN(BlockQuoteRegex, uR"(^ {0,3}> ?(.*)$)", Pattern::None)
-PEVRANA_PATTERN(EmptyQuoteLineRegex, uR"(^>[ \t]*$)", Pattern::None)
+PEVRANA_PATTERN(BulletItemRegex, uR"(^ {0,3}([-+*])( +).*$)")
+PEVRANA_PATTERN(BulletMarkerRegex, uR"(^ {0,3}([-+*])(.*)$)")
+PEVRANA_PATTERN(EmptyBulletItemRegex, uR"(^( {0,3})([-+*]) *$)")
+PEVRANA_PATTERN(BulletItemContentRegex, uR"(^( {0,3})[-+*] ?(.*)$)")
+PEVRANA_PATTERN(OrderedItemRegex, uR"(^ {0,3}([0-9]{1,9})([.)])( +).*$)")
+PEVRANA_PATTERN(OrderedMarkerRegex, uR"(^ {0,3}[0-9]{1,9}([.)])(.*)$)")
+PEVRANA_PATTERN(EmptyOrderedItemRegex, uR"(^( {0,3})([0-9]{1,9})([.)]) *$)")
+PEVRANA_PATTERN(OrderedItemContentRegex, uR"(^ {0,3}([0-9]{1,9})[.)] ?(.*)$)")
+PEVRANA_PATTERN(OrderedParagraphRegex, uR"(^[0-9]{1,9}\.$)")
+PEVRANA_PATTERN(LooseBulletStartRegex, uR"(^ *[-+*] )")
+PEVRANA_PATTERN(LooseOrderedStartRegex, uR"(^ *[0-9]{1,9}\. )")
+PEVRANA_PATTERN(TaskItemRegex, uR"(^( {0,3}\[([Xx ])\] ))")
 
-PEVRANA_PATTERN(BulletItemRegex, uR"(^ {0,3}([-+*])( +).*$)", Pattern::None)
-PEVRANA_PATTERN(BulletMarkerRegex, uR"(^ {0,3}([-+*])(.*)$)", Pattern::None)
-PEVRANA_PATTERN(EmptyBulletItemRegex, uR"(^( {0,3})([-+*]) *$)", Pattern::None)
-PEVRANA_PATTERN(BulletItemContentRegex, uR"(^( {0,3})[-+*] ?(.*)$)", Pattern::None)
-PEVRANA_PATTERN(OrderedItemRegex, uR"(^ {0,3}([0-9]{1,9})([.)])( +).*$)", Pattern::None)
-PEVRANA_PATTERN(OrderedMarkerRegex, uR"(^ {0,3}[0-9]{1,9}([.)])(.*)$)", Pattern::None)
-PEVRANA_PATTERN(EmptyOrderedItemRegex, uR"(^( {0,3})([0-9]{1,9})([.)]) *$)", Pattern::None)
-PEVRANA_PATTERN(OrderedItemContentRegex, uR"(^ {0,3}([0-9]{1,9})[.)] ?(.*)$)", Pattern::None)
-PEVRANA_PATTERN(OrderedParagraphRegex, uR"(^[0-9]{1,9}\.$)", Pattern::None)
-PEVRANA_PATTERN(LooseBulletStartRegex, uR"(^ *[-+*] )", Pattern::None)
-PEVRANA_PATTERN(LooseOrderedStartRegex, uR"(^ *[0-9]{1,9}\. )", Pattern::None)
-PEVRANA_PATTERN(TaskItemRegex, uR"(^( {0,3}\[([Xx ])\] ))", Pattern::None)
-
-PEVRANA_PATTERN(TableRowRegex, uR"(^ {0,3}.+\|.+)", Pattern::None)
+PEVRANA_PATTERN(TableRowRegex, uR"(^ {0,3}.+\|.+)")
 // At most three spaces, an optional pipe, then a delimiter cell: optional white space, an
 // optional colon, hyphens and an optional colon.
-PEVRANA_PATTERN(TableDelimiterRowRegex, uR"(^ {0,3}\|?\s*:?-+:?)", Pattern::None)
-PEVRANA_PATTERN(LeadingPipeRegex, uR"(^\s*\|)", Pattern::None)
-PEVRANA_PATTERN(TrailingPipeRegex, uR"(\|\s*$)", Pattern::None)
-PEVRANA_PATTERN(TableCellRegex, uR"(\s*(.+?)\s*(?<!\\)\|)", Pattern::None)
+PEVRANA_PATTERN(TableDelimiterRowRegex, uR"(^ {0,3}\|?\s*:?-+:?)")
+PEVRANA_PATTERN(LeadingPipeRegex, uR"(^\s*\|)")
+PEVRANA_PATTERN(TrailingPipeRegex, uR"(\|\s*$)")
+PEVRANA_PATTERN(TableCellRegex, uR"(\s*(.+?)\s*(?<!\\)\|)")
 
-PEVRANA_PATTERN(HtmlCommentStartRegex, uR"(^ {0,3}<!--)", Pattern::None)
-PEVRANA_PATTERN(HtmlProcessingStartRegex, uR"(^ {0,3}<\?)", Pattern::None)
-PEVRANA_PATTERN(HtmlDeclarationStartRegex, uR"(^ {0,3}<![A-Z])", Pattern::None)
-PEVRANA_PATTERN(HtmlCdataStartRegex, uR"(^ {0,3}<!\[CDATA\[)", Pattern::None)
-PEVRANA_PATTERN(HtmlTagStartRegex, uR"(^ {0,3}</?([a-zA-Z]+)([ />]|$))", Pattern::None)
+PEVRANA_PATTERN(HtmlCommentStartRegex, uR"(^ {0,3}<!--)")
+PEVRANA_PATTERN(HtmlProcessingStartRegex, uR"(^ {0,3}<\?)")
+PEVRANA_PATTERN(HtmlDeclarationStartRegex, uR"(^ {0,3}<![A-Z])")
+PEVRANA_PATTERN(HtmlCdataStartRegex, uR"(^ {0,3}<!\[CDATA\[)")
+PEVRANA_PATTERN(HtmlTagStartRegex, uR"(^ {0,3}</?([a-zA-Z]+)([ />]|$))")
 PEVRANA_PATTERN(RawTextTagRegex, uR"(^(script|style|pre)$)", Pattern::CaseInsensitive)
 PEVRANA_PATTERN(TagRestRegex, uR"(^.*?<.*?>(.*))", Pattern::CaseInsensitive)
-PEVRANA_PATTERN(LinkDefinitionStartRegex, uR"(^ {0,3}\[)", Pattern::None)
-PEVRANA_PATTERN(FootnoteDefinitionStartRegex, uR"(^ {0,3}\[\^[^\s]*\])", Pattern::None)
-PEVRANA_PATTERN(WhitespaceRunRegex, uR"(\s+)", Pattern::None)
-
-#undef PEVRANA_PATTERN
+PEVRANA_PATTERN(LinkDefinitionStartRegex, uR"(^ {0,3}\[)")
+PEVRANA_PATTERN(FootnoteDefinitionStartRegex, uR"(^ {0,3}\[\^[^\s]*\])")
+PEVRANA_PATTERN(WhitespaceRunRegex, uR"(\s+)")
 
 std::string Utf8(std::u16string_view text) { return Utf16ToUtf8(text); }
 
@@ -102,6 +94,7 @@ void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
   FHeader.Clear();
+  FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
   ParseBlockNode(*FRoot);
 }

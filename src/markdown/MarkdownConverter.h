@@ -12,6 +12,7 @@
 #include "document/HtmlEntities.h"
 #include "document/WikiConverter.h"
 #include "document/WikiNode.h"
+#include "markdown/InlineBudget.h"
 
 namespace pevrana {
 
@@ -38,6 +39,8 @@ class TMarkdownConverter : public TWikiConverter {
  protected:
   void ParseWikiText(std::u16string_view wikiText) override;
   void ParseHeaderOnly(std::u16string_view wikiText) override;
+  const THtmlEntities& HtmlEntities() const override { return FHtmlEntities; }
+  char16_t PageAliasSeparator() const override { return u'|'; }
 
   // --- Block pass ---
   struct TBlockState;
@@ -140,6 +143,10 @@ class TMarkdownConverter : public TWikiConverter {
   static int FindCodeSpanEnd(TInlineScan& scan, int from, int runLength);
   // The position of the ">" that closes a URI or e-mail autolink starting at the "<" at Pos.
   static int FindAutolinkEnd(TInlineScan& scan, int pos);
+  // The position after the code span, HTML tag or autolink that starts at Pos (a backtick or a
+  // "<"), or Pos + 1 when none does: the searches for closing brackets and emphasis delimiters
+  // pass over these whole.
+  static int SkipCodeSpanOrTag(TInlineScan& scan, int pos);
 
   // Links and images.
   std::unique_ptr<TLinkDefinition> ParseLink(TInlineScan& scan, int pos, bool isImage);
@@ -174,12 +181,8 @@ class TMarkdownConverter : public TWikiConverter {
   // is counted then).
   int FInlineDepth = 0;
   int FProbeDepth = 0;
-  // Work left for the nested parses and emphasis searches of the current block; when it runs
-  // out, delimiters stay literal text and nested text is kept plain.
-  long long FInlineBudget = 0;
-  // The text held by the nested parses in progress, and how much they may hold for this block.
-  long long FInlineNestedChars = 0;
-  long long FInlineNestedLimit = 0;
+  // Work left for the nested parses and emphasis searches of the current block.
+  markdown::TInlineBudget FInlineBudget;
   // The delimiter stacks of the emphasis searches in progress (each search uses the entries
   // above the ones it found).
   std::vector<TDelimiter> FDelimiterStack;

@@ -4,6 +4,7 @@
 #include "plugins/WikiPlugin.h"
 #include "pukiwiki/BlockState.h"
 #include "pukiwiki/PukiwikiPatterns.h"
+#include "text/Lines.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 
@@ -16,26 +17,6 @@ namespace {
 constexpr TNodeKinds QuoteKinds = KindSet({TNodeType::BlockQuote});
 constexpr TNodeKinds ItemKinds = KindSet({TNodeType::ListItem});
 constexpr TNodeKinds DetailKinds = KindSet({TNodeType::DescriptionDetail});
-
-// Lines end at CR LF, a lone CR or a lone LF; a line end at the very end adds no empty line.
-std::vector<std::u16string_view> SplitLines(std::u16string_view text) {
-  std::vector<std::u16string_view> lines;
-  const size_t size = text.size();
-  size_t start = 0;
-  size_t k = 0;
-  while (k < size) {
-    const char16_t c = text[k];
-    if (c != u'\r' && c != u'\n') {
-      ++k;
-      continue;
-    }
-    lines.push_back(text.substr(start, k - start));
-    k += (c == u'\r' && k + 1 < size && text[k + 1] == u'\n') ? 2 : 1;
-    start = k;
-  }
-  if (start < size) lines.push_back(text.substr(start));
-  return lines;
-}
 
 std::unique_ptr<TWikiNode> NewNode(TNodeType kind, std::u16string_view text = {}) {
   return std::make_unique<TWikiNode>(kind, std::u16string(text), false);
@@ -66,7 +47,7 @@ void TPukiwikiConverter::ParseBlockNode(TWikiNode& parentNode) {
   const std::u16string source = parentNode.Text();
   parentNode.SetText({});
   TBlockState state(parentNode);
-  state.Lines = SplitLines(source);
+  SplitLines(source, state.Lines);
 
   while (state.Index < state.Lines.size()) {
     const std::u16string_view line = state.Lines[state.Index];

@@ -52,7 +52,8 @@ class TPukiwikiConverter : public TWikiConverter {
 
   static std::u16string EscapeHtml(std::u16string_view text);
 
-  const THtmlEntities& HtmlEntities() const { return FHtmlEntities; }
+  const THtmlEntities& HtmlEntities() const override { return FHtmlEntities; }
+  char16_t PageAliasSeparator() const override { return u'>'; }
 
  protected:
   void ParseWikiText(std::u16string_view wikiText) override;

@@ -2,50 +2,22 @@
 
 namespace pevrana::pukiwiki {
 
-const Pattern& PluginLineRegex() {
-  static const Pattern p(uR"(^#([a-zA-Z0-9_]+)(({{.*)|(\((.*)\).*))?$)");
-  return p;
-}
+PEVRANA_PATTERN(PluginLineRegex, uR"(^#([a-zA-Z0-9_]+)(({{.*)|(\((.*)\).*))?$)")
 
-const Pattern& MultilineStartRegex() {
-  static const Pattern p(uR"({{\s*$)");
-  return p;
-}
+PEVRANA_PATTERN(MultilineStartRegex, uR"({{\s*$)")
 
-const Pattern& CellDecorationRegex() {
-  static const Pattern p(
-      uR"(^(LEFT|CENTER|RIGHT|COLOR\(#?[A-Za-z0-9]+\)|BGCOLOR\(#?[A-Za-z0-9]+\)|SIZE\([0-9]+\)|BOLD):(.*)$)");
-  return p;
-}
+PEVRANA_PATTERN(CellDecorationRegex, uR"(^(LEFT|CENTER|RIGHT|COLOR\(#?[A-Za-z0-9]+\)|BGCOLOR\(#?[A-Za-z0-9]+\)|SIZE\([0-9]+\)|BOLD):(.*)$)")
 
-const Pattern& DecimalReferenceRegex() {
-  static const Pattern p(uR"(^&#([0-9]{1,7});$)");
-  return p;
-}
+PEVRANA_PATTERN(DecimalReferenceRegex, uR"(^&#([0-9]{1,7});$)")
 
-const Pattern& LowerHexReferenceRegex() {
-  static const Pattern p(uR"(^&#x([0-9a-f]{1,6});$)");
-  return p;
-}
+PEVRANA_PATTERN(LowerHexReferenceRegex, uR"(^&#x([0-9a-f]{1,6});$)")
 
-const Pattern& ImageExtensionRegex() {
-  static const Pattern p(uR"((\.gif|\.jpg|\.jpeg|\.png)$)", Pattern::CaseInsensitive);
-  return p;
-}
+PEVRANA_PATTERN(ImageExtensionRegex, uR"((\.gif|\.jpg|\.jpeg|\.png)$)", Pattern::CaseInsensitive)
 
-const Pattern& PipeTableRowRegex() {
-  static const Pattern p(uR"(^\|.+\|[cCfFhH]?$)");
-  return p;
-}
+PEVRANA_PATTERN(PipeTableRowRegex, uR"(^\|.+\|[cCfFhH]?$)")
 
-const Pattern& AlignmentLineRegex() {
-  static const Pattern p(uR"(^(LEFT|CENTER|RIGHT):(.*)$)");
-  return p;
-}
+PEVRANA_PATTERN(AlignmentLineRegex, uR"(^(LEFT|CENTER|RIGHT):(.*)$)")
 
-const Pattern& LinkUrlRegex() {
-  static const Pattern p(uR"(^https?://[\w!?/+\-_~=;.,*&@#$%()']+)", Pattern::CaseInsensitive);
-  return p;
-}
+PEVRANA_PATTERN(LinkUrlRegex, uR"(^https?://[\w!?/+\-_~=;.,*&@#$%()']+)", Pattern::CaseInsensitive)
 
 }  // namespace pevrana::pukiwiki

@@ -69,3 +69,11 @@ class Pattern {
 };
 
 }  // namespace pevrana
+
+// Defines Name() returning the pattern of the given source (and options), compiled on first use
+// and shared by every caller after that.
+#define PEVRANA_PATTERN(name, ...)                        \
+  const ::pevrana::Pattern& name() {                      \
+    static const ::pevrana::Pattern pattern(__VA_ARGS__); \
+    return pattern;                                       \
+  }

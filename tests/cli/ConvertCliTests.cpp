@@ -90,6 +90,12 @@ TEST_F(ConvertCli, ListsTheHeadingsWithToc) {
   EXPECT_EQ(run.Out, "1\tA\t0\tA\n2\tB-c\t4\tB c\n1\tA-1\t5\tA\n");
 }
 
+TEST_F(ConvertCli, TocShowsHeadingsAsTheReaderSeesThem) {
+  const TRun run = Run("--toc", "# *A* `b` &amp; [c](d)\n");
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "1\tA-b-amp-cd\t0\tA b & c\n");
+}
+
 TEST_F(ConvertCli, ConvertsPukiwikiWithThePluginsOfAFolder) {
   const fs::path plugins = FFolder / "plugins";
   fs::create_directories(plugins);

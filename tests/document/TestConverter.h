@@ -36,6 +36,8 @@ class TTreeConverter : public TWikiConverter {
     ParseInlineNode(*FRoot);
     if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
   }
+  const THtmlEntities& HtmlEntities() const override { return FEntities; }
+  char16_t PageAliasSeparator() const override { return u'|'; }
   // Unparsed text becomes its own escaped-free value, so the section's caption lines show.
   void ParseInlineNode(TWikiNode& node) override {
     if (node.Processed()) return;
@@ -47,6 +49,7 @@ class TTreeConverter : public TWikiConverter {
 
  private:
   TBuilder FBuilder;
+  THtmlEntities FEntities{{u"&amp;", u"&"}};
 };
 
 // Shorthands for building trees.

@@ -1,5 +1,6 @@
 // The block rules for headings, thematic breaks, code blocks, block quotes and paragraphs.
 #include "MarkdownTestSupport.h"
+#include "support/HeadingCases.h"
 
 namespace pevrana::testing {
 namespace {
@@ -97,6 +98,28 @@ TEST(MarkdownBlocks, RootHeadingsAreRegisteredWithTheirFirstLine) {
   converter.SetHeader(u"a\n===\n## b");
   ASSERT_EQ(converter.Header().HeaderList().size(), 2u);
   EXPECT_EQ(converter.Header().HeaderList()[1]->Line, 2);
+}
+
+TEST(MarkdownBlocks, HeadingsCarryTheTextTheReaderSees) {
+  ExpectHeadings({
+      {"# [Open](x.md) and **bold** `code()` &amp; more", u"Openxmd-and-bold-code-amp-more",
+       u"Open and bold code() & more"},
+      {"## ![Logo *big*](l.png \"t\") Title", u"Logo-biglpng-t-Title", u"Logo big Title"},
+      {"# Note[^1] here\n\n[^1]: The note.", u"Note1-here", u"Note here"},
+      {"# <span class=\"x\">Raw</span> tags <!-- not shown -->", u"span-classxRawspan-tags----not-shown---",
+       u"Raw tags"},
+      {"# &copy; &#x41;&#66; \\*stars\\* a < b", u"copy-x4166-stars-a--b", u"\u00A9 AB *stars* a < b"},
+      {"# [[Page]] and [[alias|https://x.org]]", u"Page-and-aliashttpsxorg", u"Page and alias"},
+      {"Under _line_\n===", u"Under-_line_", u"Under line"},
+      {"#   Spaces   inside  ", u"Spaces---inside", u"Spaces inside"},
+  }, [] { return std::make_unique<TMarkdownConverter>(); });
+
+  // Reading the headings alone shows the same text.
+  TMarkdownConverter converter;
+  converter.SetGiveIdToHeader(true);
+  converter.SetHeader(u"text\n\n# [Open](x.md) and **bold** `code()` &amp; more");
+  ASSERT_EQ(converter.Header().HeaderList().size(), 1u);
+  EXPECT_EQ(converter.Header().HeaderList()[0]->ShownText, u"Open and bold code() & more");
 }
 
 }  // namespace

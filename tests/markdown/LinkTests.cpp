@@ -9,6 +9,8 @@ TEST(MarkdownLinks, InlineDestinationsAndTitles) {
       {"simple", "[a](/u)", "<p><a href=\"/u\">a</a></p>\r\n"},
       {"empty destination", "[a]()", "<p><a href=\"\">a</a></p>\r\n"},
       {"pointed destination with space and parenthesis", "[a](<b c(d>)", "<p><a href=\"b%20c(d\">a</a></p>\r\n"},
+      {"a line break in a pointed destination: no link (here a tag)", "[a](<b\nc>)", "<p>[a](<b\r\nc>)</p>\r\n"},
+      {"an escaped line break too (here a hard break)", "[a](<b\\\nc>)", "<p>[a](&lt;b<br />\r\nc&gt;)</p>\r\n"},
       {"balanced parentheses", "[a](b(c)d)", "<p><a href=\"b(c)d\">a</a></p>\r\n"},
       {"an unbalanced parenthesis ends it", "[a](b)c)", "<p><a href=\"b\">a</a>c)</p>\r\n"},
       {"escapes resolved in the address", "[a](b\\)c)", "<p><a href=\"b)c\">a</a></p>\r\n"},

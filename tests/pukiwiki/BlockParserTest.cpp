@@ -1,4 +1,5 @@
 #include "PukiwikiTestSupport.h"
+#include "support/HeadingCases.h"
 
 namespace pevrana {
 namespace {
@@ -125,6 +126,27 @@ TEST(PukiwikiBlock, SetHeaderFillsTheListOnly) {
   EXPECT_EQ(items[0]->Id, u"Two-words");
   EXPECT_EQ(items[0]->Level, 3);
   EXPECT_EQ(items[0]->Line, 1);
+}
+
+TEST(PukiwikiBlock, HeadingsCarryTheTextTheReaderSees) {
+  const TWikiPluginTable plugins = testing::MakePlugins({
+      R"({"FormatVersion": 1, "Plugin": {"Name": "color"}, "Process": {"Kind": "embedded",
+          "Format": ["<span>{0}</span>", "<span style=\"color:{1}\">{0}</span>"]}})",
+      R"({"FormatVersion": 1, "Plugin": {"Name": "arrow"}, "Process": {"Kind": "fixed",
+          "Value": "<!-- arrow --><i class=\"a\">&rarr;</i>"}})",
+  });
+  testing::ExpectHeadings({
+      {"*''Bold'' [[Page]] &color(red){Red};", u"Bold-Page-colorredRed", u"Bold Page Red"},
+      {"**'''Italic''' %%gone%% &amp; &#65;", u"Italic-gone-amp-65", u"Italic gone & A"},
+      {"*Note((the note)) end", u"Notethe-note-end", u"Note end"},
+      {"*[[alias>http://example.com]] and [[Text>Page]]", u"aliashttpexamplecom-and-TextPage", u"alias and Text"},
+      {"*Go &arrow; there &heart;", u"Go-arrow-there-heart", u"Go \u2192 there \u2764"},
+      {"*a <b> c", u"a-b-c", u"a <b> c"},
+  }, [&plugins] {
+    auto converter = std::make_unique<TPukiwikiConverter>();
+    converter->SetPlugins(&plugins);
+    return converter;
+  });
 }
 
 TEST(PukiwikiBlock, ConvertBlockTextGivesNoIds) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "text/Lines.h"
 #include "text/Pattern.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
@@ -70,6 +71,32 @@ TEST(Pattern, ReplacesEveryMatchWithFixedText) {
   EXPECT_EQ(Pattern(uR"([,!])").ReplaceAll(u"a,b!!c", u"$1"), u"a$1b$1$1c");
   EXPECT_EQ(Pattern(uR"(x*)").ReplaceAll(u"ab", u"-"), u"-a-b-");
   EXPECT_THROW(Pattern(uR"(()"), std::invalid_argument);
+}
+
+TEST(Lines, SplitAtEachKindOfLineEnd) {
+  struct TCase {
+    std::u16string_view Text;
+    std::vector<std::u16string_view> Lines;
+  };
+  // Lines longer than four code units, and line ends at every offset modulo four, run through
+  // the fast path that passes over four units at a time.
+  const TCase cases[] = {
+      {u"", {}},
+      {u"one", {u"one"}},
+      {u"a\r\nb\rc\nd", {u"a", u"b", u"c", u"d"}},
+      {u"trailing\r\n", {u"trailing"}},
+      {u"\n\n", {u"", u""}},
+      {u"\r\r\n\n", {u"", u"", u""}},
+      {u"abcdefgh\rijklmnop\r\nqrstuvw\nxyz", {u"abcdefgh", u"ijklmnop", u"qrstuvw", u"xyz"}},
+      {u"abcde\tfgh\vij\fkl\u2028mn", {u"abcde\tfgh\vij\fkl\u2028mn"}},
+      {u"abc\r", {u"abc"}},
+      {u"abcd\r\nefg", {u"abcd", u"efg"}},
+  };
+  std::vector<std::u16string_view> lines{u"left over"};
+  for (const TCase& c : cases) {
+    SplitLines(c.Text, lines);
+    EXPECT_EQ(lines, c.Lines) << Utf16ToUtf8(c.Text);
+  }
 }
 
 TEST(Unicode, ClassifiesAndMapsCase) {

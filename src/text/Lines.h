@@ -1,0 +1,13 @@
+// Cutting a text into lines.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+namespace pevrana {
+
+// Replaces Lines by the lines of Text, cut at CR LF, a lone CR or a lone LF; a line break at the
+// very end makes no extra empty line. The lines are views into Text.
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
+
+}  // namespace pevrana
