@@ -72,7 +72,7 @@ namespace {
 class TDepthScope {
  public:
   TDepthScope(int& depth, size_t& liveText, bool container, size_t size)
-      : FDepth(depth), FLiveText(liveText), FContainer(container), FSize(size) {
+      : FDepth(depth), FLiveText(liveText), FContainer(container), FSize(container ? size : 0) {
     if (FContainer) ++FDepth;
     FLiveText += FSize;
   }
@@ -153,7 +153,7 @@ void TMarkdownConverter::ParseBlockText(TWikiNode& parentNode, std::u16string so
   // What this run holds: its text and its line table (a view takes as much as eight code units).
   const size_t held = state.Source.size() + state.Lines.size() * 8;
   TDepthScope scope(FBlockDepth, FLiveBlockText, container, held);
-  if (container && (FBlockDepth >= MaxBlockDepth || FLiveBlockText > MaxLiveBlockText)) {
+  if (container && (FBlockDepth >= MaxBlockDepth || FLiveBlockText > FLiveBlockTextLimit)) {
     // Too deep: the content stays plain text of this container.
     std::u16string text = TrimTrailingLineBreaks(state.Source);
     if (!text.empty()) {

@@ -1,5 +1,7 @@
 #include "markdown/MarkdownConverter.h"
 
+#include <algorithm>
+
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
 #include "text/Utf.h"
@@ -91,6 +93,7 @@ TMarkdownConverter::~TMarkdownConverter() = default;
 
 void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
   FHeader.Clear();
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
@@ -101,6 +104,7 @@ void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
 
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
   FHeader.Clear();
   TFootnoteScope footnotes(*this);
   ParseBlockNode(*FRoot);
