@@ -190,6 +190,8 @@ class TMarkdownConverter : public TWikiConverter {
  private:
   // The block pass over one text; ParentNode receives the blocks.
   void ParseBlockText(TWikiNode& parentNode, std::u16string source);
+  // The block pass over the lines of State; TextSize is their length as one text.
+  void RunBlockPass(TBlockState& state, size_t textSize);
   // Tries the block rules in order on one tab-expanded line.
   void ParseLine(TBlockState& state, std::u16string_view line);
   struct TTitleScan;
