@@ -92,22 +92,26 @@ TMarkdownConverter::TMarkdownConverter() {
 TMarkdownConverter::~TMarkdownConverter() = default;
 
 void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
-  FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
-  FHeader.Clear();
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
-  ParseBlockNode(*FRoot);
+  ParseDocumentBlocks(wikiText);
   ParseInlineNode(*FRoot);
   if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
 }
 
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
+  TFootnoteScope footnotes(*this);
+  ParseDocumentBlocks(wikiText);
+}
+
+void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
+  // The root stands for the whole document; the block pass reads the document in place.
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
   FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
   FHeader.Clear();
-  TFootnoteScope footnotes(*this);
-  ParseBlockNode(*FRoot);
+  TBlockState state(*FRoot);
+  markdown::SplitLines(wikiText, state.Lines);
+  RunBlockPass(state, wikiText.size());
 }
 
 }  // namespace pevrana

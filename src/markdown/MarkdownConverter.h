@@ -188,6 +188,8 @@ class TMarkdownConverter : public TWikiConverter {
   // --- end of inline pass ---
 
  private:
+  // Makes the root and runs the block pass over the document into it.
+  void ParseDocumentBlocks(std::u16string_view wikiText);
   // The block pass over one text; ParentNode receives the blocks.
   void ParseBlockText(TWikiNode& parentNode, std::u16string source);
   // The block pass over the lines of State; TextSize is their length as one text.
