@@ -1,5 +1,4 @@
 // pevrana-convert: converts one Markdown or PukiWiki document to HTML on standard output.
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -45,18 +44,6 @@ std::string ReadAll(const std::string& file) {
   return std::move(bytes).str();
 }
 
-// Writes Text as UTF-8 a piece at a time, never parting a surrogate pair, so that the encoded page
-// is never held whole beside its UTF-16 form.
-void WriteUtf8(std::ostream& out, std::u16string_view text) {
-  constexpr size_t PieceUnits = size_t{1} << 16;
-  while (!text.empty()) {
-    size_t units = std::min(PieceUnits, text.size());
-    if (units < text.size() && text[units - 1] >= 0xD800 && text[units - 1] <= 0xDBFF) --units;
-    out << Utf16ToUtf8(text.substr(0, units));
-    text.remove_prefix(units);
-  }
-}
-
 int Run(const TConvertOptions& options) {
   std::u16string text;
   try {
@@ -85,16 +72,13 @@ int Run(const TConvertOptions& options) {
   converter->SetGiveIdToHeader(true);
 
   try {
-    const std::u16string html = converter->WikiToHtml(text);
     if (options.Toc) {
+      converter->WikiToHtml(text);
       for (const auto& item : converter->Header().HeaderList())
         std::cout << item->Level << '\t' << Utf16ToUtf8(item->Id) << '\t' << item->Line << '\t'
                   << Utf16ToUtf8(item->Caption) << '\n';
     } else {
-      // The tree and the source are done with: their memory goes before the page is written.
-      converter.reset();
-      std::u16string().swap(text);
-      WriteUtf8(std::cout, html);
+      converter->WikiToHtmlUtf8(text, [](std::string_view piece) { std::cout << piece; });
     }
   } catch (const std::exception& error) {
     std::cerr << "pevrana-convert: " << error.what() << '\n';

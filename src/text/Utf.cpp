@@ -86,7 +86,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 
 char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length) {
   const char16_t unit = text[index];
-  if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size()) {
+  if (IsHighSurrogate(unit) && index + 1 < text.size()) {
     const char16_t trail = text[index + 1];
     if (trail >= 0xDC00 && trail <= 0xDFFF) {
       if (length) *length = 2;
