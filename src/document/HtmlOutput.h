@@ -32,7 +32,8 @@ class TUtf16Output {
 
 class TUtf8Output {
  public:
-  explicit TUtf8Output(const TWriteUtf8& write) : FWrite(write) {}
+  // Capacity is room reserved for the text not yet handed on.
+  TUtf8Output(const TWriteUtf8& write, size_t capacity) : FWrite(write) { FPending.reserve(capacity); }
 
   size_t Size() const { return FHanded + FPending.size(); }
   char16_t At(size_t position) const { return FPending[position - FHanded]; }

@@ -99,6 +99,9 @@ bool HasBreakAfterOpeningTag(const TWikiNode& node) {
 
 bool IsBlankOrControl(char16_t c) { return c <= u' '; }
 
+// Markup is usually a little longer than its source: room for that saves regrowing the page.
+size_t EstimatedHtmlSize(std::u16string_view wikiText) { return wikiText.size() + wikiText.size() / 3; }
+
 constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
 
 bool PassesUnencoded(unsigned char byte) {
@@ -115,8 +118,7 @@ TWikiConverter::~TWikiConverter() = default;
 std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
   std::u16string html;
   if (!ParseDocument(wikiText)) return html;
-  // Markup is usually a little longer than its source: room for that saves regrowing the text.
-  html.reserve(wikiText.size() + wikiText.size() / 3);
+  html.reserve(EstimatedHtmlSize(wikiText));
   TUtf16Output out(html);
   WriteNode(*FRoot, out);
   return html;
@@ -124,7 +126,8 @@ std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
 
 void TWikiConverter::WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write) {
   if (!ParseDocument(wikiText)) return;
-  TUtf8Output out(write);
+  // Only the part of the room that a held block fills is ever touched.
+  TUtf8Output out(write, EstimatedHtmlSize(wikiText));
   WriteNode(*FRoot, out);
   out.Finish();
 }
