@@ -72,13 +72,13 @@ int Run(const TConvertOptions& options) {
   converter->SetGiveIdToHeader(true);
 
   try {
-    const std::u16string html = converter->WikiToHtml(text);
     if (options.Toc) {
+      converter->WikiToHtml(text);
       for (const auto& item : converter->Header().HeaderList())
         std::cout << item->Level << '\t' << Utf16ToUtf8(item->Id) << '\t' << item->Line << '\t'
                   << Utf16ToUtf8(item->ShownText) << '\n';
     } else {
-      std::cout << Utf16ToUtf8(html);
+      converter->WikiToHtmlUtf8(text, [](std::string_view piece) { std::cout << piece; });
     }
   } catch (const std::exception& error) {
     std::cerr << "pevrana-convert: " << error.what() << '\n';

@@ -1,5 +1,7 @@
 #include "document/WikiConverter.h"
 
+#include <algorithm>
+
 #include "document/ShownText.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
@@ -98,6 +100,9 @@ bool HasBreakAfterOpeningTag(const TWikiNode& node) {
 
 bool IsBlankOrControl(char16_t c) { return c <= u' '; }
 
+// Markup is usually a little longer than its source: room for that saves regrowing the page.
+size_t EstimatedHtmlSize(std::u16string_view wikiText) { return wikiText.size() + wikiText.size() / 3; }
+
 constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
 
 bool PassesUnencoded(unsigned char byte) {
@@ -112,16 +117,41 @@ TWikiConverter::TWikiConverter() = default;
 TWikiConverter::~TWikiConverter() = default;
 
 std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
+  std::u16string html;
+  if (!ParseDocument(wikiText)) return html;
+  html.reserve(EstimatedHtmlSize(wikiText));
+  TUtf16Output out(html);
+  WriteNode(*FRoot, out);
+  return html;
+}
+
+void TWikiConverter::WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write) {
+  if (!ParseDocument(wikiText)) return;
+  // Only the part of the room that a held block fills is ever touched.
+  TUtf8Output out(write, EstimatedHtmlSize(wikiText));
+  WriteNode(*FRoot, out);
+  out.Finish();
+}
+
+bool TWikiConverter::ParseDocument(std::u16string_view wikiText) {
   FRoot.reset();
   FHeadingNodes.clear();
   ParseWikiText(wikiText);
   SetShownTexts();
-  std::u16string html;
-  if (!FRoot) return html;
-  // Markup is usually a little longer than its source: room for that saves regrowing the text.
-  html.reserve(wikiText.size() + wikiText.size() / 3);
-  WriteNode(*FRoot, html);
-  return html;
+  return FRoot != nullptr;
+}
+
+void TUtf8Output::HandOn(bool everything) {
+  size_t end = Size();
+  if (!everything) {
+    if (!FHolds.empty()) end = std::min(end, FHolds.front());
+    if (end > FHanded && IsHighSurrogate(FPending[end - 1 - FHanded])) --end;
+  }
+  if (end <= FHanded) return;
+  const size_t units = end - FHanded;
+  FWrite(Utf16ToUtf8(std::u16string_view(FPending).substr(0, units)));
+  FPending.erase(0, units);
+  FHanded = end;
 }
 
 void TWikiConverter::SetHeader(std::u16string_view wikiText) {
@@ -245,47 +275,53 @@ void TWikiConverter::AddFootnoteSection(TWikiNode& root) {
 }
 
 std::u16string TWikiConverter::NodeToHtml(const TWikiNode& node) const {
-  std::u16string out;
+  std::u16string html;
+  TUtf16Output out(html);
   WriteNode(node, out);
-  return out;
+  return html;
 }
 
-void TWikiConverter::WriteNode(const TWikiNode& node, std::u16string& out) const {
+template <typename TOutput>
+void TWikiConverter::WriteNode(const TWikiNode& node, TOutput& out) const {
   const auto kind = static_cast<size_t>(node.NodeType());
   if (kind >= NodeTypeCount)
     throw TConvertError("Invalid node type. [" + std::to_string(kind) + "]");
   if (!IsWritten(node)) return;
   const TMarkup& markup = MarkupTable[kind];
-  const size_t start = out.size();
+  const size_t start = out.Size();
 
-  if (markup.LeadingBreak && IsInsideItem(node)) out.append(u"\r\n");
+  if (markup.LeadingBreak && IsInsideItem(node)) out.Append(u"\r\n");
   if (!markup.Open.empty()) {
-    out.append(markup.Open);
+    out.Append(markup.Open);
     for (const auto& [key, value] : node.Attributes()) {
-      out.append(u" ").append(key).append(u"=\"");
+      out.Append(u" ");
+      out.Append(key);
+      out.Append(u"=\"");
       const std::u16string lowerKey = AsciiLower(key);
       if (lowerKey == u"href" || lowerKey == u"src") {
-        out.append(EncodeUrl(value));
+        out.Append(EncodeUrl(value));
       } else {
         for (const char16_t c : value) {
-          if (c == u'"') out.append(u"&quot;");
-          else out.push_back(c);
+          if (c == u'"') out.Append(u"&quot;");
+          else out.Append(c);
         }
       }
-      out.push_back(u'"');
+      out.Append(u'"');
     }
-    out.append(node.NodeType() == TNodeType::Image ? u" />" : u">");
-    if (HasBreakAfterOpeningTag(node)) out.append(u"\r\n");
+    out.Append(node.NodeType() == TNodeType::Image ? u" />" : u">");
+    if (HasBreakAfterOpeningTag(node)) out.Append(u"\r\n");
   }
   for (const auto& child : node.ChildNodes()) {
-    const size_t childStart = out.size();
+    const size_t childStart = out.Size();
+    out.Hold(childStart >= 2 ? childStart - 2 : 0);
     WriteNode(*child, out);
     // A nested block that starts on a new line replaces the line end the writer already wrote.
-    if (out.size() > childStart && out[childStart] == u'\r' && childStart > start && out[childStart - 1] == u'\n')
-      out.erase(childStart - 2, 2);
+    if (out.Size() > childStart && out.At(childStart) == u'\r' && childStart > start && out.At(childStart - 1) == u'\n')
+      out.Erase(childStart - 2, 2);
+    out.Release();
   }
-  out.append(node.Value());
-  out.append(markup.Close);
+  out.Append(node.Value());
+  out.Append(markup.Close);
 }
 
 std::u16string TWikiConverter::EncodeUrl(std::u16string_view text) {

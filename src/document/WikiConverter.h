@@ -14,6 +14,7 @@
 #include "document/Footnote.h"
 #include "document/Header.h"
 #include "document/HtmlEntities.h"
+#include "document/HtmlOutput.h"
 #include "document/WikiNode.h"
 #include "plugins/PluginTable.h"
 
@@ -52,6 +53,9 @@ class TWikiConverter {
 
   // Converts a whole document; returns the HTML of its body and refills Header.
   std::u16string WikiToHtml(std::u16string_view wikiText);
+  // The same, handing the HTML to Write in UTF-8 pieces while it is written, so that the page is
+  // never held whole.
+  void WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write);
   // Fills Header from a document without producing HTML.
   void SetHeader(std::u16string_view wikiText);
   // Borrowed; nullptr is allowed.
@@ -106,7 +110,10 @@ class TWikiConverter {
   const TWikiPluginTable* FWikiPlugins = nullptr;
 
  private:
-  void WriteNode(const TWikiNode& node, std::u16string& out) const;
+  // Parses the document into FRoot; false when there is no tree to write.
+  bool ParseDocument(std::u16string_view wikiText);
+  template <typename TOutput>
+  void WriteNode(const TWikiNode& node, TOutput& out) const;
   // Gives each heading of the last parse the text the reader sees, once its node is converted.
   void SetShownTexts();
 

@@ -20,21 +20,39 @@ TWikiNode::~TWikiNode() {
   }
 }
 
+TWikiNode::TRareFields& TWikiNode::RareFields() {
+  if (!FRareFields) FRareFields = std::make_unique<TRareFields>();
+  return *FRareFields;
+}
+
+const TAttributes& TWikiNode::Attributes() const {
+  static const TAttributes none;
+  return FRareFields ? FRareFields->Attributes : none;
+}
+
 const std::u16string* TWikiNode::Attribute(std::u16string_view key) const {
-  for (const auto& [name, value] : FAttributes)
+  for (const auto& [name, value] : Attributes())
     if (name == key) return &value;
   return nullptr;
 }
 
 void TWikiNode::SetAttribute(std::u16string_view key, std::u16string value) {
-  for (auto& [name, current] : FAttributes) {
+  TAttributes& attributes = RareFields().Attributes;
+  for (auto& [name, current] : attributes) {
     if (name == key) {
       current = std::move(value);
       return;
     }
   }
-  FAttributes.emplace_back(std::u16string(key), std::move(value));
+  attributes.emplace_back(std::u16string(key), std::move(value));
 }
+
+const std::u16string& TWikiNode::CodeLanguage() const {
+  static const std::u16string none;
+  return FRareFields ? FRareFields->CodeLanguage : none;
+}
+
+void TWikiNode::SetCodeLanguage(std::u16string codeLanguage) { RareFields().CodeLanguage = std::move(codeLanguage); }
 
 TWikiNode* TWikiNode::AddChild(std::unique_ptr<TWikiNode> child) {
   child->FParentNode = this;

@@ -81,7 +81,7 @@ class TWikiNode {
     return text;
   }
 
-  const TAttributes& Attributes() const { return FAttributes; }
+  const TAttributes& Attributes() const;
   // The value of Key, or nullptr when the node has no such attribute.
   const std::u16string* Attribute(std::u16string_view key) const;
   void SetAttribute(std::u16string_view key, std::u16string value);
@@ -92,8 +92,8 @@ class TWikiNode {
   // Takes ownership of Child, appends it and makes this node its parent. Returns the child.
   TWikiNode* AddChild(std::unique_ptr<TWikiNode> child);
 
-  const std::u16string& CodeLanguage() const { return FCodeLanguage; }
-  void SetCodeLanguage(std::u16string codeLanguage) { FCodeLanguage = std::move(codeLanguage); }
+  const std::u16string& CodeLanguage() const;
+  void SetCodeLanguage(std::u16string codeLanguage);
 
   bool IsLooseList() const { return FIsLooseList; }
   void SetIsLooseList(bool isLooseList) { FIsLooseList = isLooseList; }
@@ -107,15 +107,21 @@ class TWikiNode {
   void SetProcessed(bool processed) { FProcessed = processed; }
 
  private:
-  TNodeType FNodeType;
+  // What few nodes have, kept apart so that the many text nodes stay small.
+  struct TRareFields {
+    TAttributes Attributes;
+    std::u16string CodeLanguage;
+  };
+  TRareFields& RareFields();
+
   std::u16string FValue;
   std::u16string FText;
-  TAttributes FAttributes;
   TNodeList FChildNodes;
-  std::u16string FCodeLanguage;
-  bool FIsLooseList = false;
-  int32_t FNestLevel = 0;
+  std::unique_ptr<TRareFields> FRareFields;
   TWikiNode* FParentNode = nullptr;
+  int32_t FNestLevel = 0;
+  TNodeType FNodeType;
+  bool FIsLooseList = false;
   bool FProcessed = false;
 };
 

@@ -1,6 +1,9 @@
 // The line loop of the block pass: the order of the block rules, headings, thematic breaks, code
 // blocks, block quotes and paragraphs, and the closing of open blocks.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
@@ -41,7 +44,7 @@ namespace {
 class TDepthScope {
  public:
   TDepthScope(int& depth, size_t& liveText, bool container, size_t size)
-      : FDepth(depth), FLiveText(liveText), FContainer(container), FSize(size) {
+      : FDepth(depth), FLiveText(liveText), FContainer(container), FSize(container ? size : 0) {
     if (FContainer) ++FDepth;
     FLiveText += FSize;
   }
@@ -58,6 +61,13 @@ class TDepthScope {
   bool FContainer;
   size_t FSize;
 };
+
+// The lines joined by CR LF.
+std::u16string JoinLines(const std::vector<std::u16string_view>& lines) {
+  std::u16string text;
+  for (const std::u16string_view line : lines) AppendLineTo(text, line);
+  return text;
+}
 
 bool IsBulletChar(char16_t ch) { return ch == u'-' || ch == u'+' || ch == u'*'; }
 bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
@@ -114,17 +124,22 @@ void TMarkdownConverter::ParseBlockNode(TWikiNode& parentNode) {
 }
 
 void TMarkdownConverter::ParseBlockText(TWikiNode& parentNode, std::u16string source) {
-  const bool container =
-      parentNode.NodeType() == TNodeType::BlockQuote || parentNode.NodeType() == TNodeType::ListItem;
   TBlockState state(parentNode);
   state.Source = std::move(source);
   SplitLines(state.Source, state.Lines);
-  // What this run holds: its text and its line table (a view takes as much as eight code units).
-  const size_t held = state.Source.size() + state.Lines.size() * 8;
+  RunBlockPass(state, state.Source.size());
+}
+
+void TMarkdownConverter::RunBlockPass(TBlockState& state, size_t textSize) {
+  TWikiNode& parentNode = state.Parent;
+  const bool container =
+      parentNode.NodeType() == TNodeType::BlockQuote || parentNode.NodeType() == TNodeType::ListItem;
+  // What this run parses: its text and its line table (a view takes as much as eight code units).
+  const size_t held = textSize + state.Lines.size() * 8;
   TDepthScope scope(FBlockDepth, FLiveBlockText, container, held);
-  if (container && (FBlockDepth >= MaxBlockDepth || FLiveBlockText > MaxLiveBlockText)) {
+  if (container && (FBlockDepth >= MaxBlockDepth || FLiveBlockText > FLiveBlockTextLimit)) {
     // Too deep: the content stays plain text of this container.
-    std::u16string text = TrimTrailingLineBreaks(state.Source);
+    std::u16string text = TrimTrailingLineBreaks(state.Source.empty() ? JoinLines(state.Lines) : state.Source);
     if (!text.empty()) {
       const TNodeType type = parentNode.NodeType() == TNodeType::ListItem ? TNodeType::Text : TNodeType::Paragraph;
       parentNode.AddChild(std::make_unique<TWikiNode>(type, std::move(text), false));
@@ -238,7 +253,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
       CloseCurrentBlock(state);
       state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
     }
-    state.AppendToCurrent(match.Group(1));
+    state.AppendToQuote(match.Group(1), !state.IsRawLine(line));
     ++state.LineIndex;
     return;
   }
@@ -371,7 +386,10 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     CloseCurrentBlock(state);
     state.Open(std::make_unique<TWikiNode>(TNodeType::Paragraph));
   }
-  state.AppendToCurrent(line);
+  if (state.CurrentIs(TNodeType::BlockQuote))
+    state.AppendToQuote(line, !state.IsRawLine(line));
+  else
+    state.AppendToCurrent(line);
   ++state.LineIndex;
 }
 
@@ -379,10 +397,15 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
   if (!state.CurrentNode) return;
   std::unique_ptr<TWikiNode> node = std::move(state.CurrentNode);
   if (node->NodeType() == TNodeType::BlockQuote) {
-    // The quote's content is parsed straight from the collected text.
-    std::u16string content = std::move(state.CurrentText);
-    state.CurrentText.clear();
-    ParseBlockText(*node, std::move(content));
+    // The quote's content is parsed straight from the collected lines, which view the lines of
+    // this run: nested quotes do not copy their text level after level.
+    TLineViews content = std::exchange(state.QuoteLines, {});
+    const size_t textSize = std::exchange(state.QuoteTextSize, 0);
+    // As in a text that ends with a line break, a last empty line is no line.
+    if (!content.Views.empty() && content.Views.back().empty()) content.Views.pop_back();
+    TBlockState inner(*node);
+    inner.Lines = std::move(content.Views);
+    RunBlockPass(inner, textSize);
     state.Parent.AddChild(std::move(node));
     return;
   }

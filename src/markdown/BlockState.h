@@ -10,7 +10,28 @@
 #include "markdown/MarkdownConverter.h"
 #include "text/Pattern.h"
 
+#include <forward_list>
+
 namespace pevrana {
+
+namespace markdown {
+
+// Lines of a block: views into the text being parsed, or into copies kept here for lines that
+// were rewritten (tabs expanded, two lines joined).
+struct TLineViews {
+  std::vector<std::u16string_view> Views;
+  std::forward_list<std::u16string> Copies;
+
+  void Add(std::u16string_view line, bool copy) {
+    if (copy) {
+      Copies.emplace_front(line);
+      line = Copies.front();
+    }
+    Views.push_back(line);
+  }
+};
+
+}  // namespace markdown
 
 // The last search for the closing delimiter of a link title in one definition text: from Start
 // the first unescaped closing delimiter is Found (nullptr when the text has none).
@@ -32,6 +53,10 @@ struct TMarkdownConverter::TBlockState {
   // The open block and the text collected for it so far (moved into the node when it closes).
   std::unique_ptr<TWikiNode> CurrentNode;
   std::u16string CurrentText;
+  // The content lines of an open block quote, parsed from these views when it closes, and the
+  // length its content has as one text (the lines joined by CR LF).
+  markdown::TLineViews QuoteLines;
+  size_t QuoteTextSize = 0;
 
   // The open table.
   TWikiNode* TableBody = nullptr;
@@ -54,16 +79,27 @@ struct TMarkdownConverter::TBlockState {
   Match LineMatch;
 
   size_t LineCount() const { return Lines.size(); }
+  // Whether Line is the current line as it stands in the text, not a rewritten copy.
+  bool IsRawLine(std::u16string_view line) const { return line.data() == Lines[LineIndex].data(); }
   bool CurrentIs(TNodeType type) const { return CurrentNode && CurrentNode->NodeType() == type; }
   // Appends a line to the open block's text as AppendLine does.
   void AppendToCurrent(std::u16string_view line) {
     if (!CurrentText.empty()) CurrentText += u"\r\n";
     CurrentText += line;
   }
+  // Appends a content line to the open block quote. As in a text built by AppendLine, empty lines
+  // before the first line with content leave nothing.
+  void AppendToQuote(std::u16string_view line, bool copy) {
+    if (QuoteLines.Views.empty() && line.empty()) return;
+    QuoteTextSize += (QuoteLines.Views.empty() ? 0 : 2) + line.size();
+    QuoteLines.Add(line, copy);
+  }
   // Makes Node the open block with an empty text.
   void Open(std::unique_ptr<TWikiNode> node) {
     CurrentNode = std::move(node);
     CurrentText.clear();
+    QuoteLines = {};
+    QuoteTextSize = 0;
   }
 };
 

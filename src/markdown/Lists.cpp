@@ -1,7 +1,6 @@
 // Bullet and ordered lists: collecting a list's lines, splitting them into items, parsing each
 // item, and the task checkboxes and loose paragraphs made when the list closes.
 #include <algorithm>
-#include <forward_list>
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
@@ -18,21 +17,6 @@ enum class TListKind { Bullet, Ordered };
 
 bool IsBulletMarker(char16_t ch) { return ch == u'-' || ch == u'+' || ch == u'*'; }
 bool IsDecimalDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
-
-// The collected lines of one list: views into the text being parsed, or into copies kept here
-// for lines whose tabs were expanded (or that were rewritten).
-struct TListLines {
-  std::vector<std::u16string_view> Views;
-  std::forward_list<std::u16string> Copies;
-
-  void Add(std::u16string_view line, bool copy) {
-    if (copy) {
-      Copies.emplace_front(line);
-      line = Copies.front();
-    }
-    Views.push_back(line);
-  }
-};
 
 }  // namespace
 
@@ -64,7 +48,7 @@ void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_v
 void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view line, std::unique_ptr<TWikiNode> list,
                                      size_t contentIndent) {
   const bool bullet = list->NodeType() == TNodeType::UnorderedList;
-  TListLines lines;
+  TLineViews lines;
   lines.Add(line, false);
   size_t last = state.LineIndex;
   std::u16string buffer;

@@ -1,7 +1,10 @@
 #include "markdown/MarkdownConverter.h"
 
+#include <algorithm>
+
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
+#include "text/Lines.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -82,21 +85,27 @@ TMarkdownConverter::TMarkdownConverter() {
 TMarkdownConverter::~TMarkdownConverter() = default;
 
 void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
-  FHeader.Clear();
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
-  ParseBlockNode(*FRoot);
+  ParseDocumentBlocks(wikiText);
   ParseInlineNode(*FRoot);
   if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
 }
 
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
-  FHeader.Clear();
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
-  ParseBlockNode(*FRoot);
+  ParseDocumentBlocks(wikiText);
+}
+
+void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
+  // The root stands for the whole document; the block pass reads the document in place.
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
+  FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
+  FHeader.Clear();
+  TBlockState state(*FRoot);
+  SplitLines(wikiText, state.Lines);
+  RunBlockPass(state, wikiText.size());
 }
 
 }  // namespace pevrana

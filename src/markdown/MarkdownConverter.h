@@ -32,9 +32,11 @@ class TMarkdownConverter : public TWikiConverter {
   // Container blocks (block quotes and list items) nest at most this deep; the content of a
   // container at this depth is kept as plain text of that container.
   static constexpr int MaxBlockDepth = 64;
-  // The same holds once the texts (and line tables) of all the blocks being parsed at once exceed
-  // this many code units, so that a huge deeply nested text is not copied level after level.
+  // The same holds once the nested containers being parsed at once hold, with their line tables,
+  // more than this many code units and more than NestedTextPerDocument times the document: each
+  // level holds a copy of its content, and only text nested that many levels deep costs that much.
   static constexpr size_t MaxLiveBlockText = size_t{32} * 1024 * 1024;
+  static constexpr size_t NestedTextPerDocument = 16;
 
  protected:
   void ParseWikiText(std::u16string_view wikiText) override;
@@ -189,8 +191,12 @@ class TMarkdownConverter : public TWikiConverter {
   // --- end of inline pass ---
 
  private:
+  // Makes the root and runs the block pass over the document into it.
+  void ParseDocumentBlocks(std::u16string_view wikiText);
   // The block pass over one text; ParentNode receives the blocks.
   void ParseBlockText(TWikiNode& parentNode, std::u16string source);
+  // The block pass over the lines of State; TextSize is their length as one text.
+  void RunBlockPass(TBlockState& state, size_t textSize);
   // Tries the block rules in order on one tab-expanded line.
   void ParseLine(TBlockState& state, std::u16string_view line);
   struct TTitleScan;
@@ -206,8 +212,10 @@ class TMarkdownConverter : public TWikiConverter {
   THtmlEntities FHtmlEntities;
   // How many container blocks enclose the text being parsed.
   int FBlockDepth = 0;
-  // Code units held by the runs of the block pass that are active.
+  // Code units held by the runs of the block pass over container content that are active, and how
+  // many they may hold for the document being parsed.
   size_t FLiveBlockText = 0;
+  size_t FLiveBlockTextLimit = MaxLiveBlockText;
 };
 
 }  // namespace pevrana

@@ -100,7 +100,7 @@ bool TFileChangeNotification::SetNotifyFile(const std::string& FilePath) {
     return false;
   }
   FChangeHandle = handle;
-  FUpdateTime = GetFileTimeStamp(FilePath);
+  FUpdateStamp = GetFileStamp(FilePath);
   FNotifyFile = FilePath;
   return true;
 }
@@ -138,9 +138,9 @@ void TFileChangeNotification::Execute() {
     while (read(FChangeHandle, events, sizeof events) > 0) {
     }
 
-    const int64_t time = GetFileTimeStamp(FNotifyFile);
-    if (time > FUpdateTime || time == 0) {
-      FUpdateTime = time;
+    const TFileStamp stamp = GetFileStamp(FNotifyFile);
+    if (stamp != FUpdateStamp || !stamp.Exists()) {
+      FUpdateStamp = stamp;
       std::this_thread::sleep_for(PauseBeforeNotify);
       if (!DoNotify()) break;
     }
@@ -153,10 +153,13 @@ void TFileChangeNotification::Execute() {
   FHandOver->Changed.notify_all();
 }
 
-int64_t TFileChangeNotification::GetFileTimeStamp(const std::string& FilePath) {
+TFileChangeNotification::TFileStamp TFileChangeNotification::GetFileStamp(const std::string& FilePath) {
+  constexpr int64_t NanosecondsPerSecond = 1000000000;
   struct stat status {};
-  if (stat(FilePath.c_str(), &status) != 0) return 0;
-  return static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  if (stat(FilePath.c_str(), &status) != 0) return {};
+  return {static_cast<int64_t>(status.st_mtim.tv_sec) * NanosecondsPerSecond + status.st_mtim.tv_nsec,
+          static_cast<int64_t>(status.st_size), static_cast<uint64_t>(status.st_dev),
+          static_cast<uint64_t>(status.st_ino)};
 }
 
 bool TFileChangeNotification::DoNotify() {

@@ -1,10 +1,11 @@
 // Follows one document file on disk from a thread of its own and tells the main thread when the
 // file has been written to or has gone away.
 //
-// The thread watches the file's folder (inotify) and passes a change on only when the file's
-// last-write time has moved forward since it last looked, or the file is gone; other files of the
-// folder, repeated signals of one save and time stamps that move backward are swallowed. Before it
-// notifies it waits 100 ms, so that the writer can finish.
+// The thread watches the file's folder (inotify) and passes a change on only when the file is gone
+// or differs from what it saw last: another last-write time (earlier or later, as when an older
+// copy is put back), another size, or another file under the same name (device and inode). Other
+// files of the folder, repeated signals of one save and changes of attributes alone are swallowed.
+// Before it notifies it waits 100 ms, so that the writer can finish.
 //
 // The notification is a synchronous hand-over: the thread queues the call, asks the main thread to
 // run it, and waits until it has run. The destructor, which runs on the main thread, keeps running
@@ -52,9 +53,19 @@ class TFileChangeNotification {
  private:
   struct THandOver;
 
+  // What tells one version of the file from another; all zero when there is no such file.
+  struct TFileStamp {
+    int64_t WriteTime = 0;  // nanoseconds since the epoch
+    int64_t Size = 0;
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+
+    bool Exists() const { return Inode != 0; }
+    bool operator==(const TFileStamp&) const = default;
+  };
+
   void Execute();
-  // The last-write time in nanoseconds since the epoch; 0 when there is no such file.
-  static int64_t GetFileTimeStamp(const std::string& FilePath);
+  static TFileStamp GetFileStamp(const std::string& FilePath);
   // Hands the notification to the main thread and waits; false when the call raised an error.
   bool DoNotify();
   void CloseChangeHandle();
@@ -63,7 +74,7 @@ class TFileChangeNotification {
   TFileChangeNotificationProc FFileChangeNotificationProc;
   int32_t FLastErrorCode = 0;
   std::string FNotifyFile;
-  int64_t FUpdateTime = 0;
+  TFileStamp FUpdateStamp;
 
   TPostToMainThread FPostToMainThread;
   std::shared_ptr<THandOver> FHandOver;

@@ -86,7 +86,7 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 
 char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length) {
   const char16_t unit = text[index];
-  if (unit >= 0xD800 && unit <= 0xDBFF && index + 1 < text.size()) {
+  if (IsHighSurrogate(unit) && index + 1 < text.size()) {
     const char16_t trail = text[index + 1];
     if (trail >= 0xDC00 && trail <= 0xDFFF) {
       if (length) *length = 2;
@@ -97,59 +97,86 @@ char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length) {
   return unit;
 }
 
-std::string Utf16ToUtf8(std::u16string_view text) {
-  // Written through a pointer into a buffer of one byte per unit, the size of ASCII text, which
-  // grows when other characters need more.
-  std::string result(text.size() + 16, '\0');
-  size_t used = 0;
+namespace {
+
+constexpr uint64_t NonAsciiUnits = 0xFF80FF80FF80FF80ull;
+
+// Whether the four units at Index are all ASCII.
+bool FourAscii(std::u16string_view text, size_t index) {
+  uint64_t word;
+  std::memcpy(&word, text.data() + index, sizeof word);
+  return (word & NonAsciiUnits) == 0;
+}
+
+// The code point at Index as written to UTF-8 (a lone surrogate becomes U+FFFD) and the number
+// of units it takes.
+char32_t EncodedCodePoint(std::u16string_view text, size_t index, size_t& length) {
+  const char32_t codePoint = CodePointAt(text, index, &length);
+  return codePoint >= 0xD800 && codePoint <= 0xDFFF ? ReplacementChar : codePoint;
+}
+
+size_t Utf8Length(char32_t codePoint) { return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4; }
+
+// The number of bytes Text takes in UTF-8.
+size_t Utf8Size(std::u16string_view text) {
+  size_t size = 0;
   size_t i = 0;
   const size_t n = text.size();
   while (i < n) {
-    if (result.size() - used < 4 + (n - i) / 4) result.resize(result.size() + result.size() / 2 + 16);
-    char* const start = result.data();
-    char* out = start + used;
-    char* const limit = start + result.size() - 4;
-    while (i < n && out <= limit) {
-      // Runs of ASCII, four units at a time.
-      while (i + 4 <= n && out + 4 <= limit) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if ((word & 0xFF80FF80FF80FF80ull) != 0) break;
-        out[0] = static_cast<char>(text[i]);
-        out[1] = static_cast<char>(text[i + 1]);
-        out[2] = static_cast<char>(text[i + 2]);
-        out[3] = static_cast<char>(text[i + 3]);
-        out += 4;
-        i += 4;
-      }
-      if (i >= n) break;
-      const char16_t unit = text[i];
-      if (unit < 0x80) {
-        *out++ = static_cast<char>(unit);
-        ++i;
-        continue;
-      }
-      size_t length = 1;
-      char32_t codePoint = CodePointAt(text, i, &length);
-      i += length;
-      if (codePoint >= 0xD800 && codePoint <= 0xDFFF) codePoint = ReplacementChar;
-      if (codePoint < 0x800) {
+    if (i + 4 <= n && FourAscii(text, i)) {
+      size += 4;
+      i += 4;
+      continue;
+    }
+    size_t length = 1;
+    size += Utf8Length(EncodedCodePoint(text, i, length));
+    i += length;
+  }
+  return size;
+}
+
+}  // namespace
+
+std::string Utf16ToUtf8(std::u16string_view text) {
+  // Sized exactly first, so that a long page is held once, not in a buffer that grew.
+  std::string result(Utf8Size(text), '\0');
+  char* out = result.data();
+  size_t i = 0;
+  const size_t n = text.size();
+  while (i < n) {
+    if (i + 4 <= n && FourAscii(text, i)) {
+      out[0] = static_cast<char>(text[i]);
+      out[1] = static_cast<char>(text[i + 1]);
+      out[2] = static_cast<char>(text[i + 2]);
+      out[3] = static_cast<char>(text[i + 3]);
+      out += 4;
+      i += 4;
+      continue;
+    }
+    size_t length = 1;
+    const char32_t codePoint = EncodedCodePoint(text, i, length);
+    i += length;
+    switch (Utf8Length(codePoint)) {
+      case 1:
+        *out++ = static_cast<char>(codePoint);
+        break;
+      case 2:
         *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
         *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-      } else if (codePoint < 0x10000) {
+        break;
+      case 3:
         *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
         *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-      } else {
+        break;
+      default:
         *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
         *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
         *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
         *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-      }
+        break;
     }
-    used = static_cast<size_t>(out - start);
   }
-  result.resize(used);
   return result;
 }
 

@@ -20,6 +20,9 @@ std::u16string DecodeText(std::string_view bytes);
 // a lone surrogate itself) and tells how many code units it took.
 char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length = nullptr);
 
+// Whether Unit is the first half of a surrogate pair.
+inline bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+
 // Appends the code point as UTF-16 (a surrogate pair above U+FFFF).
 void AppendCodePoint(std::u16string& text, char32_t codePoint);
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "TestConverter.h"
 #include "text/Utf.h"
 
@@ -97,6 +100,22 @@ const TWriterCase WriterCases[] = {
        p.AddChild(Done(T::HorizontalRule, u""));
      },
      u"<p><b>x</b><br />\r\n<hr />\r\n</p>\r\n"},
+    {"surrogate pair split between two texts",
+     [](TWikiNode& r) {
+       TWikiNode& p = *r.AddChild(Node(T::Paragraph));
+       p.AddChild(Done(T::Text, u"a\xD83D"));
+       p.AddChild(Done(T::Text, u"\xDE00b"));
+     },
+     u"<p>a\xD83D\xDE00b</p>\r\n"},
+    {"text starting with a line end replaces the two units before it, also those of the parent",
+     [](TWikiNode& r) {
+       TWikiNode& p = *r.AddChild(Node(T::Paragraph));
+       p.AddChild(Done(T::Text, u"a"));
+       TWikiNode& run = *p.AddChild(Node(T::Text));
+       run.AddChild(Done(T::Text, u"\n"));
+       run.AddChild(Done(T::Text, u"\r\nz"));
+     },
+     u"<p>\r\nz</p>\r\n"},
 };
 
 TEST(Writer, ProducesTheMarkupOfEachKind) {
@@ -104,6 +123,44 @@ TEST(Writer, ProducesTheMarkupOfEachKind) {
     SCOPED_TRACE(testCase.Name);
     TTreeConverter converter([&](TTreeConverter&, TWikiNode& root) { testCase.Build(root); });
     EXPECT_EQ(Utf16ToUtf8(converter.WikiToHtml(u"")), Utf16ToUtf8(testCase.Expected));
+    std::string pieces;
+    converter.WikiToHtmlUtf8(u"", [&](std::string_view piece) { pieces += piece; });
+    EXPECT_EQ(pieces, Utf16ToUtf8(testCase.Expected));
+  }
+}
+
+TEST(Writer, HandsOnUtf8PiecesThatJoinToThePage) {
+  const std::u16string longText(70000, u'x');
+  const std::vector<TWriterCase> cases = {
+      {"many blocks with a character outside the basic plane at every offset",
+       [](TWikiNode& r) {
+         for (int i = 0; i < 20000; ++i)
+           r.AddChild(Block(T::Paragraph, std::u16string(static_cast<size_t>(i % 7), u'x') + u"\xD83D\xDE00"));
+       }},
+      {"a piece ends just after a surrogate pair and one more unit",
+       [&](TWikiNode& r) {
+         r.AddChild(Done(T::Raw, longText + u"\xD83D\xDE00c"));
+         r.AddChild(Done(T::Raw, u"d"));
+       }},
+      {"a long item text whose line end a nested block replaces",
+       [&](TWikiNode& r) {
+         TWikiNode& item = *r.AddChild(Node(T::UnorderedList))->AddChild(Block(T::ListItem, longText + u"\r\n"));
+         item.AddChild(Node(T::BlockQuote))->AddChild(Block(T::Paragraph, u"q"));
+         r.AddChild(Block(T::Paragraph, u"after"));
+       }},
+  };
+  for (const TWriterCase& testCase : cases) {
+    SCOPED_TRACE(testCase.Name);
+    TTreeConverter converter([&](TTreeConverter&, TWikiNode& root) { testCase.Build(root); });
+    const std::string page = Utf16ToUtf8(converter.WikiToHtml(u""));
+    std::string joined;
+    size_t pieces = 0;
+    converter.WikiToHtmlUtf8(u"", [&](std::string_view piece) {
+      joined += piece;
+      ++pieces;
+    });
+    EXPECT_EQ(joined, page);
+    EXPECT_GT(pieces, 1u);
   }
 }
 

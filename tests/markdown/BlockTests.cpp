@@ -63,6 +63,11 @@ TEST(MarkdownBlocks, QuotesAndParagraphs) {
        "<blockquote>\r\n<p>a</p>\r\n</blockquote>\r\n<p>b</p>\r\n"},
       {"two paragraphs in a quote", "> a\n>\n> b", "<blockquote>\r\n<p>a</p>\r\n<p>b</p>\r\n</blockquote>\r\n"},
       {"nested quote", "> > a", "<blockquote>\r\n<blockquote>\r\n<p>a</p>\r\n</blockquote>\r\n</blockquote>\r\n"},
+      {"empty marker lines around the content", ">\n>\n> a\n>\n>\n", "<blockquote>\r\n<p>a</p>\r\n</blockquote>\r\n"},
+      {"only empty marker lines", ">\n>\n", "<blockquote>\r\n</blockquote>\r\n"},
+      {"nested quote with a lazy line, then another nested quote", "> > a\nb\n> \n> > c\n>\n",
+       "<blockquote>\r\n<blockquote>\r\n<p>a\r\nb</p>\r\n</blockquote>\r\n<blockquote>\r\n<p>c</p>\r\n</blockquote>\r\n"
+       "</blockquote>\r\n"},
       {"quote interrupts a paragraph", "a\n> b", "<p>a</p>\r\n<blockquote>\r\n<p>b</p>\r\n</blockquote>\r\n"},
       {"empty line ends a quote", "> a\n\n> b",
        "<blockquote>\r\n<p>a</p>\r\n</blockquote>\r\n<blockquote>\r\n<p>b</p>\r\n</blockquote>\r\n"},

@@ -55,6 +55,30 @@ TEST(MarkdownRobustness, DeepListsStopAtTheNestingBound) {
   EXPECT_EQ(Occurrences(html, "</li>"), Occurrences(html, "<li>"));
 }
 
+TEST(MarkdownRobustness, NestingInAHugeOrdinaryDocumentIsKept) {
+  // Paragraphs after the nested blocks take the document past the bound on nested text.
+  const size_t paragraphs = TMarkdownConverter::MaxLiveBlockText / 1000 + 1000;
+  const std::string line(998, 'w');
+  struct TCase {
+    const char* Name;
+    std::string Text;
+    size_t Depth;
+  };
+  const std::vector<TCase> cases = {
+      {"nested list followed by paragraphs", "- item\n  - nested\n\n" + Repeat(line + "\n\n", paragraphs), 2},
+      {"quoted document starting with a nested list",
+       "> - item\n>   - nested\n>\n" + Repeat("> " + line + "\n>\n", paragraphs), 3},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    ASSERT_GT(item.Text.size(), TMarkdownConverter::MaxLiveBlockText);
+    const std::string html = ToHtml(item.Text);
+    EXPECT_EQ(ContainerDepth(html), item.Depth);
+    EXPECT_NE(html.find("<li>nested</li>"), std::string::npos);
+    EXPECT_EQ(Occurrences(html, "<p>"), paragraphs);
+  }
+}
+
 TEST(MarkdownRobustness, HostileTextConverts) {
   struct TCase {
     const char* Name;

@@ -99,6 +99,16 @@ void SetWriteTimeFromNow(const fs::path& path, std::chrono::seconds offset) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << errno;
 }
 
+// Gives To the last-write time of From, to the nanosecond.
+void CopyWriteTime(const fs::path& from, const fs::path& to) { fs::last_write_time(to, fs::last_write_time(from)); }
+
+// Writes Text in place and puts the former last-write time back, so that only the size differs.
+void WriteKeepingTime(const fs::path& path, const std::string& text) {
+  const fs::file_time_type time = fs::last_write_time(path);
+  WriteFile(path, text);
+  fs::last_write_time(path, time);
+}
+
 // What the notification procedure saw, on the thread that ran it.
 struct Notification {
   std::string Path;
@@ -199,6 +209,31 @@ TEST_F(FileChangeNotificationTest, EachWayOfSavingIsReportedWithTheFinishedFile)
          }
        },
        "# Second save\n", false},
+      // Replacements by an older version: the time stamp moves backward or stays, the file is
+      // another one or has another size.
+      {"time stamp moved backward", [](const fs::path& doc) { SetWriteTimeFromNow(doc, -60s); }, "# Old\n", true},
+      {"older copy written over it keeping its time stamp",
+       [](const fs::path& doc) {
+         WriteFile(doc, "# Older backup\n");
+         SetWriteTimeFromNow(doc, -60s);
+       },
+       "# Older backup\n", false},
+      {"older file renamed over it",
+       [](const fs::path& doc) {
+         WriteFile(doc.parent_path() / "backup.md", "# Backup from before\n");
+         SetWriteTimeFromNow(doc.parent_path() / "backup.md", -60s);
+         fs::rename(doc.parent_path() / "backup.md", doc);
+       },
+       "# Backup from before\n", true},
+      {"other file of the same size and time stamp renamed over it",
+       [](const fs::path& doc) {
+         WriteFile(doc.parent_path() / "same.md", "# Bak\n");
+         CopyWriteTime(doc, doc.parent_path() / "same.md");
+         fs::rename(doc.parent_path() / "same.md", doc);
+       },
+       "# Bak\n", true},
+      {"written in place with the time stamp put back",
+       [](const fs::path& doc) { WriteKeepingTime(doc, "# Longer than before\n"); }, "# Longer than before\n", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -218,7 +253,7 @@ TEST_F(FileChangeNotificationTest, EachWayOfSavingIsReportedWithTheFinishedFile)
   }
 }
 
-TEST_F(FileChangeNotificationTest, ChangesThatAreNotNewWritesOfTheFileAreSwallowed) {
+TEST_F(FileChangeNotificationTest, ChangesThatLeaveTheFileAsItWasAreSwallowed) {
   struct Case {
     const char* Name;
     std::function<void(const fs::path&)> Change;
@@ -232,7 +267,6 @@ TEST_F(FileChangeNotificationTest, ChangesThatAreNotNewWritesOfTheFileAreSwallow
          fs::remove(other);
        }},
       {"a sub-folder created", [](const fs::path& doc) { fs::create_directory(doc.parent_path() / "images"); }},
-      {"time stamp moved backward", [](const fs::path& doc) { SetWriteTimeFromNow(doc, -60s); }},
       {"permissions changed",
        [](const fs::path& doc) { fs::permissions(doc, fs::perms::owner_exec, fs::perm_options::add); }},
   };
