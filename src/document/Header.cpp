@@ -23,6 +23,7 @@ std::u16string THeader::IdentifierOf(std::u16string_view caption) {
 }
 
 THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem) {
+  if (headerItem->ShownText.empty()) headerItem->ShownText = headerItem->Caption;
   std::u16string start = IdentifierOf(headerItem->Caption);
   // Identifiers once given stay taken until Clear, so the search resumes where the previous one
   // for the same start ended instead of walking the whole chain again.

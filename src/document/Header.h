@@ -12,6 +12,7 @@ namespace pevrana {
 
 struct THeaderItem {
   std::u16string Caption;  // the heading's source text as written
+  std::u16string ShownText;
   std::u16string Id;       // unique within the document; set by THeader::Add
   int32_t Level = 0;       // 1 to 6
   int32_t Line = 0;        // 0-based index of the source line on which the heading starts

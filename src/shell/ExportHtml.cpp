@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
+#include "shell/StandalonePage.h"
 #include "shell/ViewerStart.h"
 
 namespace pevrana {
@@ -18,7 +19,12 @@ namespace {
 
 std::string ConvertedPage(const TViewerStart& Start, const std::string& Document,
                           const TWikiPluginTable& Plugins) {
-  const std::u16string content = ReadDocumentText(Document);
+  std::u16string content;
+  try {
+    content = ReadDocumentText(Document).Text;
+  } catch (const TBinaryFileError&) {
+    throw TBinaryFileError(BinaryFileMessage(Start.Language.get(), Document));
+  }
   const std::unique_ptr<TWikiConverter> converter = CreateConverter(Start.Settings->GetNotation());
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
@@ -26,14 +32,15 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
                   Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); });
 }
 
-bool WritePage(const std::string& OutPath, const std::string& Page) {
+}  // namespace
+
+bool WriteStandalonePage(const std::string& OutPath, const std::string& Page,
+                         const std::string& AppFolder) {
   std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
-  out << Page;
+  out << MakeStandalonePage(Page, AppFolder);
   out.close();
   return static_cast<bool>(out);
 }
-
-}  // namespace
 
 int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
                const std::string& FilePath, std::ostream& Errors) {
@@ -57,7 +64,7 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
                        "テンプレートファイルが見つかりません。") + "\n" + templatePath);
       return 1;
     }
-    if (!WritePage(OutPath, ConvertedPage(start, document, plugins))) {
+    if (!WriteStandalonePage(OutPath, ConvertedPage(start, document, plugins), start.AppFolder)) {
       report("Cannot write the file \"" + OutPath + "\"");
       return 1;
     }

@@ -137,4 +137,10 @@ std::string CheckExportTarget(const TCaptionOf& Caption, const std::string& Targ
   return Caption(MessageExportOverDocumentKey, MessageExportOverDocument) + "\n" + Target;
 }
 
+std::string BinaryFileMessage(const TLanguage* Language, const std::string& Path) {
+  return FormatError(CaptionOf(Language, "Main.Message.BinaryFile",
+                               "「%s」はバイナリファイルのため表示できません。"),
+                     Path, 0);
+}
+
 }  // namespace pevrana

@@ -59,6 +59,9 @@ std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Des
 // an empty table.
 TWikiPluginTable LoadViewerPlugins(const std::string& AppFolder, const TStartReport& Report);
 
+// The message that refuses to show the binary file Path, in the language's words.
+std::string BinaryFileMessage(const TLanguage* Language, const std::string& Path);
+
 // Gives the text of a language key, or Default when the language has none.
 using TCaptionOf = std::function<std::string(const std::string& Key, const std::string& Default)>;
 
