@@ -150,9 +150,9 @@ void TfrmMain::CreateToolBar() {
       Button.set_icon_name(IconName);
     }
   };
-  setIcon(tlbOpen, "\uE838", "document-open");
-  setIcon(tlbReOpen, "\uE72C", "view-refresh");
-  setIcon(tlbSavePDF, "\uEA90", "document-save-as");
+  setIcon(tlbOpen, "\uE838", "document-open-symbolic");
+  setIcon(tlbReOpen, "\uE72C", "view-refresh-symbolic");
+  setIcon(tlbSavePDF, "\uEA90", "document-save-as-symbolic");
   SetActionName(tlbOpen, "win.open");
   tlbOpen.set_menu(ppmFiles);
   SetActionName(tlbReOpen, "win.reload");
