@@ -137,6 +137,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void ShowPage();
   // The converted document, or a short hint in the page when it shows nothing.
   std::u16string ShownHtml(std::u16string Html) const;
+  // Names in the info bar the encoding the document had to be read in; clears it otherwise.
   void ShowEncodingNote();
   void DocumentShown();
   void FillToc();

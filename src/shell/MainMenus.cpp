@@ -1,7 +1,9 @@
 // The main window's actions and menus: captions from the language file, the state of the file
-// actions, the window caption and the recent-file menus.
+// actions, the keyboard shortcuts, the window caption and the recent-file menus.
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "resources/Language.h"
 #include "resources/RecentFile.h"
@@ -59,12 +61,11 @@ struct TShortcutRow {
   std::vector<Glib::ustring> Keys;
 };
 
-const TShortcutRow* ShortcutRows() {
-  static const TShortcutRow rows[] = {
+const std::vector<TShortcutRow>& ShortcutRows() {
+  static const std::vector<TShortcutRow> rows = {
       {"win.open", {"<Primary>o"}},
       {"win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"}},
       {"win.print", {"<Primary>p"}},
-      {nullptr, {}},
   };
   return rows;
 }
@@ -161,11 +162,11 @@ void TfrmMain::ApplyShortcuts() {
       if (auto* entry = dynamic_cast<Gtk::MenuItem*>(child)) items.push_back(entry);
     }
   }
-  for (const TShortcutRow* row = ShortcutRows(); row->Action != nullptr; ++row) {
-    if (FApplication) FApplication->set_accels_for_action(row->Action, row->Keys);
+  for (const TShortcutRow& row : ShortcutRows()) {
+    if (FApplication) FApplication->set_accels_for_action(row.Action, row.Keys);
     for (Gtk::MenuItem* entry : items) {
       const gchar* action = gtk_actionable_get_action_name(GTK_ACTIONABLE(entry->gobj()));
-      if (action != nullptr && std::string_view(action) == row->Action) ShowShortcut(*entry, row->Keys.front());
+      if (action != nullptr && std::string_view(action) == row.Action) ShowShortcut(*entry, row.Keys.front());
     }
   }
 }

@@ -11,11 +11,11 @@
 #include "resources/ResourceFolder.h"
 #include "shell/DocumentSession.h"
 #include "shell/ExportHtml.h"
-#include "text/Encoding.h"
 #include "shell/Main.h"
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
+#include "text/Encoding.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -74,7 +74,6 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
     path = std::filesystem::absolute(path).lexically_normal().string();
   }
   ReadDocument(path);
-  FInfoBar.Clear();
   ShowEncodingNote();
   if (!SkipRecent) {
     AddRecentFile(path);
@@ -92,6 +91,7 @@ void TfrmMain::ReadDocument(const std::string& FilePath) {
 }
 
 void TfrmMain::ShowEncodingNote() {
+  FInfoBar.Clear();
   const std::string& encoding = FSession->AssumedEncoding();
   if (!encoding.empty()) {
     FInfoBar.ShowText(FormatError(
@@ -197,7 +197,6 @@ void TfrmMain::RewriteContent() {
   }
   PrepareConverter();
   ReadDocument(CurrentFile());
-  FInfoBar.Clear();
   ShowEncodingNote();
   FSession->Convert([this](std::u16string Html, std::exception_ptr Failure) {
     if (Failure) {
