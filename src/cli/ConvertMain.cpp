@@ -50,7 +50,8 @@ int Run(const TConvertOptions& options) {
   try {
     TDecodedText decoded = DecodeDocumentBytes(ReadAll(options.File));
     if (!decoded.AssumedEncoding.empty())
-      std::cerr << "pevrana-convert: " << options.File << " read as " << decoded.AssumedEncoding << '\n';
+      std::cerr << "pevrana-convert: " << (options.File == "-" ? "standard input" : options.File)
+                << " read as " << decoded.AssumedEncoding << '\n';
     text = std::move(decoded.Text);
   } catch (const TReadError& error) {
     std::cerr << error.Message << '\n';
