@@ -11,6 +11,7 @@
 #include "markdown/MarkdownConverter.h"
 #include "plugins/PluginFolder.h"
 #include "pukiwiki/PukiwikiConverter.h"
+#include "text/Encoding.h"
 #include "text/Utf.h"
 
 namespace {
@@ -47,9 +48,16 @@ std::string ReadAll(const std::string& file) {
 int Run(const TConvertOptions& options) {
   std::u16string text;
   try {
-    text = DecodeText(ReadAll(options.File));
+    TDecodedText decoded = DecodeDocumentBytes(ReadAll(options.File));
+    if (!decoded.AssumedEncoding.empty())
+      std::cerr << "pevrana-convert: " << (options.File == "-" ? "standard input" : options.File)
+                << " read as " << decoded.AssumedEncoding << '\n';
+    text = std::move(decoded.Text);
   } catch (const TReadError& error) {
     std::cerr << error.Message << '\n';
+    return ExitInput;
+  } catch (const TBinaryFileError& error) {
+    std::cerr << "pevrana-convert: cannot read " << options.File << ": " << error.what() << '\n';
     return ExitInput;
   }
 

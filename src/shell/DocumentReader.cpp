@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -73,6 +72,6 @@ std::string ReadFileBytes(const std::string& Path) {
   return bytes;
 }
 
-std::u16string ReadDocumentText(const std::string& Path) { return DecodeText(ReadFileBytes(Path)); }
+TDecodedText ReadDocumentText(const std::string& Path) { return DecodeDocumentBytes(ReadFileBytes(Path)); }
 
 }  // namespace pevrana

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/Encoding.h"
+
 namespace pevrana {
 
 // A file that cannot be read: missing, not accessible, a folder, or failing while read. The
@@ -16,8 +18,9 @@ class TFileReadError : public std::runtime_error {
 // The bytes of a regular file.
 std::string ReadFileBytes(const std::string& Path);
 
-// The text of a document: UTF-8, UTF-16 LE or UTF-16 BE by its byte-order mark, UTF-8 without
-// one. The mark is not part of the text; line breaks stay as they are.
-std::u16string ReadDocumentText(const std::string& Path);
+// The text of a document: by its byte-order mark, as UTF-8 when it is valid UTF-8, else in the
+// encoding detected (named in AssumedEncoding). The mark is not part of the text; line breaks
+// stay as they are. Raises TBinaryFileError for a binary file.
+TDecodedText ReadDocumentText(const std::string& Path);
 
 }  // namespace pevrana

@@ -39,14 +39,16 @@ void TDocumentSession::RequireIdle(const char* Operation) const {
 void TDocumentSession::ReadDocument(const std::string& FilePath) {
   RequireIdle("ReadDocument");
   if (FilePath.empty()) return;
-  std::u16string text = ReadDocumentText(FilePath);
+  TDecodedText text = ReadDocumentText(FilePath);
   FCurrentFile = FilePath;
-  FContent = std::move(text);
+  FContent = std::move(text.Text);
+  FAssumedEncoding = std::move(text.AssumedEncoding);
 }
 
 void TDocumentSession::Close() {
   RequireIdle("Close");
   FCurrentFile.clear();
+  FAssumedEncoding.clear();
   FContent.clear();
   if (FFileChangeNotification) FFileChangeNotification->Terminate();
 }

@@ -41,6 +41,8 @@ class TDocumentSession {
   TDocumentSession& operator=(const TDocumentSession&) = delete;
 
   const std::string& CurrentFile() const { return FCurrentFile; }
+  // The encoding the current file's text had to be read in, or empty when it named its own.
+  const std::string& AssumedEncoding() const { return FAssumedEncoding; }
   bool Busy() const { return FBusy; }
   // The converter of the last conversion; none while one runs or before the first.
   const TWikiConverter* Converter() const { return FBusy ? nullptr : FConverter.get(); }
@@ -52,7 +54,8 @@ class TDocumentSession {
   bool DeferWhileBusy(std::function<void()> Call);
 
   // Reads FilePath whole; once it is read, it is the current file and its text the content. A
-  // file that cannot be read raises TFileReadError and changes nothing.
+  // file that cannot be read raises TFileReadError, a binary file TBinaryFileError; either
+  // changes nothing.
   void ReadDocument(const std::string& FilePath);
   // Forgets the file and its text and asks the watcher to stop; the converter stays.
   void Close();
@@ -81,6 +84,7 @@ class TDocumentSession {
 
   TPostToMainThread FPost;
   std::string FCurrentFile;
+  std::string FAssumedEncoding;
   std::u16string FContent;
   std::unique_ptr<TWikiConverter> FConverter;
   TNotation FConverterType = TNotation::Markdown;

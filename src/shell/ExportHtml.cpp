@@ -10,7 +10,7 @@
 #include "settings/AppSettings.h"
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
-#include "shell/PageSecurity.h"
+#include "shell/StandalonePage.h"
 #include "shell/ViewerStart.h"
 
 namespace pevrana {
@@ -19,26 +19,29 @@ namespace {
 
 std::string ConvertedPage(const TViewerStart& Start, const std::string& Document,
                           const TWikiPluginTable& Plugins) {
-  const std::u16string content = ReadDocumentText(Document);
+  std::u16string content;
+  try {
+    content = ReadDocumentText(Document).Text;
+  } catch (const TBinaryFileError&) {
+    throw TBinaryFileError(BinaryFileMessage(Start.Language.get(), Document));
+  }
   const std::unique_ptr<TWikiConverter> converter = CreateConverter(Start.Settings->GetNotation());
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
-  // The written page keeps the policy of the shown one, as a meta element of its head.
-  TPageScripts scripts;
-  scripts.Nonce = NewScriptNonce();
-  scripts.PolicyMeta = ContentSecurityPolicy(scripts.Nonce, Start.Settings->GetLoadRemoteImages());
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
-                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); }, scripts);
-}
-
-bool WritePage(const std::string& OutPath, const std::string& Page) {
-  std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
-  out << Page;
-  out.close();
-  return static_cast<bool>(out);
+                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); },
+                  WrittenPageScripts(Start.Settings->GetLoadRemoteImages()));
 }
 
 }  // namespace
+
+bool WriteStandalonePage(const std::string& OutPath, const std::string& Page,
+                         const std::string& AppFolder) {
+  std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
+  out << MakeStandalonePage(Page, AppFolder);
+  out.close();
+  return static_cast<bool>(out);
+}
 
 int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
                const std::string& FilePath, std::ostream& Errors) {
@@ -62,7 +65,7 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
                        "テンプレートファイルが見つかりません。") + "\n" + templatePath);
       return 1;
     }
-    if (!WritePage(OutPath, ConvertedPage(start, document, plugins))) {
+    if (!WriteStandalonePage(OutPath, ConvertedPage(start, document, plugins), start.AppFolder)) {
       report("Cannot write the file \"" + OutPath + "\"");
       return 1;
     }

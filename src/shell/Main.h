@@ -13,6 +13,7 @@
 #include "plugins/PluginTable.h"
 #include "settings/Notation.h"
 #include "shell/CustomBrowser.h"
+#include "shell/DocumentInfoBar.h"
 #include "shell/PageExporter.h"
 
 namespace pevrana {
@@ -62,7 +63,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
 
   // What the window shows, for those who drive it from outside (tests, export).
   const std::string& CurrentFile() const;
-  std::vector<std::string> TocLines() const;
+  std::vector<std::string> TocLines() const { return TocTexts(FTocColumn); }
+  // The tooltip markup of each line of the table of contents.
+  std::vector<std::string> TocTips() const { return TocTexts(FTocTipColumn); }
   void SelectTocLine(int Index);
   TCustomBrowser& Browser() { return *brwMain; }
   // The bar above the page that reports what the page's security policy blocked.
@@ -88,6 +91,11 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // failed.
   void SavePdf(const std::string& Target, TExportDone Done);
   void SavePng(const std::string& Target, TExportDone Done);
+  // Saves the page of the document as one that stands alone: the application's style sheets
+  // inside, the viewer's scripts left out.
+  void SaveHtml(const std::string& Target, TExportDone Done);
+  // The bar above the page with notes about the document.
+  const TDocumentInfoBar& InfoBar() const { return FInfoBar; }
 
   // Ends the run at a signal: stores the window's state as closing does, without asking or
   // showing anything.
@@ -124,13 +132,19 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void Guarded(const std::function<void()>& Step);
   // Opens a file and shows any error in the error box, leaving the shown document as it was.
   void TryOpenFile(const std::string& FilePath, bool SkipRecent);
+  // Reads the document into the session; a binary file is refused in the reader's language.
+  void ReadDocument(const std::string& FilePath);
 
   // Pipeline (MainPipeline.cpp).
   void PrepareConverter();
   void ShowPage();
-  std::string BuildPage(const std::u16string& Html);
+  // The converted document, or a short hint in the page when it shows nothing.
+  std::u16string ShownHtml(std::u16string Html) const;
+  // Names in the info bar the encoding the document had to be read in; clears it otherwise.
+  void ShowEncodingNote();
   void DocumentShown();
   void FillToc();
+  std::vector<std::string> TocTexts(const Gtk::TreeModelColumn<Glib::ustring>& Column) const;
   void OpenReadme();
   void AddRecentFile(const std::string& FilePath);
   void StartWatcher();
@@ -142,6 +156,10 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void CreateMenus();
   void ApplyCaptions();
   void ShowCaptions();
+  void ApplyShortcuts();
+  // The caption of a design or template folder (Prefix "Design." or "Template."), else its name.
+  std::vector<std::string> FolderCaptions(const std::string& Prefix,
+                                          const std::vector<std::string>& Folders) const;
   void BuildRadioMenu(Gtk::Menu& Menu, const std::vector<std::string>& Captions, size_t CheckedTag,
                       void (TfrmMain::*OnClick)(Gtk::RadioMenuItem& Item, size_t Tag));
   void UpdateFileActions();
@@ -174,6 +192,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Export and print commands (MainExport.cpp).
   void actSavePDFExecute();
   void actSavePngExecute();
+  void actSaveHtmlExecute();
   void actPrintExecute();
   void actRevealInExplorerExecute();
   std::string ChooseExportFile(const std::string& Title, const std::string& Extension,
@@ -200,7 +219,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Gtk::Box pnlMain{Gtk::ORIENTATION_VERTICAL};
   Gtk::MenuBar mnuMain;
   Gtk::MenuItem mniFile, mniFileOpen, mniFileOpenRecent, mniFileReOpen, mniFileExit;
-  Gtk::MenuItem mniFileSavePDF, mniFileSavePng, mniFilePrint, mniFileRevealInExplorer;
+  Gtk::MenuItem mniFileSavePDF, mniFileSavePng, mniFileSaveHtml, mniFilePrint, mniFileRevealInExplorer;
   Gtk::Menu mnuFile, mnuFileOpenRecent;
   Gtk::MenuItem mniView;
   Gtk::Menu mnuView;
@@ -218,11 +237,13 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Gtk::ToolItem tlbNotation;
   Gtk::ComboBoxText cmbNotation;
   Gtk::Menu ppmFiles;
+  TDocumentInfoBar FInfoBar;
   Gtk::Paned splToc{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::ScrolledWindow pnlToc;
   Gtk::TreeView lsbToc;
   Glib::RefPtr<Gtk::ListStore> FTocStore;
   Gtk::TreeModelColumn<Glib::ustring> FTocColumn;
+  Gtk::TreeModelColumn<Glib::ustring> FTocTipColumn;  // the entry's whole text as markup
   Gtk::TreeModelColumnRecord FTocColumns;
   std::unique_ptr<TCustomBrowser> brwMain;
   std::unique_ptr<TBlockedNotice> FBlockedNotice;
@@ -232,7 +253,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::vector<std::unique_ptr<Gtk::MenuItem>> FSettingsItems;  // style, design, template, language
   std::map<std::string, std::string> FCaptionTexts;  // language key to the text shown now
   Glib::RefPtr<Gio::SimpleAction> actOpen, actReOpen, actSavePDF, actToggleShowToc;
-  Glib::RefPtr<Gio::SimpleAction> actSavePng, actPrint, actRevealInExplorer, actSettings;
+  Glib::RefPtr<Gio::SimpleAction> actSavePng, actSaveHtml, actPrint, actRevealInExplorer, actSettings;
 
   // What the window delegates to; made after the browser, destroyed before it.
   std::unique_ptr<TDocumentSession> FSession;

@@ -7,7 +7,7 @@
 namespace pevrana {
 
 void TfrmMain::actOpenExecute() {
-  Gtk::FileChooserDialog dlgOpen(*this, MnemonicOf(CaptionText("Main.Menu.File.Open")),
+  Gtk::FileChooserDialog dlgOpen(*this, CaptionText("Main.Menu.File.Open.Hint"),
                                  Gtk::FILE_CHOOSER_ACTION_OPEN);
   dlgOpen.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
   dlgOpen.add_button("_Open", Gtk::RESPONSE_ACCEPT);

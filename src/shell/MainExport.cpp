@@ -38,6 +38,13 @@ void TfrmMain::actSavePngExecute() {
   if (!target.empty()) SavePng(target, ShowExportError());
 }
 
+void TfrmMain::actSaveHtmlExecute() {
+  const std::string target =
+      ChooseExportFile(GetCaption("Main.Menu.File.SaveAsHTML.Hint", "HTMLとして保存"), "html",
+                       GetCaption("Dialog.SaveHTML.Filter", "HTMLファイル|*.html;*.htm"));
+  if (!target.empty()) SaveHtml(target, ShowExportError());
+}
+
 void TfrmMain::actPrintExecute() { FExporter->Print(*this, ShowExportError()); }
 
 void TfrmMain::actRevealInExplorerExecute() {
@@ -54,6 +61,7 @@ std::string TfrmMain::ChooseExportFile(const std::string& Title, const std::stri
   Gtk::FileChooserDialog dialog(*this, Title, Gtk::FILE_CHOOSER_ACTION_SAVE);
   dialog.add_button("_Cancel", Gtk::RESPONSE_CANCEL);
   dialog.add_button("_Save", Gtk::RESPONSE_ACCEPT);
+  dialog.set_default_response(Gtk::RESPONSE_ACCEPT);  // Enter in the name field saves
   dialog.set_do_overwrite_confirmation(true);
   dialog.set_resizable(true);
   AddFileFilters(dialog, Filter);

@@ -1,7 +1,9 @@
 // The main window's actions and menus: captions from the language file, the state of the file
-// actions, the window caption and the recent-file menus.
+// actions, the keyboard shortcuts, the window caption and the recent-file menus.
 #include <algorithm>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "resources/Language.h"
 #include "resources/RecentFile.h"
@@ -33,6 +35,8 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Main.Menu.File.SaveAsPDF.Hint", "PDFとして保存"},
     {"Main.Menu.File.SaveAsPNG", "&PNGとして保存..."},
     {"Main.Menu.File.SaveAsPNG.Hint", "PNGとして保存"},
+    {"Main.Menu.File.SaveAsHTML", "&HTMLとして保存..."},
+    {"Main.Menu.File.SaveAsHTML.Hint", "HTMLとして保存"},
     {"Main.Menu.File.Print", "印刷(&P)..."},
     {"Main.Menu.File.Exit", "終了(&E)"},
     {"Main.Menu.View", "表示(&V)"},
@@ -48,7 +52,33 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Dialog.Open.Filter", "Markdownファイル|*.md|テキストファイル|*.txt|すべてのファイル|*.*"},
     {"Dialog.SavePDF.Filter", "PDFファイル|*.pdf"},
     {"Dialog.SavePNG.Filter", "PNGファイル|*.png"},
+    {"Dialog.SaveHTML.Filter", "HTMLファイル|*.html;*.htm"},
 };
+
+// The keyboard shortcuts of the actions; the menus show the first of each.
+struct TShortcutRow {
+  const char* Action;
+  std::vector<Glib::ustring> Keys;
+};
+
+const std::vector<TShortcutRow>& ShortcutRows() {
+  static const std::vector<TShortcutRow> rows = {
+      {"win.open", {"<Primary>o"}},
+      {"win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"}},
+      {"win.print", {"<Primary>p"}},
+  };
+  return rows;
+}
+
+// Shows Keys' first shortcut beside the menu item's label.
+void ShowShortcut(Gtk::MenuItem& Item, const Glib::ustring& Keys) {
+  guint key = 0;
+  GdkModifierType modifiers{};
+  gtk_accelerator_parse(Keys.c_str(), &key, &modifiers);
+  if (auto* label = GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(Item.gobj())))) {
+    gtk_accel_label_set_accel(label, key, modifiers);
+  }
+}
 
 }  // namespace
 
@@ -60,6 +90,7 @@ void TfrmMain::CreateActions() {
   actSettings = add_action("settings", sigc::mem_fun(*this, &TfrmMain::actSettingsExecute));
   actSavePDF = add_action("save-pdf", sigc::mem_fun(*this, &TfrmMain::actSavePDFExecute));
   actSavePng = add_action("save-png", sigc::mem_fun(*this, &TfrmMain::actSavePngExecute));
+  actSaveHtml = add_action("save-html", sigc::mem_fun(*this, &TfrmMain::actSaveHtmlExecute));
   actPrint = add_action("print", sigc::mem_fun(*this, &TfrmMain::actPrintExecute));
   actRevealInExplorer =
       add_action("reveal-in-explorer", sigc::mem_fun(*this, &TfrmMain::actRevealInExplorerExecute));
@@ -82,13 +113,14 @@ void TfrmMain::CreateMenus() {
   item(mniFileReOpen, "win.reload");
   item(mniFileSavePDF, "win.save-pdf");
   item(mniFileSavePng, "win.save-png");
+  item(mniFileSaveHtml, "win.save-html");
   item(mniFilePrint, "win.print");
   item(mniFileRevealInExplorer, "win.reveal-in-explorer");
   item(mniFileExit, nullptr);
   mniFileExit.signal_activate().connect(sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
   for (Gtk::MenuItem* entry :
        {&mniFileOpen, &mniFileOpenRecent, &mniFileReOpen, static_cast<Gtk::MenuItem*>(&mniFileSeparator),
-        &mniFileSavePDF, &mniFileSavePng, &mniFilePrint,
+        &mniFileSavePDF, &mniFileSavePng, &mniFileSaveHtml, &mniFilePrint,
         static_cast<Gtk::MenuItem*>(&mniFileSeparator2), &mniFileRevealInExplorer, &mniFileExit}) {
     mnuFile.append(*entry);
   }
@@ -123,6 +155,22 @@ void TfrmMain::CreateMenus() {
   ShowCaptions();
 }
 
+void TfrmMain::ApplyShortcuts() {
+  std::vector<Gtk::MenuItem*> items;
+  for (Gtk::Menu* menu : {&mnuFile, &mnuView, &mnuSettings}) {
+    for (Gtk::Widget* child : menu->get_children()) {
+      if (auto* entry = dynamic_cast<Gtk::MenuItem*>(child)) items.push_back(entry);
+    }
+  }
+  for (const TShortcutRow& row : ShortcutRows()) {
+    if (FApplication) FApplication->set_accels_for_action(row.Action, row.Keys);
+    for (Gtk::MenuItem* entry : items) {
+      const gchar* action = gtk_actionable_get_action_name(GTK_ACTIONABLE(entry->gobj()));
+      if (action != nullptr && std::string_view(action) == row.Action) ShowShortcut(*entry, row.Keys.front());
+    }
+  }
+}
+
 std::string TfrmMain::CaptionText(const std::string& Key) const {
   const auto found = FCaptionTexts.find(Key);
   return found == FCaptionTexts.end() ? std::string() : found->second;
@@ -144,6 +192,8 @@ void TfrmMain::ApplyCaptions() {
   cmbNotation.set_active(index);
   FNotationConnection.unblock();
   BuildRecentFilesMenu();
+  BuildDesignMenu();
+  BuildTemplateMenu();
 }
 
 void TfrmMain::ShowCaptions() {
@@ -157,6 +207,7 @@ void TfrmMain::ShowCaptions() {
   label(mniFileRevealInExplorer, "Main.Menu.File.RevealInExplorer");
   label(mniFileSavePDF, "Main.Menu.File.SaveAsPDF");
   label(mniFileSavePng, "Main.Menu.File.SaveAsPNG");
+  label(mniFileSaveHtml, "Main.Menu.File.SaveAsHTML");
   label(mniFilePrint, "Main.Menu.File.Print");
   label(mniFileExit, "Main.Menu.File.Exit");
   label(mniView, "Main.Menu.View");
@@ -176,7 +227,7 @@ void TfrmMain::ShowCaptions() {
 void TfrmMain::UpdateFileActions() {
   // Every command that works on the document is offered only while there is one.
   const bool open = !CurrentFile().empty();
-  for (const auto& action : {actReOpen, actRevealInExplorer, actSavePDF, actSavePng, actPrint}) {
+  for (const auto& action : {actReOpen, actRevealInExplorer, actSavePDF, actSavePng, actSaveHtml, actPrint}) {
     action->set_enabled(open);
   }
 }

@@ -12,11 +12,13 @@
 #include "shell/DocumentSession.h"
 #include "settings/AppSettings.h"
 #include "shell/BlockedNotice.h"
+#include "shell/ExportHtml.h"
 #include "shell/Main.h"
 #include "shell/PageSecurity.h"
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
+#include "text/Encoding.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -31,6 +33,25 @@ std::string MessageOf(const std::exception_ptr& Failure) {
   } catch (...) {
     return "unknown error";
   }
+}
+
+// Whether Html shows nothing but white space.
+bool IsBlank(const std::u16string& Html) {
+  return Html.find_first_not_of(u" \t\r\n") == std::u16string::npos;
+}
+
+// Text with the characters that mean markup in HTML written as references.
+std::u16string EscapeMarkup(std::u16string_view Text) {
+  std::u16string out;
+  for (const char16_t ch : Text) {
+    switch (ch) {
+      case u'<': out += u"&lt;"; break;
+      case u'>': out += u"&gt;"; break;
+      case u'&': out += u"&amp;"; break;
+      default: out += ch;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -55,13 +76,38 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   if (path.front() != '/') {
     path = std::filesystem::absolute(path).lexically_normal().string();
   }
-  FSession->ReadDocument(path);
+  ReadDocument(path);
+  ShowEncodingNote();
   if (!SkipRecent) {
     AddRecentFile(path);
   }
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
   FBlockedNotice->SetDocument(path);
   ShowPage();
+}
+
+void TfrmMain::ReadDocument(const std::string& FilePath) {
+  try {
+    FSession->ReadDocument(FilePath);
+  } catch (const TBinaryFileError&) {
+    throw TBinaryFileError(BinaryFileMessage(FLanguage.get(), FilePath));
+  }
+}
+
+void TfrmMain::ShowEncodingNote() {
+  FInfoBar.Clear();
+  const std::string& encoding = FSession->AssumedEncoding();
+  if (!encoding.empty()) {
+    FInfoBar.ShowText(FormatError(
+        GetCaption("Main.Info.EncodingAssumed", "この文書はUTF-8ではないため、%s として読み込みました。"),
+        encoding, 0));
+  }
+}
+
+std::u16string TfrmMain::ShownHtml(std::u16string Html) const {
+  if (!IsBlank(Html)) return Html;
+  return u"<p class=\"empty-document\">" +
+         EscapeMarkup(Utf8ToUtf16(GetCaption("Main.Page.EmptyDocument", "この文書は空です。"))) + u"</p>";
 }
 
 void TfrmMain::ReloadFile() { OpenFile(CurrentFile(), false); }
@@ -90,7 +136,7 @@ void TfrmMain::ShowPage() {
       brwMain->SetSecurityPolicy(ContentSecurityPolicy(scripts.Nonce, remoteImages),
                                  ContentSecurityPolicy({}, remoteImages));
       brwMain->NavigateToString(FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
-                                         [&Html] { return Html; }, scripts));
+                                         [&] { return ShownHtml(std::move(Html)); }, scripts));
     });
     DocumentShown();
   });
@@ -160,14 +206,15 @@ void TfrmMain::RewriteContent() {
     return;
   }
   PrepareConverter();
-  FSession->ReadDocument(CurrentFile());
+  ReadDocument(CurrentFile());
+  ShowEncodingNote();
   FSession->Convert([this](std::u16string Html, std::exception_ptr Failure) {
     if (Failure) {
       ShowError(MessageOf(Failure));
       return;
     }
     FillToc();
-    brwMain->ExecuteScript(Utf16ToUtf8(RewriteContentScript(Html)));
+    brwMain->ExecuteScript(Utf16ToUtf8(RewriteContentScript(ShownHtml(std::move(Html)))));
   });
 }
 
@@ -184,6 +231,10 @@ void TfrmMain::FileChanged(const std::string& FilePath) {
   std::error_code error;
   if (!std::filesystem::exists(FilePath, error)) {
     CloseDocument();
+    FInfoBar.ShowText(FormatError(GetCaption("Main.Info.DocumentGone",
+                                             "「%s」は削除されたか名前が変わったため、閉じました。"),
+                                  FilePath, 0),
+                      true);
     return;
   }
   try {
@@ -199,6 +250,7 @@ void TfrmMain::CloseDocument() {
     return;
   }
   FSession->Close();
+  FInfoBar.Clear();
   FTocSelectionConnection.block();
   FTocStore->clear();
   FTocSelectionConnection.unblock();
@@ -213,18 +265,20 @@ void TfrmMain::FillToc() {
   if (const TWikiConverter* converter = FSession->Converter()) {
     const int top = FSession->ConverterType() == TNotation::Pukiwiki ? 2 : 1;
     for (const auto& item : converter->Header().HeaderList()) {
-      (*FTocStore->append())[FTocColumn] = Utf16ToUtf8(TocLine(item->Caption, item->Level, top));
+      const auto row = *FTocStore->append();
+      row[FTocColumn] = Utf16ToUtf8(TocLine(item->ShownText, item->Level, top));
+      row[FTocTipColumn] = Glib::Markup::escape_text(Utf16ToUtf8(item->ShownText));
     }
   }
   FTocSelectionConnection.unblock();
 }
 
-std::vector<std::string> TfrmMain::TocLines() const {
-  std::vector<std::string> lines;
+std::vector<std::string> TfrmMain::TocTexts(const Gtk::TreeModelColumn<Glib::ustring>& Column) const {
+  std::vector<std::string> texts;
   for (const auto& row : FTocStore->children()) {
-    lines.push_back(Glib::ustring(row[FTocColumn]).raw());
+    texts.push_back(Glib::ustring(row[Column]).raw());
   }
-  return lines;
+  return texts;
 }
 
 void TfrmMain::SelectTocLine(int Index) {
@@ -247,6 +301,28 @@ void TfrmMain::lsbTocClick() {
     return;
   }
   brwMain->ExecuteScript(Utf16ToUtf8(ScrollToHeadingScript(list[index]->Id)));
+}
+
+void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
+  if (FSession->DeferWhileBusy([this, Target, Done] { SaveHtml(Target, Done); })) {
+    return;
+  }
+  const std::string templatePath = TemplateFileOf(FTemplate.get(), FAppFolder);
+  PrepareConverter();
+  FSession->Convert([this, templatePath, Target, Done](std::u16string Html, std::exception_ptr Failure) {
+    std::string error = Failure ? MessageOf(Failure) : std::string();
+    if (!Failure) {
+      try {
+        const std::string page = FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
+                                          [&] { return ShownHtml(std::move(Html)); },
+                                          WrittenPageScripts(FSettings->GetLoadRemoteImages()));
+        if (!WriteStandalonePage(Target, page, FAppFolder)) error = "Cannot write the file \"" + Target + "\"";
+      } catch (const std::exception& failure) {
+        error = failure.what();
+      }
+    }
+    Done(error);
+  });
 }
 
 void TfrmMain::LoadPlugins() {
@@ -272,6 +348,8 @@ void TfrmMain::OpenReadme() {
 
 void TfrmMain::AddRecentFile(const std::string& FilePath) {
   FRecentFiles->Add(FilePath);
+  // The desktop's list of recent files as well, for the file manager and other programs.
+  Gtk::RecentManager::get_default()->add_item(Glib::filename_to_uri(FilePath));
   BuildRecentFilesMenu();
 }
 

@@ -138,6 +138,7 @@ void TfrmMain::CreateControls() {
   CreateTocAndBrowser();
   pnlMain.pack_start(mnuMain, Gtk::PACK_SHRINK);
   pnlMain.pack_start(tlbMain, Gtk::PACK_SHRINK);
+  pnlMain.pack_start(FInfoBar.Widget(), Gtk::PACK_SHRINK);
   pnlMain.pack_start(splToc, Gtk::PACK_EXPAND_WIDGET);
   add(pnlMain);
   pnlMain.show_all();
@@ -156,9 +157,9 @@ void TfrmMain::CreateToolBar() {
       Button.set_icon_name(IconName);
     }
   };
-  setIcon(tlbOpen, "\uE838", "document-open");
-  setIcon(tlbReOpen, "\uE72C", "view-refresh");
-  setIcon(tlbSavePDF, "\uEA90", "document-save-as");
+  setIcon(tlbOpen, "\uE838", "document-open-symbolic");
+  setIcon(tlbReOpen, "\uE72C", "view-refresh-symbolic");
+  setIcon(tlbSavePDF, "\uEA90", "document-save-as-symbolic");
   SetActionName(tlbOpen, "win.open");
   tlbOpen.set_menu(ppmFiles);
   SetActionName(tlbReOpen, "win.reload");
@@ -183,15 +184,23 @@ void TfrmMain::CreateToolBar() {
 
 void TfrmMain::CreateTocAndBrowser() {
   FTocColumns.add(FTocColumn);
+  FTocColumns.add(FTocTipColumn);
   FTocStore = Gtk::ListStore::create(FTocColumns);
   lsbToc.set_model(FTocStore);
-  lsbToc.append_column("", FTocColumn);
+  // An entry wider than the side bar ends in an ellipsis; its tooltip shows the whole text.
+  auto* cell = Gtk::make_managed<Gtk::CellRendererText>();
+  cell->property_ellipsize() = Pango::ELLIPSIZE_END;
+  auto* column = Gtk::make_managed<Gtk::TreeViewColumn>("", *cell);
+  column->add_attribute(cell->property_text(), FTocColumn);
+  column->set_expand(true);
+  lsbToc.append_column(*column);
+  lsbToc.set_tooltip_column(FTocTipColumn.index());
   lsbToc.set_headers_visible(false);
   lsbToc.set_enable_search(false);
   FTocSelectionConnection = lsbToc.get_selection()->signal_changed().connect(
       sigc::mem_fun(*this, &TfrmMain::lsbTocClick));
   pnlToc.add(lsbToc);
-  pnlToc.set_policy(Gtk::POLICY_AUTOMATIC, Gtk::POLICY_AUTOMATIC);
+  pnlToc.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
   pnlToc.set_margin_left(FTocMarginLeft);
   pnlToc.set_margin_top(ControlMargin);
   pnlToc.set_margin_bottom(ControlMargin);
@@ -271,10 +280,7 @@ void TfrmMain::FormActivate() {
     return;
   }
   FIsFirst = false;
-  if (FApplication) {
-    FApplication->set_accel_for_action("win.open", "<Primary>o");
-    FApplication->set_accels_for_action("win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"});
-  }
+  ApplyShortcuts();
   BuildLanguageMenu();
   ApplyCaptions();
   if (pnlToc.get_visible()) {

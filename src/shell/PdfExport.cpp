@@ -14,6 +14,7 @@
 #include "shell/PageExporter.h"
 #include "shell/TextFormat.h"
 #include "shell/pdf/PdfHeaderFooter.h"
+#include "shell/pdf/TextMapping.h"
 
 namespace pevrana {
 
@@ -72,12 +73,14 @@ void PrintFailed(WebKitPrintOperation*, GError* Error, gpointer Data) {
   job->Error = Error != nullptr && Error->message != nullptr ? Error->message : "unknown error";
 }
 
-// The error of a finished PDF job, after stamping its header and footer.
+// The error of a finished PDF job, after stamping its header and footer and mending the map
+// from glyphs back to the text, so that the PDF can be searched and copied from.
 std::string FinishPdf(const TPrintJob& Job) {
   std::error_code ignored;
   if (!Job.Error.empty()) return CannotWrite(Job.Target, Job.Error);
   if (!fs::is_regular_file(Job.Temp, ignored)) return CannotWrite(Job.Target, "the printer wrote no file");
   try {
+    RepairPdfTextMapping(Job.Temp);
     StampHeaderFooter(Job.Temp, Job.Target, Job.Texts);
   } catch (const std::exception& failure) {
     return failure.what();

@@ -23,9 +23,10 @@ void PrintUsage(std::ostream& Out) {
          "       pevrana --export-pdf OUT [FILE]\n"
          "       pevrana --export-png OUT [FILE]\n"
          "       pevrana --help | --version\n"
-         "Shows a Markdown or PukiWiki document (FILE, or the Readme). The export options write\n"
-         "the page of FILE as HTML, PDF or PNG to OUT with the stored settings, without showing\n"
-         "a window (PDF and PNG need a display, for example under xvfb-run).\n";
+         "Shows a Markdown or PukiWiki document (FILE or its file:// URI, or the Readme).\n"
+         "The export options write the page of FILE as HTML, PDF or PNG to OUT with the stored\n"
+         "settings, without showing a window (PDF and PNG need a display, for example under\n"
+         "xvfb-run).\n";
 }
 
 // Until the window runs, a signal ends the program at once: nothing has changed that needs
@@ -41,6 +42,17 @@ void EndAtOnceOnSignals() {
 gboolean SaveAndEnd(gpointer Window) {
   static_cast<pevrana::TfrmMain*>(Window)->SaveStateAtSignal();
   _exit(0);
+}
+
+// The local path of a file:// URI, or Argument as it stands (a path, or an address that names
+// no local file, which then fails to open with a message).
+std::string DocumentPathOf(const std::string& Argument) {
+  if (Argument.rfind("file:", 0) != 0) return Argument;
+  gchar* path = g_filename_from_uri(Argument.c_str(), nullptr, nullptr);
+  if (path == nullptr) return Argument;
+  std::string result(path);
+  g_free(path);
+  return result;
 }
 
 bool IsExport(const std::vector<std::string>& Arguments, const char* Option) {
@@ -76,13 +88,14 @@ int main(int argc, char** argv) {
   const bool html = IsExport(arguments, "--export-html");
   const bool pdf = IsExport(arguments, "--export-pdf");
   if (!html && !pdf && !IsExport(arguments, "--export-png")) {
+    if (!arguments.empty()) arguments.front() = DocumentPathOf(arguments.front());
     return RunWindow(appFolder, arguments);
   }
   if (arguments.size() < 2 || arguments.size() > 3) {
     PrintUsage(std::cerr);
     return 2;
   }
-  const std::string document = arguments.size() == 3 ? arguments[2] : "";
+  const std::string document = arguments.size() == 3 ? DocumentPathOf(arguments[2]) : "";
   if (html) {
     return pevrana::ExportHtml(appFolder, arguments[1], document, std::cerr);
   }

@@ -26,7 +26,10 @@ constexpr const char* PngCompression = "1";
 
 using TSurface = TOwned<cairo_surface_t, cairo_surface_destroy>;
 
+// The page is marked as exporting while it is captured: its controls (the code blocks' copy
+// buttons) are hidden then.
 constexpr const char* PageSizeScript =
+    "document.documentElement.classList.add('exporting');"
     "[Math.max(document.documentElement.scrollWidth, document.documentElement.clientWidth),"
     " Math.max(document.documentElement.scrollHeight, document.documentElement.clientHeight)]";
 // Scroll bars and smooth scrolling stay out of the pictures while they are taken. The rules go
@@ -37,6 +40,8 @@ constexpr const char* HideScrollBarsScript =
     "::-webkit-scrollbar{display:none !important}');"
     "document.adoptedStyleSheets=document.adoptedStyleSheets.concat([s]);"
     "window.__pevranaCapture=s;window.__pevranaScroll=[window.scrollX,window.scrollY];})()";
+constexpr const char* EndExportingScript =
+    "document.documentElement.classList.remove('exporting')";
 constexpr const char* RestoreScrollBarsScript =
     "(function(){var s=window.__pevranaCapture;document.adoptedStyleSheets="
     "document.adoptedStyleSheets.filter(function(x){return x!==s;});"
@@ -211,6 +216,7 @@ void TPageExporter::SnapshotTile(std::shared_ptr<TPngJob> Job, int Top) {
 }
 
 void TPageExporter::SaveCapturedPng(const std::shared_ptr<TPngJob>& Job, const std::string& Error) {
+  Job->Exporter->FBrowser.ExecuteScript(EndExportingScript);
   std::string message;
   if (!Error.empty() || Job->Image.Object == nullptr) {
     // Nothing is written: no file is better than a file with a broken or partial picture.

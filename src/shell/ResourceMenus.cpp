@@ -84,9 +84,16 @@ size_t IndexOfName(const std::vector<std::string>& Names, const std::string& Nam
 
 }  // namespace
 
+std::vector<std::string> TfrmMain::FolderCaptions(const std::string& Prefix,
+                                                  const std::vector<std::string>& Folders) const {
+  std::vector<std::string> captions;
+  for (const auto& folder : Folders) captions.push_back(GetCaption(Prefix + folder, folder));
+  return captions;
+}
+
 void TfrmMain::BuildDesignMenu() {
   if (!FDesign) return;
-  BuildRadioMenu(mnuSettingsDesign, FDesign->Folders(),
+  BuildRadioMenu(mnuSettingsDesign, FolderCaptions("Design.", FDesign->Folders()),
                  IndexOfName(FDesign->Folders(), FDesign->CurrentName()), &TfrmMain::DesignMenuClick);
 }
 
@@ -98,7 +105,7 @@ void TfrmMain::DesignMenuClick(Gtk::RadioMenuItem&, size_t Tag) {
 
 void TfrmMain::BuildTemplateMenu() {
   if (!FTemplate) return;
-  BuildRadioMenu(mnuSettingsTemplate, FTemplate->Folders(),
+  BuildRadioMenu(mnuSettingsTemplate, FolderCaptions("Template.", FTemplate->Folders()),
                  IndexOfName(FTemplate->Folders(), FTemplate->CurrentName()),
                  &TfrmMain::TemplateMenuClick);
 }

@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "shell/Locale.h"
 #include "shell/PageProducer.h"
+#include "shell/PageSecurity.h"
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
 
@@ -112,6 +113,13 @@ std::string ReadmeFileOf(const TLanguage* Language, const std::string& AppFolder
   return AppFolder + CaptionOf(Language, "File.Readme", "Readme.txt");
 }
 
+TPageScripts WrittenPageScripts(bool LoadRemoteImages) {
+  TPageScripts scripts;
+  scripts.Nonce = NewScriptNonce();
+  scripts.PolicyMeta = ContentSecurityPolicy(scripts.Nonce, LoadRemoteImages);
+  return scripts;
+}
+
 std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Design,
                      const TLanguage* Language, const std::string& DocumentFile,
                      const std::function<std::u16string()>& Html, const TPageScripts& Scripts) {
@@ -137,6 +145,12 @@ std::string CheckExportTarget(const TCaptionOf& Caption, const std::string& Targ
                               const std::string& Document) {
   if (!SameFile(Target, Document)) return {};
   return Caption(MessageExportOverDocumentKey, MessageExportOverDocument) + "\n" + Target;
+}
+
+std::string BinaryFileMessage(const TLanguage* Language, const std::string& Path) {
+  return FormatError(CaptionOf(Language, "Main.Message.BinaryFile",
+                               "「%s」はバイナリファイルのため表示できません。"),
+                     Path, 0);
 }
 
 }  // namespace pevrana

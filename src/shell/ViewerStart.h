@@ -58,6 +58,9 @@ struct TPageScripts {
   std::string Nonce;
   std::string PolicyMeta;
 };
+// The scripts of a page written to a file: a fresh nonce, and the policy inside the page as a
+// meta element of its head, since no viewer sends it along.
+TPageScripts WrittenPageScripts(bool LoadRemoteImages);
 std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Design,
                      const TLanguage* Language, const std::string& DocumentFile,
                      const std::function<std::u16string()>& Html, const TPageScripts& Scripts);
@@ -65,6 +68,9 @@ std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Des
 // The plug-ins of the application folder; a folder that cannot be listed is reported and gives
 // an empty table.
 TWikiPluginTable LoadViewerPlugins(const std::string& AppFolder, const TStartReport& Report);
+
+// The message that refuses to show the binary file Path, in the language's words.
+std::string BinaryFileMessage(const TLanguage* Language, const std::string& Path);
 
 // Gives the text of a language key, or Default when the language has none.
 using TCaptionOf = std::function<std::string(const std::string& Key, const std::string& Default)>;

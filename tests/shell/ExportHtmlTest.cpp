@@ -50,7 +50,9 @@ TEST_F(ExportHtmlTest, WritesTheFilledPage) {
   const std::string page = Read(FRoot / "out.html");
   EXPECT_NE(page.find("<title>a&amp;b</title>"), std::string::npos) << page;
   EXPECT_NE(page.find("<html lang=\"ja\">"), std::string::npos);
-  EXPECT_NE(page.find("pevrana://app/css/light/style.css"), std::string::npos);
+  // The page stands alone: the light design's sheet inside, no address of the viewer left.
+  EXPECT_NE(page.find("--page-bg: #ffffff"), std::string::npos);
+  EXPECT_EQ(page.find("pevrana://"), std::string::npos);
   EXPECT_NE(page.find("<div id=\"content\">\r\n<h1 id=\"Head\">Head</h1>\r\n<p>text</p>\r\n</div>\r\n"),
             std::string::npos)
       << page;
@@ -93,8 +95,10 @@ TEST_F(ExportHtmlTest, FailuresGiveAMessageAndNoPage) {
     std::function<void()> Damage;
     std::string Document;
     std::string Message;
-  } cases[] = {
+  } cases[] = {  // in this order: the missing template stays missing
       {"missing document", [] {}, (FRoot / "none.md").string(), "No such file or directory"},
+      {"binary document", [this] { Write(FRoot / "image.md", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)); },
+       (FRoot / "image.md").string(), "「" + (FRoot / "image.md").string() + "」はバイナリファイルのため表示できません。"},
       {"missing template", [this] { fs::remove(FApp / "template" / "normal" / "main.html"); },
        (FRoot / "doc.md").string(), (FApp / "template" / "normal" / "main.html").string()},
   };

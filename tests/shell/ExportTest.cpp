@@ -303,14 +303,18 @@ TEST_F(ExportTest, SaveCommandsAskForTheFileAndAddTheExtension) {
   // The window of StartWindow, with the save dialog answered: its proposed name is recorded and
   // a name without extension is typed in.
   std::vector<std::string> proposed;
+  int savesOnEnter = 0;
   TfrmMain::TStartOptions options;
   options.AppFolder = FAppFolder.string() + "/";
   options.ShowMessage = [this](bool IsError, const std::string& Text) {
     FMessages.push_back((IsError ? "error: " : "info: ") + Text);
   };
-  options.RunDialog = [this, &proposed](Gtk::Dialog& Dialog) {
+  options.RunDialog = [this, &proposed, &savesOnEnter](Gtk::Dialog& Dialog) {
     auto& chooser = dynamic_cast<Gtk::FileChooserDialog&>(Dialog);
     proposed.push_back(chooser.get_current_name());
+    // Enter in the name field answers with the dialog's default button: the one that saves.
+    Gtk::Widget* save = chooser.get_widget_for_response(Gtk::RESPONSE_ACCEPT);
+    if (save != nullptr && save->has_default()) ++savesOnEnter;
     chooser.show();
     chooser.set_current_folder((FRoot / "out").string());
     chooser.set_current_name("saved");
@@ -327,7 +331,13 @@ TEST_F(ExportTest, SaveCommandsAskForTheFileAndAddTheExtension) {
   ASSERT_TRUE(RunUntil([this] { return fs::exists(FRoot / "out" / "saved.pdf"); }, 30.0));
   FWindow->activate_action("save-png");
   ASSERT_TRUE(RunUntil([this] { return fs::exists(FRoot / "out" / "saved.png"); }, 30.0));
-  EXPECT_EQ(proposed, (std::vector<std::string>{"notes.pdf", "notes.png"}));
+  FWindow->activate_action("save-html");
+  ASSERT_TRUE(RunUntil([this] { return fs::exists(FRoot / "out" / "saved.html"); }, 30.0));
+  EXPECT_EQ(proposed, (std::vector<std::string>{"notes.pdf", "notes.png", "notes.html"}));
+  EXPECT_EQ(savesOnEnter, 3);
+  const std::string html = ReadFile(FRoot / "out" / "saved.html");
+  EXPECT_NE(html.find("Some text."), std::string::npos) << html;
+  EXPECT_EQ(html.find("pevrana://"), std::string::npos) << html;
   EXPECT_EQ(ReadFile(FRoot / "out" / "saved.png").rfind("\x89PNG", 0), 0u);
   EXPECT_TRUE(RunUntil([this] { return PdfPages(FRoot / "out" / "saved.pdf").size() == 1; }, 10.0));
   EXPECT_TRUE(FMessages.empty()) << FMessages.front();
@@ -350,6 +360,85 @@ TEST_F(ExportTest, WithoutAFileManagerTheContainingFolderOpens) {
   FWindow->activate_action("reveal-in-explorer");
   ASSERT_EQ(FMessages.size(), 1u);
   EXPECT_EQ(FMessages[0], "error: The file cannot be shown in the file manager: no file manager [5]");
+}
+
+}  // namespace
+}  // namespace pevrana::testing
+
+namespace pevrana::testing {
+namespace {
+
+std::string RunProgram(const std::string& Arguments, int* Status) {
+  return RunCommand("timeout 120 " + std::string(PEVRANA_PROGRAM) + " " + Arguments + " 2>&1", Status);
+}
+
+std::string FileUri(const fs::path& Path) { return "file://" + Path.string(); }
+
+TEST_F(ExportTest, PdfTextComesBackAsWrittenWithoutTheCopyButtons) {
+  const std::string code = "```\nlet total = 42;\n```\n";
+  WriteFile(FDocs / "latin.md", "# Section 1\n\nDigits 0123456789 in a sentence.\n\n" + code);
+  WriteFile(FDocs / "japanese.md", "# 日本語の見出し\n\n日本語の文章です。文字は漢字と仮名。\n\n" + code);
+  struct Case {
+    const char* Document;
+    std::vector<std::string> Texts;
+  };
+  const Case cases[] = {{"latin.md", {"Section 1", "0123456789", "let total = 42;"}},
+                        {"japanese.md", {"日本語の見出し", "日本語の文章です", "文字は漢字と仮名"}}};
+  StartWindow();
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Document);
+    OpenAndWait(FDocs / test.Document);
+    const fs::path fromWindow = FRoot / (std::string(test.Document) + ".pdf");
+    ASSERT_EQ(Export(true, fromWindow), "");
+    const fs::path fromCommandLine = FRoot / (std::string(test.Document) + "-cli.pdf");
+    int status = -1;
+    const std::string errors =
+        RunProgram("--export-pdf " + Quote(fromCommandLine) + " " + Quote(FDocs / test.Document), &status);
+    ASSERT_EQ(status, 0) << errors;
+    for (const fs::path& pdf : {fromWindow, fromCommandLine}) {
+      const std::string text = RunCommand("pdftotext " + Quote(pdf) + " -");
+      for (const std::string& expected : test.Texts) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected << " not in:\n" << text;
+      }
+      EXPECT_EQ(text.find("Copy"), std::string::npos) << text;
+    }
+  }
+}
+
+TEST_F(ExportTest, PngCaptureHidesTheCopyButtonsWhileItRuns) {
+  WriteFile(FDocs / "code.md", "# Code\n\n```\nlet total = 42;\n```\n");
+  StartWindow();
+  OpenAndWait(FDocs / "code.md");
+  ASSERT_TRUE(WaitForPage("!!document.querySelector('button.copy-code')", "true"));
+  // Each change of the page's class records whether the page is exporting and whether the copy
+  // button is displayed then.
+  ASSERT_EQ(Eval("window.seen = [];"
+                 "new MutationObserver(function () {"
+                 "  var shown = getComputedStyle(document.querySelector('button.copy-code')).display !== 'none';"
+                 "  window.seen.push((document.documentElement.classList.contains('exporting') ? 'exporting' : 'viewing')"
+                 "                   + (shown ? ' shown' : ' hidden'));"
+                 "}).observe(document.documentElement, {attributes: true, attributeFilter: ['class']});"
+                 "true"),
+            "true");
+  ASSERT_EQ(Export(false, FRoot / "code.png"), "");
+  EXPECT_TRUE(WaitForPage("window.seen.join(',')", "\"exporting hidden,viewing shown\""))
+      << Eval("window.seen.join(',')");
+}
+
+TEST_F(ExportTest, ExportedHtmlStandsAloneAndTakesAFileUri) {
+  WriteFile(FDocs / "page.md", "# Page\n\n![a picture](images/pic.png)\n\n```\ncode\n```\n");
+  const fs::path out = FRoot / "page.html";
+  int status = -1;
+  const std::string errors =
+      RunProgram("--export-html " + Quote(out) + " " + Quote(FileUri(FDocs / "page.md")), &status);
+  ASSERT_EQ(status, 0) << errors;
+  const std::string page = ReadFile(out);
+  EXPECT_EQ(page.find("pevrana://"), std::string::npos) << page;
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  EXPECT_NE(page.find("<style"), std::string::npos);
+  EXPECT_NE(page.find("--page-bg"), std::string::npos);               // the design's sheet
+  EXPECT_NE(page.find("button.copy-code"), std::string::npos);        // and the one it imports
+  EXPECT_NE(page.find("src=\"images/pic.png\""), std::string::npos);  // local images stay relative
 }
 
 }  // namespace

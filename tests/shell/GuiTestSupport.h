@@ -67,6 +67,25 @@ inline std::string ReadFile(const fs::path& Path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A data folder (XDG_DATA_HOME) for the whole test program, removed at its end.
+class TestDataHome {
+ public:
+  TestDataHome() {
+    std::string pattern = (fs::temp_directory_path() / "pevrana-gui-data-XXXXXX").string();
+    FPath = ::mkdtemp(pattern.data());
+    ::setenv("XDG_DATA_HOME", FPath.c_str(), 1);
+  }
+  ~TestDataHome() {
+    std::error_code error;
+    fs::remove_all(FPath, error);
+  }
+  TestDataHome(const TestDataHome&) = delete;
+  TestDataHome& operator=(const TestDataHome&) = delete;
+
+ private:
+  fs::path FPath;
+};
+
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -78,7 +97,9 @@ class GuiTest : public ::testing::Test {
     fs::copy(PEVRANA_APP_SOURCE_DIR, FAppFolder, fs::copy_options::recursive);
     FDocs = FRoot / "docs";
     fs::create_directories(FDocs);
-    // One application per test program; registering it initialises GTK.
+    // One application per test program; registering it initialises GTK. The desktop's list of
+    // recent files goes to a data folder of the test program's own.
+    static const TestDataHome dataHome;
     static Glib::RefPtr<Gtk::Application> application = [] {
       auto app = Gtk::Application::create("org.zerah.pevrana.test", Gio::APPLICATION_NON_UNIQUE);
       app->register_application();

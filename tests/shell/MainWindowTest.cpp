@@ -92,6 +92,10 @@ TEST_F(GuiTest, DeletingOrRenamingTheFileClosesTheDocument) {
     EXPECT_TRUE(window.TocLines().empty());
     EXPECT_EQ(window.get_title(), "Pevrana");
     EXPECT_TRUE(WaitForPage("location.href", "\"about:blank\""));
+    // The bar above the page says what happened instead of leaving a blank view.
+    EXPECT_TRUE(window.InfoBar().IsShown());
+    EXPECT_EQ(window.InfoBar().Text(),
+              "The document \"" + doc.string() + "\" was deleted or renamed, so it was closed.");
     CloseWindow();
   }
 }

@@ -15,11 +15,12 @@ const char* const TableKeys[] = {
     "Main.Menu.File", "Main.Menu.File.Open", "Main.Menu.File.Open.Hint", "Main.Menu.File.OpenRecent",
     "Main.Menu.File.Reload", "Main.Menu.File.Reload.Hint", "Main.Menu.File.RevealInExplorer",
     "Main.Menu.File.SaveAsPDF", "Main.Menu.File.SaveAsPDF.Hint", "Main.Menu.File.SaveAsPNG",
-    "Main.Menu.File.SaveAsPNG.Hint", "Main.Menu.File.Print", "Main.Menu.File.Exit", "Main.Menu.View",
+    "Main.Menu.File.SaveAsPNG.Hint", "Main.Menu.File.SaveAsHTML", "Main.Menu.File.SaveAsHTML.Hint",
+    "Main.Menu.File.Print", "Main.Menu.File.Exit", "Main.Menu.View",
     "Main.Menu.View.Toc", "Main.Menu.Settings", "Main.Menu.Settings.Style", "Main.Menu.Settings.Design",
     "Main.Menu.Settings.Template", "Main.Menu.Settings.Language", "Main.Menu.Settings.App",
     "Notation.Markdown", "Notation.Pukiwiki", "Dialog.Open.Filter", "Dialog.SavePDF.Filter",
-    "Dialog.SavePNG.Filter"};
+    "Dialog.SavePNG.Filter", "Dialog.SaveHTML.Filter"};
 
 // The text a label shows (after its access key is taken out).
 std::string ShownText(Gtk::MenuItem& Item) {
@@ -87,7 +88,8 @@ std::vector<std::string> VisibleCaptions(TfrmMain& Window) {
   std::vector<std::string> notations;
   CollectToolBar(Window, all, notations);
   all.insert(all.end(), notations.begin(), notations.end());
-  for (const char* key : {"Dialog.Open.Filter", "Dialog.SavePDF.Filter", "Dialog.SavePNG.Filter"}) {
+  for (const char* key :
+       {"Dialog.Open.Filter", "Dialog.SavePDF.Filter", "Dialog.SavePNG.Filter", "Dialog.SaveHTML.Filter"}) {
     all.push_back(Window.CaptionText(key));
   }
   return all;
@@ -147,7 +149,7 @@ TEST_F(MenuTest, SwitchingTheLanguageChangesEveryCaptionOfTheTableAndLeavesTheOt
   RunUntil([&] { return !window.CurrentFile().empty(); });
 
   const std::vector<std::string> english = VisibleCaptions(window);
-  ASSERT_EQ(english.size(), 25u);  // 17 menu captions, 3 tool tips, 2 notations, 3 filters
+  ASSERT_EQ(english.size(), 27u);  // 18 menu captions, 3 tool tips, 2 notations, 4 filters
   EXPECT_EQ(english.front(), "_File");
 
   // The language menu lists every file as "caption [id]", the current one checked.
@@ -300,11 +302,11 @@ TEST_F(MenuTest, DesignAndTemplateMenusRebuildThePageAndSurviveVanishedFolders) 
   WriteFile(doc, "# D\n");
   TfrmMain& window = Start();
   OpenAndWait(doc);
-  auto* light = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "light"));
-  auto* dark = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "dark"));
-  auto* sepia = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "sepia"));
-  auto* normal = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "normal"));
-  auto* wide = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "wide"));
+  auto* light = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "Light"));
+  auto* dark = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "Dark"));
+  auto* sepia = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "Sepia"));
+  auto* normal = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "Normal"));
+  auto* wide = dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), "Wide"));
   ASSERT_TRUE(light && dark && sepia && normal && wide);
   EXPECT_TRUE(light->get_active());
   EXPECT_TRUE(normal->get_active());
@@ -339,7 +341,8 @@ TEST_F(MenuTest, TitleAndFileActionsFollowTheDocument) {
   TfrmMain& window = Start();
   Pump(0.3);
   // The commands that work on the document are offered only while there is one.
-  const char* const documentActions[] = {"reload", "reveal-in-explorer", "save-pdf", "save-png", "print"};
+  const char* const documentActions[] = {"reload",   "reveal-in-explorer", "save-pdf",
+                                         "save-png", "save-html",          "print"};
   EXPECT_EQ(window.get_title(), "Pevrana");
   for (const char* action : documentActions) {
     EXPECT_FALSE(window.lookup_action(action)->get_enabled()) << action;
@@ -459,6 +462,66 @@ TEST_F(MenuTest, SettingsDialogOpensWithTheStoredValues) {
   EXPECT_EQ(seen, (std::vector<std::string>{"Pevranaの設定", "header: 任意の文字列", "Mine",
                                             "footer: ファイル名", "landscape", "links in"}));
   EXPECT_EQ(StoredSettings().GetPDFHeaderString(), "Mine");
+}
+
+TEST_F(MenuTest, DesignAndTemplateMenusShowCaptionsOfTheLanguageOrTheFolderName) {
+  WriteFile(FAppFolder / "css" / "mine" / "style.css", "body { color: black; }\n");
+  TfrmMain& window = Start();
+  Pump(0.3);
+  struct Case {
+    const char* Language;  // the language menu's item; empty for the one at the start
+    std::vector<std::string> Captions;
+  };
+  const Case cases[] = {{"", {"Light", "Dark", "Sepia", "mine", "Normal", "Wide"}},
+                        {"日本語 [ja]", {"ライト", "ダーク", "セピア", "mine", "標準", "ワイド"}}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Language);
+    if (*test.Language != '\0') {
+      Gtk::MenuItem* language = FindItem(window.MainMenu(), test.Language);
+      ASSERT_NE(language, nullptr);
+      language->activate();
+      Pump(0.5);
+    }
+    for (const std::string& caption : test.Captions) {
+      EXPECT_NE(dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), caption)), nullptr) << caption;
+    }
+  }
+}
+
+TEST_F(MenuTest, MenusShowTheKeyboardShortcuts) {
+  TfrmMain& window = Start();
+  Pump(0.3);
+  struct Case {
+    const char* Label;
+    guint Key;
+    GdkModifierType Modifiers;
+  };
+  const Case cases[] = {{"_Open...", GDK_KEY_o, GDK_CONTROL_MASK},
+                        {"_Reload", GDK_KEY_r, GDK_CONTROL_MASK},
+                        {"_Print...", GDK_KEY_p, GDK_CONTROL_MASK}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.Label);
+    Gtk::MenuItem* item = FindItem(window.MainMenu(), test.Label);
+    ASSERT_NE(item, nullptr);
+    auto* label = GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item->gobj())));
+    guint key = 0;
+    GdkModifierType modifiers{};
+    gtk_accel_label_get_accel(label, &key, &modifiers);
+    EXPECT_EQ(key, test.Key);
+    EXPECT_EQ(modifiers, test.Modifiers);
+  }
+}
+
+TEST_F(MenuTest, OpenDialogTitleHasNoAccessKeyMark) {
+  std::string title;
+  AnswerDialogs([&title](Gtk::Dialog& Dialog) {
+    title = Dialog.get_title();
+    return static_cast<int>(Gtk::RESPONSE_CANCEL);
+  });
+  Start();
+  Pump(0.3);
+  Activate("open");
+  EXPECT_EQ(title, "Open");
 }
 
 }  // namespace

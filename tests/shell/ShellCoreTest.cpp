@@ -89,7 +89,9 @@ TEST(DocumentReaderTest, DecodesByByteOrderMark) {
   } cases[] = {{"plain.md", utf8}, {"bom.md", "\xEF\xBB\xBF" + utf8}, {"le.md", le}, {"be.md", be}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(ReadDocumentText(folder.WriteFile(c.Name, c.Bytes).string()), expected);
+    const TDecodedText text = ReadDocumentText(folder.WriteFile(c.Name, c.Bytes).string());
+    EXPECT_EQ(text.Text, expected);
+    EXPECT_EQ(text.AssumedEncoding, "");
   }
 }
 
