@@ -18,7 +18,7 @@ namespace pevrana {
 namespace {
 
 std::string ConvertedPage(const TViewerStart& Start, const std::string& Document,
-                          const TWikiPluginTable& Plugins) {
+                          const TWikiPluginTable& Plugins, const TPageScripts& Scripts) {
   std::u16string content;
   try {
     content = ReadDocumentText(Document).Text;
@@ -29,16 +29,15 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
-                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); },
-                  WrittenPageScripts(Start.Settings->GetLoadRemoteImages()));
+                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); }, Scripts);
 }
 
 }  // namespace
 
 bool WriteStandalonePage(const std::string& OutPath, const std::string& Page,
-                         const std::string& AppFolder) {
+                         const std::string& AppFolder, const std::string& StyleNonce) {
   std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
-  out << MakeStandalonePage(Page, AppFolder);
+  out << MakeStandalonePage(Page, AppFolder, StyleNonce);
   out.close();
   return static_cast<bool>(out);
 }
@@ -65,7 +64,9 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
                        "テンプレートファイルが見つかりません。") + "\n" + templatePath);
       return 1;
     }
-    if (!WriteStandalonePage(OutPath, ConvertedPage(start, document, plugins), start.AppFolder)) {
+    const TPageScripts scripts = WrittenPageScripts(start.Settings->GetLoadRemoteImages());
+    if (!WriteStandalonePage(OutPath, ConvertedPage(start, document, plugins, scripts), start.AppFolder,
+                             scripts.Nonce)) {
       report("Cannot write the file \"" + OutPath + "\"");
       return 1;
     }

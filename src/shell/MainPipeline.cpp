@@ -313,10 +313,12 @@ void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
     std::string error = Failure ? MessageOf(Failure) : std::string();
     if (!Failure) {
       try {
+        const TPageScripts scripts = WrittenPageScripts(FSettings->GetLoadRemoteImages());
         const std::string page = FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
-                                          [&] { return ShownHtml(std::move(Html)); },
-                                          WrittenPageScripts(FSettings->GetLoadRemoteImages()));
-        if (!WriteStandalonePage(Target, page, FAppFolder)) error = "Cannot write the file \"" + Target + "\"";
+                                          [&] { return ShownHtml(std::move(Html)); }, scripts);
+        if (!WriteStandalonePage(Target, page, FAppFolder, scripts.Nonce)) {
+          error = "Cannot write the file \"" + Target + "\"";
+        }
       } catch (const std::exception& failure) {
         error = failure.what();
       }

@@ -40,6 +40,25 @@ size_t FindStartTag(std::string_view Text, std::string_view Name, size_t From) {
   return std::string_view::npos;
 }
 
+// Where a page's pictures, style sheets and fonts may come from.
+struct TPolicySources {
+  std::string Pictures;
+  std::string Styles;
+  std::string Fonts;
+};
+
+std::string PolicyText(std::string_view Nonce, const TPolicySources& Sources, bool LoadRemoteImages) {
+  std::string policy = "default-src 'none'; script-src ";
+  policy += Nonce.empty() ? std::string("'none'; ") : "'nonce-" + std::string(Nonce) + "'; ";
+  policy += "style-src " + Sources.Styles + "; style-src-attr 'unsafe-inline'; ";
+  policy += "img-src " + Sources.Pictures + (LoadRemoteImages ? " https:" : "") + "; ";
+  policy += "media-src " + Sources.Pictures + "; ";
+  policy += "font-src " + Sources.Fonts + "; ";
+  policy += "connect-src 'none'; frame-src 'none'; child-src 'none'; worker-src 'none'; ";
+  policy += "object-src 'none'; form-action 'none'; base-uri 'none'";
+  return policy;
+}
+
 }  // namespace
 
 std::string NewScriptNonce() {
@@ -56,16 +75,14 @@ std::string NewScriptNonce() {
 }
 
 std::string ContentSecurityPolicy(std::string_view Nonce, bool LoadRemoteImages) {
-  std::string pictures = std::string(DocumentHost) + " " + std::string(AppHost) + " data:";
-  std::string policy = "default-src 'none'; script-src ";
-  policy += Nonce.empty() ? std::string("'none'; ") : "'nonce-" + std::string(Nonce) + "'; ";
-  policy += "style-src " + std::string(AppHost) + "; style-src-attr 'unsafe-inline'; ";
-  policy += "img-src " + pictures + (LoadRemoteImages ? " https:" : "") + "; ";
-  policy += "media-src " + pictures + "; ";
-  policy += "font-src " + std::string(AppHost) + " data:; ";
-  policy += "connect-src 'none'; frame-src 'none'; child-src 'none'; worker-src 'none'; ";
-  policy += "object-src 'none'; form-action 'none'; base-uri 'none'";
-  return policy;
+  const std::string app(AppHost);
+  return PolicyText(Nonce, {std::string(DocumentHost) + " " + app + " data:", app, app + " data:"},
+                    LoadRemoteImages);
+}
+
+std::string WrittenPagePolicy(std::string_view Nonce, bool LoadRemoteImages) {
+  return PolicyText(Nonce, {"'self' file: data:", "'nonce-" + std::string(Nonce) + "'", "data:"},
+                    LoadRemoteImages);
 }
 
 std::string WithScriptNonce(std::string_view Template, std::string_view Nonce) {

@@ -22,6 +22,10 @@ std::string NewScriptNonce();
 // application host and style attributes, fonts from the application host and data addresses.
 std::string ContentSecurityPolicy(std::string_view Nonce, bool LoadRemoteImages);
 
+// The same policy for a page written to a file, which stands alone: pictures and media from its
+// own folder and data addresses, its style elements only with Nonce, fonts from data addresses.
+std::string WrittenPagePolicy(std::string_view Nonce, bool LoadRemoteImages);
+
 // Template with the attribute nonce="Nonce" added to each of its script start tags.
 std::string WithScriptNonce(std::string_view Template, std::string_view Nonce);
 

@@ -126,7 +126,9 @@ size_t ScriptEnd(std::string_view page, size_t tagEnd) {
 
 }  // namespace
 
-std::string MakeStandalonePage(std::string_view page, const std::string& appFolder) {
+std::string MakeStandalonePage(std::string_view page, const std::string& appFolder, std::string_view styleNonce) {
+  const std::string styleTag =
+      styleNonce.empty() ? std::string("<style>\n") : "<style nonce=\"" + std::string(styleNonce) + "\">\n";
   std::string result;
   result.reserve(page.size());
   size_t copied = 0;
@@ -150,7 +152,7 @@ std::string MakeStandalonePage(std::string_view page, const std::string& appFold
     }
     result.append(page, copied, at - copied);
     if (link) {
-      result += "<style>\n" + InlineSheet(appFolder, *path, 0) + "</style>";
+      result += styleTag + InlineSheet(appFolder, *path, 0) + "</style>";
       copied = tagEnd + 1;
     } else {
       copied = ScriptEnd(page, tagEnd + 1);

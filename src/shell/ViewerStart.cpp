@@ -116,7 +116,7 @@ std::string ReadmeFileOf(const TLanguage* Language, const std::string& AppFolder
 TPageScripts WrittenPageScripts(bool LoadRemoteImages) {
   TPageScripts scripts;
   scripts.Nonce = NewScriptNonce();
-  scripts.PolicyMeta = ContentSecurityPolicy(scripts.Nonce, LoadRemoteImages);
+  scripts.PolicyMeta = WrittenPagePolicy(scripts.Nonce, LoadRemoteImages);
   return scripts;
 }
 

@@ -64,6 +64,19 @@ TEST(PageSecurityTest, RemoteImagesAddSecureAddressesToImagesOnly) {
   EXPECT_EQ(Directive(ContentSecurityPolicy("", true), "script-src"), "'none'");
 }
 
+TEST(PageSecurityTest, AWrittenPageNamesNoViewerAddressAndKeepsItsOwnStyles) {
+  const std::string policy = WrittenPagePolicy("n1", false);
+  const std::pair<const char*, const char*> cases[] = {
+      {"script-src", "'nonce-n1'"},          {"style-src", "'nonce-n1'"},
+      {"style-src-attr", "'unsafe-inline'"}, {"img-src", "'self' file: data:"},
+      {"font-src", "data:"},                 {"connect-src", "'none'"},
+      {"base-uri", "'none'"},
+  };
+  for (const auto& [name, sources] : cases) EXPECT_EQ(Directive(policy, name), sources) << name;
+  EXPECT_EQ(policy.find("pevrana:"), std::string::npos);
+  EXPECT_EQ(Directive(WrittenPagePolicy("n1", true), "img-src"), "'self' file: data: https:");
+}
+
 TEST(PageSecurityTest, NoncesAreFreshHexadecimalText) {
   std::set<std::string> seen;
   for (int i = 0; i < 20; ++i) {

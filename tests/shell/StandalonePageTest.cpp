@@ -40,6 +40,12 @@ TEST_F(StandalonePageTest, InlinesApplicationSheetsAndDropsApplicationScripts) {
   for (const auto& [page, standalone] : cases) EXPECT_EQ(Standalone(page), standalone) << page;
 }
 
+TEST_F(StandalonePageTest, InlinedSheetsCarryTheNonceThePolicyNames) {
+  EXPECT_EQ(MakeStandalonePage("<link rel=\"stylesheet\" href=\"pevrana://app/css/base.css\">",
+                               FApp.Path().string(), "n1"),
+            "<style nonce=\"n1\">\nbody { margin: 0; }\n</style>");
+}
+
 TEST_F(StandalonePageTest, ASheetThatImportsItselfStops) {
   const std::string page = Standalone("<link rel=\"stylesheet\" href=\"pevrana://app/css/loop/style.css\">");
   EXPECT_EQ(page.rfind("<style>\n", 0), 0u) << page;
