@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -109,39 +110,14 @@ std::u16string DecodeWith(const std::string& encoding, std::string_view bytes) {
 }  // namespace
 
 bool IsValidUtf8(std::string_view bytes) {
-  size_t i = 0;
-  while (i < bytes.size()) {
-    const unsigned lead = ByteAt(bytes, i);
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t extra = 0;
-    char32_t value = 0;
-    char32_t least = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      extra = 1, value = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      extra = 2, value = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      extra = 3, value = lead & 0x07, least = 0x10000;
-    } else {
+  const auto* units = reinterpret_cast<const uint8_t*>(bytes.data());
+  const int64_t length = static_cast<int64_t>(bytes.size());
+  for (int64_t i = 0; i < length;) {
+    UChar32 c;
+    U8_NEXT(units, i, length, c);  // negative for an ill-formed sequence
+    if (c < 0) {
       return false;
     }
-    if (i + extra >= bytes.size()) {
-      return false;
-    }
-    for (size_t k = 1; k <= extra; ++k) {
-      const unsigned next = ByteAt(bytes, i + k);
-      if ((next & 0xC0) != 0x80) {
-        return false;
-      }
-      value = (value << 6) | (next & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-      return false;
-    }
-    i += extra + 1;
   }
   return true;
 }
