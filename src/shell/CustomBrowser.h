@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtkmm/widget.h>
 
@@ -62,9 +63,9 @@ class TCustomBrowser {
   // The content security policies sent with the generated page and with every other page that
   // the scheme serves.
   void SetSecurityPolicy(std::string GeneratedPage, std::string OtherPages);
-  // The viewer's script, run in the viewer's script world at the start of every generated page;
-  // it alone can post to the message channel.
-  void SetViewerScript(const std::string& Source);
+  // The viewer's scripts, run in this order in the viewer's script world at the start of every
+  // generated page; they alone can post to the message channel.
+  void SetViewerScripts(const std::vector<std::string>& Sources);
   // Gives true, once, when a press of the reader (mouse button or key) reached the view and has
   // not yet been used for anything.
   bool TakeReaderPress();

@@ -56,15 +56,17 @@ void TCustomBrowser::SetSecurityPolicy(std::string GeneratedPage, std::string Ot
   FOtherPagePolicy = std::move(OtherPages);
 }
 
-void TCustomBrowser::SetViewerScript(const std::string& Source) {
+void TCustomBrowser::SetViewerScripts(const std::vector<std::string>& Sources) {
   webkit_user_content_manager_remove_all_scripts(FContentManager);
-  // Only the generated page gets the script; pages reached from it do not.
+  // Only the generated page gets the scripts; pages reached from it do not.
   const gchar* const allowList[] = {FGeneratedPageUri.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new_for_world(
-      Source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ViewerWorld, allowList, nullptr);
-  webkit_user_content_manager_add_script(FContentManager, script);
-  webkit_user_script_unref(script);
+  for (const std::string& source : Sources) {
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ViewerWorld, allowList, nullptr);
+    webkit_user_content_manager_add_script(FContentManager, script);
+    webkit_user_script_unref(script);
+  }
 }
 
 bool TCustomBrowser::TakeReaderPress() {

@@ -4,6 +4,7 @@
 
 #include <gtkmm.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -268,7 +269,7 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 // The host names of the mapped folders.
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
-// The viewer's own script in the page, relative to the application folder.
-inline constexpr const char* ViewerScriptFile = "script/viewer.js";
+// The viewer's own scripts in the page, relative to the application folder, in the order they run.
+inline constexpr std::array<const char*, 1> ViewerScriptFiles = {"script/viewer.js"};
 
 }  // namespace pevrana

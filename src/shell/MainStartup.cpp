@@ -107,7 +107,11 @@ void TfrmMain::FormCreate() {
       [this](WebKitContextMenu* Menu) { BrowserContextMenuRequested(Menu); });
   brwMain->SetVirtualHostNameToFolderMapping(AppFolderHost, FAppFolder, 1);
   try {
-    brwMain->SetViewerScript(ReadFileBytes(FAppFolder + ViewerScriptFile));
+    std::vector<std::string> scripts;
+    for (const char* file : ViewerScriptFiles) {
+      scripts.push_back(ReadFileBytes(FAppFolder + file));
+    }
+    brwMain->SetViewerScripts(scripts);
   } catch (const std::exception& error) {
     ShowError(error.what());
   }
