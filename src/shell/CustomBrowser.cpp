@@ -228,6 +228,17 @@ bool TCustomBrowser::SetVirtualHostNameToFolderMapping(const std::string& HostNa
   return true;
 }
 
+std::pair<std::map<std::string, std::string>::const_iterator, std::string> TCustomBrowser::MappedFolderOf(
+    const std::string& Host, const std::string& Path) const {
+  // A folder mapped under the first segment of the path ("host/fonts") serves the rest of it.
+  const size_t segmentEnd = Path.find('/', 1);
+  if (segmentEnd != std::string::npos) {
+    const auto folder = FHostFolders.find(Host + Path.substr(0, segmentEnd));
+    if (folder != FHostFolders.end()) return {folder, Path.substr(segmentEnd)};
+  }
+  return {FHostFolders.find(Host), Path};
+}
+
 void TCustomBrowser::SchemeRequest(WebKitURISchemeRequest* Request, gpointer Self) {
   static_cast<TCustomBrowser*>(Self)->ServeRequest(Request);
 }
@@ -248,12 +259,12 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
     FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8", FGeneratedPagePolicy);
     return;
   }
-  const auto folder = FHostFolders.find(host);
+  const auto [folder, folderPath] = MappedFolderOf(host, path);
   if (folder == FHostFolders.end()) {
     FinishWithError(Request, G_IO_ERROR_NOT_FOUND, "Unknown host");
     return;
   }
-  const auto file = ResolveHostPath(folder->second, path);
+  const auto file = ResolveHostPath(folder->second, folderPath);
   if (!file) {
     FinishWithError(Request, G_IO_ERROR_PERMISSION_DENIED,
                     "The address is not a file of the mapped folder");

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtkmm/widget.h>
@@ -80,6 +81,8 @@ class TCustomBrowser {
   // 0 automatic, 1 light, 2 dark.
   void SetPreferredColorScheme(int Value);
   // AccessKind 1 allows access; 0 and 2 remove the mapping. Gives false for an empty host name.
+  // HostName may name a first path segment as well ("host/fonts"): that part of the host is then
+  // served from FolderPath (a folder that the host's own folder only links to).
   bool SetVirtualHostNameToFolderMapping(const std::string& HostName, const std::string& FolderPath,
                                          int AccessKind);
   void WaitUntilCreated() {}
@@ -107,6 +110,9 @@ class TCustomBrowser {
                             gpointer Self);
   static gboolean ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self);
   void ServeRequest(WebKitURISchemeRequest* Request);
+  // The mapping that serves Path of Host, and the path inside its folder.
+  std::pair<std::map<std::string, std::string>::const_iterator, std::string> MappedFolderOf(
+      const std::string& Host, const std::string& Path) const;
   void LockDownSettings();
   // Whether a navigation or new-window request is followed (a refused one is logged).
   bool AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri, bool NewWindow);

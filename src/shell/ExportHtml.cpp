@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
+#include "shell/PageLibraries.h"
 #include "shell/StandalonePage.h"
 #include "shell/ViewerStart.h"
 
@@ -37,7 +38,7 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
 bool WriteStandalonePage(const std::string& OutPath, const std::string& Page,
                          const std::string& AppFolder, const std::string& StyleNonce) {
   std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
-  out << MakeStandalonePage(Page, AppFolder, StyleNonce);
+  out << WithFormulaSheet(MakeStandalonePage(Page, AppFolder, StyleNonce), StyleNonce);
   out.close();
   return static_cast<bool>(out);
 }

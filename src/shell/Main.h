@@ -93,7 +93,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void SavePdf(const std::string& Target, TExportDone Done);
   void SavePng(const std::string& Target, TExportDone Done);
   // Saves the page of the document as one that stands alone: the application's style sheets
-  // inside, the viewer's scripts left out.
+  // inside, the viewer's scripts left out, its code coloured and its formulas set as shown.
   void SaveHtml(const std::string& Target, TExportDone Done);
   // The bar above the page with notes about the document.
   const TDocumentInfoBar& InfoBar() const { return FInfoBar; }
@@ -141,6 +141,10 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void ShowPage();
   // The converted document, or a short hint in the page when it shows nothing.
   std::u16string ShownHtml(std::u16string Html) const;
+  // The standalone HTML page: converted anew, or written from the given content; the latter
+  // gives the message of a failure (empty on success).
+  void SaveConvertedHtml(const std::string& Target, TExportDone Done);
+  std::string WriteHtmlPage(const std::string& Target, std::u16string Html);
   // Names in the info bar the encoding the document had to be read in; clears it otherwise.
   void ShowEncodingNote();
   void DocumentShown();
@@ -270,6 +274,6 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 1> ViewerScriptFiles = {"script/viewer.js"};
+inline constexpr std::array<const char*, 2> ViewerScriptFiles = {"script/viewer.js", "script/libraries.js"};
 
 }  // namespace pevrana

@@ -2,9 +2,14 @@
 // to the page exporter.
 #include <filesystem>
 
+#include "settings/AppSettings.h"
 #include "shell/Common.h"
+#include "shell/ExportHtml.h"
 #include "shell/Main.h"
+#include "shell/PageLibraries.h"
 #include "shell/TextFormat.h"
+#include "shell/ViewerStart.h"
+#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -16,6 +21,39 @@ void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
 
 void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
   FExporter->SavePng(Target, std::move(Done));
+}
+
+void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
+  // The page as the reader sees it, with its code coloured and its formulas set; converted
+  // anew when the view shows no document page.
+  if (!IsGeneratedPageShown()) {
+    SaveConvertedHtml(Target, std::move(Done));
+    return;
+  }
+  brwMain->EvaluateScript(std::string(ShownContentScript),
+                          [this, Target, Done](std::optional<std::string> Json, const std::string&) {
+                            const std::optional<std::string> shown =
+                                Json ? StringOfScriptResult(*Json) : std::nullopt;
+                            if (shown) {
+                              Done(WriteHtmlPage(Target, Utf8ToUtf16(*shown)));
+                            } else {
+                              SaveConvertedHtml(Target, Done);
+                            }
+                          });
+}
+
+std::string TfrmMain::WriteHtmlPage(const std::string& Target, std::u16string Html) {
+  try {
+    const TPageScripts scripts = WrittenPageScripts(FSettings->GetLoadRemoteImages());
+    const std::string page = FillPage(TemplateFileOf(FTemplate.get(), FAppFolder), FDesign.get(), FLanguage.get(),
+                                      CurrentFile(), [&] { return std::move(Html); }, scripts);
+    if (!WriteStandalonePage(Target, page, FAppFolder, scripts.Nonce)) {
+      return "Cannot write the file \"" + Target + "\"";
+    }
+    return {};
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
 }
 
 TExportDone TfrmMain::ShowExportError() {

@@ -303,27 +303,13 @@ void TfrmMain::lsbTocClick() {
   brwMain->ExecuteScript(Utf16ToUtf8(ScrollToHeadingScript(list[index]->Id)));
 }
 
-void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
-  if (FSession->DeferWhileBusy([this, Target, Done] { SaveHtml(Target, Done); })) {
+void TfrmMain::SaveConvertedHtml(const std::string& Target, TExportDone Done) {
+  if (FSession->DeferWhileBusy([this, Target, Done] { SaveConvertedHtml(Target, Done); })) {
     return;
   }
-  const std::string templatePath = TemplateFileOf(FTemplate.get(), FAppFolder);
   PrepareConverter();
-  FSession->Convert([this, templatePath, Target, Done](std::u16string Html, std::exception_ptr Failure) {
-    std::string error = Failure ? MessageOf(Failure) : std::string();
-    if (!Failure) {
-      try {
-        const TPageScripts scripts = WrittenPageScripts(FSettings->GetLoadRemoteImages());
-        const std::string page = FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
-                                          [&] { return ShownHtml(std::move(Html)); }, scripts);
-        if (!WriteStandalonePage(Target, page, FAppFolder, scripts.Nonce)) {
-          error = "Cannot write the file \"" + Target + "\"";
-        }
-      } catch (const std::exception& failure) {
-        error = failure.what();
-      }
-    }
-    Done(error);
+  FSession->Convert([this, Target, Done](std::u16string Html, std::exception_ptr Failure) {
+    Done(Failure ? MessageOf(Failure) : WriteHtmlPage(Target, ShownHtml(std::move(Html))));
   });
 }
 

@@ -12,6 +12,7 @@
 #include "shell/DocumentReader.h"
 #include "shell/DocumentSession.h"
 #include "shell/Main.h"
+#include "shell/PageLibraries.h"
 #include "shell/ViewerStart.h"
 
 namespace pevrana {
@@ -106,8 +107,12 @@ void TfrmMain::FormCreate() {
   brwMain->SetContextMenuRequestedHandler(
       [this](WebKitContextMenu* Menu) { BrowserContextMenuRequested(Menu); });
   brwMain->SetVirtualHostNameToFolderMapping(AppFolderHost, FAppFolder, 1);
+  for (const auto& [host, folder] : LibraryFolderMappings()) {
+    brwMain->SetVirtualHostNameToFolderMapping(host, folder, 1);
+  }
   try {
-    std::vector<std::string> scripts;
+    // The libraries first, so that the viewer's scripts find them in their world.
+    std::vector<std::string> scripts = LibraryScriptSources();
     for (const char* file : ViewerScriptFiles) {
       scripts.push_back(ReadFileBytes(FAppFolder + file));
     }

@@ -2,6 +2,8 @@
 
 #include <random>
 
+#include "shell/PageLibraries.h"
+
 namespace pevrana {
 
 namespace {
@@ -14,6 +16,7 @@ constexpr std::string_view HeadTag = "<head";
 // The hosts of the page's own addresses.
 constexpr std::string_view DocumentHost = "pevrana://document";
 constexpr std::string_view AppHost = "pevrana://app";
+constexpr std::string_view BrowserSchemePrefix = "pevrana://";
 
 char LowerAscii(char ch) {
   return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch;
@@ -76,7 +79,11 @@ std::string NewScriptNonce() {
 
 std::string ContentSecurityPolicy(std::string_view Nonce, bool LoadRemoteImages) {
   const std::string app(AppHost);
-  return PolicyText(Nonce, {std::string(DocumentHost) + " " + app + " data:", app, app + " data:"},
+  // The formula library's style sheet and fonts; its script runs only in the viewer's world.
+  const std::string library = std::string(BrowserSchemePrefix) + std::string(LibraryHost);
+  return PolicyText(Nonce,
+                    {std::string(DocumentHost) + " " + app + " data:", app + " " + library,
+                     app + " " + library + " data:"},
                     LoadRemoteImages);
 }
 

@@ -24,6 +24,7 @@ struct TProbe {
     {"inline script", "<script>document.title=`ran`;fetch`http://127.0.0.1:{port}/script`</script>"},
     {"event handler", "<img src='missing.png' onerror='document.title=`ran`;fetch`http://127.0.0.1:{port}/on`'>"},
     {"script of the application host", "<script src='pevrana://app/probe.js'></script>"},
+    {"script of the formula library", "<script src='pevrana://katex/katex.min.js'></script>"},
     {"script of a system folder", "<script src='file:///usr/share/pevrana-probe.js'></script>"},
     {"fetch of a neighbour", "<script>fetch(`secret.txt`).then(r=>r.text()).then(t=>document.title=t)</script>"},
     {"request of a neighbour", "<script>document.title=`ran`;fetch`secret.txt`</script>"},
@@ -139,6 +140,8 @@ TEST_F(PageSecurityTest, HostileDocumentsOfBothNotationsActOnNothing) {
     EXPECT_EQ(listener.Received(), std::vector<std::string>{});
     EXPECT_EQ(FLaunched, std::vector<std::string>{});
     EXPECT_EQ(Eval("document.title"), "\"hostile\"");
+    // The libraries run in the viewer's world only; the page's world never gets them.
+    EXPECT_EQ(Eval("typeof katex + ' ' + typeof hljs"), "\"undefined undefined\"");
     EXPECT_TRUE(window.IsGeneratedPageShown());
     EXPECT_EQ(window.CurrentFile(), (FDocs / notation.File).string());
     EXPECT_EQ(clipboard->wait_for_text(), "before");

@@ -35,11 +35,11 @@ TEST(PageSecurityTest, PolicyLetsOnlyTheNonceRunAndNothingConnect) {
   } cases[] = {
       {"default-src", "'none'"},
       {"script-src", "'nonce-abc123'"},
-      {"style-src", "pevrana://app"},
+      {"style-src", "pevrana://app pevrana://katex"},
       {"style-src-attr", "'unsafe-inline'"},
       {"img-src", "pevrana://document pevrana://app data:"},
       {"media-src", "pevrana://document pevrana://app data:"},
-      {"font-src", "pevrana://app data:"},
+      {"font-src", "pevrana://app pevrana://katex data:"},
       {"connect-src", "'none'"},
       {"frame-src", "'none'"},
       {"child-src", "'none'"},

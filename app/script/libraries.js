@@ -1,0 +1,160 @@
+// Colours the document's code and sets its formulas with the libraries that the viewer runs in
+// this script world before this script: highlight.js for a code block whose language it knows,
+// KaTeX for a code block of the language "math" (a display formula) and for a code span written
+// between dollar signs (an inline formula). A formula that KaTeX cannot read shows its source and
+// the reason in place. Without a library its part stays as it is: plain code, formulas as source.
+// The source of a formula stays in the page, hidden, right before it; the copy button of a
+// display formula copies it. The document element is rewritten in place when the file changes,
+// so whatever arrives in it later is decorated as well, every element once.
+(function () {
+  "use strict";
+
+  var hljs = window.hljs;
+  var katex = window.katex;
+  if (!hljs && !katex) {
+    return;
+  }
+
+  var languagePrefix = "language-";
+  var mathLanguage = "math";
+  var dollar = "$";
+  var mathSheet = "pevrana://katex/katex.min.css";
+  var highlightedClass = "hljs";
+  var mathSourceClass = "math-source";
+  var mathBlockClass = "math-block";
+  // Limits for a document that may be hostile: sizes in em, macro expansions, no links or
+  // styles of its own.
+  var mathOptions = { throwOnError: true, maxSize: 50, maxExpand: 1000, trust: false, strict: "ignore" };
+  var parseErrorPrefix = /^KaTeX parse error: /;
+  // Elements that hold blocks, never running text: a formula standing alone in one (the PukiWiki
+  // plug-in's block form) is a display formula.
+  var blockHolders = /^(DIV|BLOCKQUOTE|SECTION|ARTICLE|MAIN|BODY)$/;
+
+  function languageOf(code) {
+    for (var i = 0; i < code.classList.length; i++) {
+      var name = code.classList[i];
+      if (name.indexOf(languagePrefix) === 0) {
+        return name.slice(languagePrefix.length).toLowerCase();
+      }
+    }
+    return "";
+  }
+
+  function highlight(code, language) {
+    if (!hljs || !hljs.getLanguage(language)) {
+      return;  // an unknown language stays plain
+    }
+    code.innerHTML = hljs.highlight(language, code.textContent, true).value;
+    code.classList.add(highlightedClass);
+  }
+
+  function addMathSheet() {
+    if (document.querySelector("link[href=\"" + mathSheet + "\"]")) {
+      return;
+    }
+    var link = document.createElement("link");
+    link.rel = "stylesheet";
+    link.href = mathSheet;
+    document.head.appendChild(link);
+  }
+
+  // The formula set by KaTeX, or its source and the reason when KaTeX cannot read it.
+  function formula(source, display) {
+    var holder = document.createElement(display ? "div" : "span");
+    holder.className = display ? "math-display" : "math-inline";
+    try {
+      katex.render(source, holder, Object.assign({ displayMode: display }, mathOptions));
+    } catch (error) {
+      holder.textContent = "";
+      holder.classList.add("math-error");
+      var text = document.createElement("code");
+      text.textContent = source;
+      var reason = document.createElement("span");
+      reason.className = "math-error-message";
+      reason.textContent = String(error && error.message || error).replace(parseErrorPrefix, "");
+      holder.append(text, reason);
+    }
+    return holder;
+  }
+
+  function setFormula(code, display) {
+    addMathSheet();
+    code.classList.add(mathSourceClass);
+    code.hidden = true;
+    code.after(formula(code.textContent, display));
+  }
+
+  function endsWithDollar(node) {
+    return node && node.nodeType === Node.TEXT_NODE && node.data.slice(-1) === dollar;
+  }
+
+  function startsWithDollar(node) {
+    return node && node.nodeType === Node.TEXT_NODE && node.data.charAt(0) === dollar;
+  }
+
+  // A code span between dollar signs: the signs go, the formula comes.
+  function setInlineFormula(code) {
+    var before = code.previousSibling;
+    var after = code.nextSibling;
+    if (!endsWithDollar(before) || !startsWithDollar(after)) {
+      return;
+    }
+    before.data = before.data.slice(0, -1);
+    after.data = after.data.slice(1);
+    setFormula(code, blockHolders.test(code.parentNode.nodeName));
+  }
+
+  function decorateCode(code) {
+    if (code.classList.contains(highlightedClass) || code.classList.contains(mathSourceClass)) {
+      return;
+    }
+    var pre = code.parentNode;
+    if (!pre || pre.nodeName !== "PRE") {
+      if (katex) {
+        setInlineFormula(code);
+      }
+      return;
+    }
+    var language = languageOf(code);
+    if (language === mathLanguage) {
+      if (katex) {
+        pre.classList.add(mathBlockClass);
+        setFormula(code, true);
+      }
+    } else if (language) {
+      highlight(code, language);
+    }
+  }
+
+  function decorate(root) {
+    if (root.nodeName === "CODE") {
+      decorateCode(root);
+    }
+    root.querySelectorAll("code").forEach(decorateCode);
+  }
+
+  function watch() {
+    var content = document.getElementById("content");
+    if (!content) {
+      return;
+    }
+    decorate(content);
+    var observer = new MutationObserver(function (records) {
+      records.forEach(function (record) {
+        record.addedNodes.forEach(function (node) {
+          if (node.nodeType === Node.ELEMENT_NODE && node.isConnected) {
+            decorate(node);
+          }
+        });
+      });
+      observer.takeRecords();  // the changes made just now are decorations
+    });
+    observer.observe(content, { childList: true, subtree: true });
+  }
+
+  if (document.readyState === "loading") {
+    document.addEventListener("DOMContentLoaded", watch);
+  } else {
+    watch();
+  }
+})();
