@@ -58,6 +58,13 @@
     document.head.appendChild(link);
   }
 
+  // KaTeX gives its reasons in English; the reader's language says what happened.
+  function errorCaption() {
+    return /^ja\b/i.test(document.documentElement.lang || "") ?
+      "\u3053\u306E\u6570\u5F0F\u306F\u7D44\u3081\u307E\u305B\u3093\u3002" :
+      "This formula cannot be set.";
+  }
+
   // The formula set by KaTeX, or its source and the reason when KaTeX cannot read it.
   function formula(source, display) {
     var holder = document.createElement(display ? "div" : "span");
@@ -71,7 +78,8 @@
       text.textContent = source;
       var reason = document.createElement("span");
       reason.className = "math-error-message";
-      reason.textContent = String(error && error.message || error).replace(parseErrorPrefix, "");
+      reason.textContent = errorCaption() + " " +
+        String(error && error.message || error).replace(parseErrorPrefix, "");
       holder.append(text, reason);
     }
     return holder;
