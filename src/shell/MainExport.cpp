@@ -4,9 +4,10 @@
 
 #include "settings/AppSettings.h"
 #include "shell/Common.h"
+#include "shell/DocumentSession.h"
 #include "shell/ExportHtml.h"
 #include "shell/Main.h"
-#include "shell/PageLibraries.h"
+#include "shell/PageExporter.h"
 #include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
 #include "text/Utf.h"
@@ -26,20 +27,20 @@ void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
 void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
   // The page as the reader sees it, with its code coloured and its formulas set; converted
   // anew when the view shows no document page.
+  if (FSession->DeferWhileBusy([this, Target, Done] { SaveHtml(Target, Done); })) {
+    return;
+  }
   if (!IsGeneratedPageShown()) {
     SaveConvertedHtml(Target, std::move(Done));
     return;
   }
-  brwMain->EvaluateScript(std::string(ShownContentScript),
-                          [this, Target, Done](std::optional<std::string> Json, const std::string&) {
-                            const std::optional<std::string> shown =
-                                Json ? StringOfScriptResult(*Json) : std::nullopt;
-                            if (shown) {
-                              Done(WriteHtmlPage(Target, Utf8ToUtf16(*shown)));
-                            } else {
-                              SaveConvertedHtml(Target, Done);
-                            }
-                          });
+  FExporter->ReadShownContent([this, Target, Done](std::optional<std::string> Shown) {
+    if (Shown) {
+      Done(WriteHtmlPage(Target, Utf8ToUtf16(*Shown)));
+    } else {
+      SaveConvertedHtml(Target, Done);
+    }
+  });
 }
 
 std::string TfrmMain::WriteHtmlPage(const std::string& Target, std::u16string Html) {

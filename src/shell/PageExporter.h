@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "shell/Common.h"
@@ -39,6 +40,10 @@ class TPageExporter {
   // Shows FilePath in the file manager; when none answers, opens its folder with the system's
   // handler. A failure of that goes to Failed.
   void Reveal(const std::string& FilePath, std::function<void(const TLaunchResult&)> Failed);
+
+  // Gives the shown document's content as the reader sees it (see ShownContentScript), or
+  // nothing when the view shows no document; Done is not called once the exporter is gone.
+  void ReadShownContent(std::function<void(std::optional<std::string> Html)> Done);
 
   // A PNG capture in progress.
   struct TPngJob;
