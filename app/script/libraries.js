@@ -3,8 +3,8 @@
 // KaTeX for a code block of the language "math" (a display formula) and for a code span written
 // between dollar signs (an inline formula). A formula that KaTeX cannot read shows its source and
 // the reason in place. Without a library its part stays as it is: plain code, formulas as source.
-// The source of a formula stays in the page, hidden, right before it; the copy button of a
-// display formula copies it. The document element is rewritten in place when the file changes,
+// A formula keeps its source in the attribute data-math-source, which the copy button of a
+// display formula copies. The document element is rewritten in place when the file changes,
 // so whatever arrives in it later is decorated as well, every element once.
 (function () {
   "use strict";
@@ -20,7 +20,7 @@
   var dollar = "$";
   var mathSheet = "pevrana://katex/katex.min.css";
   var highlightedClass = "hljs";
-  var mathSourceClass = "math-source";
+  var mathClass = "math";
   var mathBlockClass = "math-block";
   // Limits for a document that may be hostile: sizes in em, macro expansions, no links or
   // styles of its own.
@@ -65,31 +65,31 @@
       "This formula cannot be set.";
   }
 
-  // The formula set by KaTeX, or its source and the reason when KaTeX cannot read it.
-  function formula(source, display) {
-    var holder = document.createElement(display ? "div" : "span");
-    holder.className = display ? "math-display" : "math-inline";
-    try {
-      katex.render(source, holder, Object.assign({ displayMode: display }, mathOptions));
-    } catch (error) {
-      holder.textContent = "";
-      holder.classList.add("math-error");
-      var text = document.createElement("code");
-      text.textContent = source;
-      var reason = document.createElement("span");
-      reason.className = "math-error-message";
-      reason.textContent = errorCaption() + " " +
-        String(error && error.message || error).replace(parseErrorPrefix, "");
-      holder.append(text, reason);
-    }
-    return holder;
+  function showError(code, source, error) {
+    code.textContent = "";
+    code.classList.add("math-error");
+    var text = document.createElement("span");
+    text.className = "math-error-source";
+    text.textContent = source;
+    var reason = document.createElement("span");
+    reason.className = "math-error-message";
+    reason.textContent = errorCaption() + " " +
+      String(error && error.message || error).replace(parseErrorPrefix, "");
+    code.append(text, reason);
   }
 
+  // The code element becomes the formula, so that the blocks of the document stay as they were;
+  // it keeps the source in an attribute.
   function setFormula(code, display) {
     addMathSheet();
-    code.classList.add(mathSourceClass);
-    code.hidden = true;
-    code.after(formula(code.textContent, display));
+    var source = code.textContent;
+    code.dataset.mathSource = source;
+    code.classList.add(mathClass, display ? "math-display" : "math-inline");
+    try {
+      katex.render(source, code, Object.assign({ displayMode: display }, mathOptions));
+    } catch (error) {
+      showError(code, source, error);
+    }
   }
 
   function endsWithDollar(node) {
@@ -113,7 +113,7 @@
   }
 
   function decorateCode(code) {
-    if (code.classList.contains(highlightedClass) || code.classList.contains(mathSourceClass)) {
+    if (code.classList.contains(highlightedClass) || code.classList.contains(mathClass)) {
       return;
     }
     var pre = code.parentNode;

@@ -35,7 +35,8 @@
         return;  // only the reader's own click copies
       }
       var code = pre.querySelector("code");
-      var text = (code || pre).innerText;
+      // A formula's source, not the text of the formula set from it.
+      var text = code && "mathSource" in code.dataset ? code.dataset.mathSource : (code || pre).innerText;
       if (text.length > maxCopyLength) {
         return;
       }

@@ -37,7 +37,7 @@ constexpr const char* PageState = R"((function () {
           plain ? plain.children.length : -1,
           count('.math-display .katex-display'),
           inline ? inline.closest('p').textContent.indexOf('$') : -2,
-          error ? error.querySelector('code').textContent.trim() : '',
+          error ? error.dataset.mathSource.trim() + '|' + error.querySelector('.math-error-source').textContent.trim() : '',
           error ? error.querySelector('.math-error-message').textContent.length > 0 : false,
           formula ? getComputedStyle(formula).fontFamily.indexOf('KaTeX_Main') >= 0 : false];
 })())";
@@ -64,9 +64,9 @@ TEST_F(PageLibrariesTest, CodeIsColouredAndFormulasSetInBothNotations) {
     const char* Text;
     const char* Expected;  // PageState
   } const cases[] = {
-      {TNotation::Markdown, "sample.md", MarkdownDocument, "[2,0,1,-1,\"\\\\frac{a}{\",true,true]"},
+      {TNotation::Markdown, "sample.md", MarkdownDocument, "[2,0,1,-1,\"\\\\frac{a}{|\\\\frac{a}{\",true,true]"},
       // No code blocks with a language in PukiWiki: the js and unknown parts are absent.
-      {TNotation::Pukiwiki, "sample.txt", PukiwikiDocument, "[0,-1,1,-1,\"\\\\frac{a}{\",true,true]"},
+      {TNotation::Pukiwiki, "sample.txt", PukiwikiDocument, "[0,-1,1,-1,\"\\\\frac{a}{|\\\\frac{a}{\",true,true]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.File);
@@ -92,9 +92,13 @@ TEST_F(PageLibrariesTest, RewrittenContentIsDecoratedOnceAndTheExportKeepsIt) {
   WriteFile(doc, std::string(MarkdownDocument) + "\n```python\ndef f(): return 1\n```\n\n$`x_1`$\n");
   EXPECT_TRUE(WaitForPage("document.querySelectorAll('code.language-python .hljs-keyword').length", "2"));
   EXPECT_TRUE(WaitForPage("document.querySelectorAll('.katex').length", "3"));
-  EXPECT_EQ(Eval("document.querySelectorAll('.math-source + .math-display, .math-source + .math-inline')"
-                 ".length"),
-            "4");
+  EXPECT_EQ(Eval("document.querySelectorAll('code[data-math-source]').length"), "4");
+  // The copy button of a display formula copies its source.
+  auto clipboard = Gtk::Clipboard::get();
+  clipboard->set_text("before");
+  ASSERT_TRUE(ClickElement("pre.math-block button.copy-code"));
+  EXPECT_TRUE(RunUntil([&clipboard] { return clipboard->wait_for_text() != "before"; }, 10));
+  EXPECT_EQ(clipboard->wait_for_text(), "\\frac{a}{b}\n");
 
   bool done = false;
   std::string error = "not done";
