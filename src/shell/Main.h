@@ -268,6 +268,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
  private:
   void CreateNavigationControls();
   void OpenLinkedDocument(const std::string& FilePath, const std::string& Fragment);
+  // Opens a document and, once its page is shown, runs PlaceScript there to scroll to a place.
+  void OpenAtPlace(const std::string& FilePath, const std::string& PlaceScript);
   void ReportBrokenLink(TLinkTarget Target, const std::string& FilePath);
   // Keeps the opened document in the history and reads it in the notation its file takes.
   void DocumentOpened(const std::string& FilePath, bool IsAnotherFile);

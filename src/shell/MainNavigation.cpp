@@ -1,6 +1,8 @@
 // The main window's moves between documents: links to documents beside the shown one, back and
 // forward along the documents read (with the place the reader left each), the notation each file
 // is read in, and the table of contents that follows the reader through the page.
+#include <array>
+#include <charconv>
 #include <string>
 #include <utility>
 
@@ -22,8 +24,11 @@ namespace {
 constexpr guint BackButton = 8;
 constexpr guint ForwardButton = 9;
 
+// The number is written without regard to the locale, as the script language reads it.
 std::string ScrollTopScript(double Top) {
-  return "window.scrollTo(0, " + std::to_string(Top) + ");";
+  std::array<char, 32> number{};
+  const auto written = std::to_chars(number.data(), number.data() + number.size(), Top);
+  return "window.scrollTo(0, " + std::string(number.data(), written.ptr) + ");";
 }
 
 }  // namespace
@@ -58,10 +63,21 @@ bool TfrmMain::NavigationButtonPressed(GdkEventButton* Event) {
 void TfrmMain::OpenLinkedDocument(const std::string& FilePath, const std::string& Fragment) {
   // Opened once the browser has settled the navigation that asked for it.
   Glib::signal_idle().connect_once([this, FilePath, Fragment] {
-    FPendingPlaceScript = Fragment.empty() ? std::string()
-                                           : Utf16ToUtf8(ScrollToHeadingScript(Utf8ToUtf16(Fragment)));
-    TryOpenFile(FilePath, false);
+    Guarded([&] {
+      OpenAtPlace(FilePath, Fragment.empty() ? std::string()
+                                             : Utf16ToUtf8(ScrollToHeadingScript(Utf8ToUtf16(Fragment))));
+    });
   });
+}
+
+void TfrmMain::OpenAtPlace(const std::string& FilePath, const std::string& PlaceScript) {
+  FPendingPlaceScript = PlaceScript;
+  try {
+    OpenFile(FilePath, false);
+  } catch (const std::exception&) {
+    FPendingPlaceScript.clear();
+    throw;
+  }
 }
 
 void TfrmMain::ReportBrokenLink(TLinkTarget Target, const std::string& FilePath) {
@@ -106,12 +122,10 @@ void TfrmMain::OpenHistoryEntry(const TDocumentHistory::TEntry* (TDocumentHistor
                                 const TDocumentHistory::TEntry* (TDocumentHistory::*Undo)()) {
   const TDocumentHistory::TEntry* entry = (FHistory.*Step)();
   if (entry == nullptr) return;
-  FPendingPlaceScript = ScrollTopScript(entry->ScrollTop);
   try {
-    OpenFile(entry->Path, false);
+    OpenAtPlace(entry->Path, ScrollTopScript(entry->ScrollTop));
   } catch (const std::exception& error) {
     (FHistory.*Undo)();
-    FPendingPlaceScript.clear();
     ShowError(error.what());
   }
   UpdateNavigationActions();

@@ -35,7 +35,28 @@ GtkTreeView* FindTreeView(GtkWidget* Widget) {
   return found;
 }
 
-// Clicks line Index of the table of contents with the mouse's left button.
+// Sends a pointer event of Type at (X, Y) of Window to Widget: a motion, or the left button.
+void SendPointerEvent(GtkWidget* Widget, GdkWindow* Window, GdkEventType Type, double X, double Y) {
+  GdkEvent* event = gdk_event_new(Type);
+  const auto place = [&](auto& Fields) {
+    Fields.window = GDK_WINDOW(g_object_ref(Window));
+    Fields.x = X;
+    Fields.y = Y;
+    Fields.time = GDK_CURRENT_TIME;
+  };
+  if (Type == GDK_MOTION_NOTIFY) {
+    place(event->motion);
+  } else {
+    place(event->button);
+    event->button.button = 1;
+  }
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(Widget, event);
+  gdk_event_free(event);
+}
+
+// Clicks line Index of the table of contents with the mouse's left button; the pointer comes
+// over the line first, as the reader's mouse does.
 void ClickTocLine(TfrmMain& Window, int Index) {
   GtkTreeView* tree = FindTreeView(GTK_WIDGET(Window.gobj()));
   ASSERT_NE(tree, nullptr);
@@ -43,29 +64,9 @@ void ClickTocLine(TfrmMain& Window, int Index) {
   GdkRectangle cell{};
   gtk_tree_view_get_cell_area(tree, path, nullptr, &cell);
   gtk_tree_path_free(path);
-  GdkWindow* bin = gtk_tree_view_get_bin_window(tree);
-  GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
-  const double x = cell.x + 4;
-  const double y = cell.y + cell.height / 2.0;
-  // The pointer comes over the line first, as the reader's mouse does.
-  GdkEvent* motion = gdk_event_new(GDK_MOTION_NOTIFY);
-  motion->motion.window = GDK_WINDOW(g_object_ref(bin));
-  motion->motion.x = x;
-  motion->motion.y = y;
-  motion->motion.time = GDK_CURRENT_TIME;
-  gdk_event_set_device(motion, pointer);
-  gtk_widget_event(GTK_WIDGET(tree), motion);
-  gdk_event_free(motion);
-  for (const GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* event = gdk_event_new(type);
-    event->button.window = GDK_WINDOW(g_object_ref(bin));
-    event->button.button = 1;
-    event->button.x = x;
-    event->button.y = y;
-    event->button.time = GDK_CURRENT_TIME;
-    gdk_event_set_device(event, pointer);
-    gtk_widget_event(GTK_WIDGET(tree), event);
-    gdk_event_free(event);
+  for (const GdkEventType type : {GDK_MOTION_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    SendPointerEvent(GTK_WIDGET(tree), gtk_tree_view_get_bin_window(tree), type, cell.x + 4,
+                     cell.y + cell.height / 2.0);
   }
 }
 
