@@ -101,7 +101,7 @@ TEST_F(GuiTest, LocalLinksOpenDocumentsAndBackAndForwardReturnToTheReadersPlace)
   ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == first.string(); }, 10));
   EXPECT_TRUE(WaitForPage("document.title === 'first' && window.scrollY", place));
   EXPECT_TRUE(window.get_action_enabled("go-forward"));
-  window.activate_action("go-forward");
+  window.activate_action("go-forward");  // the action of the tool bar, the menu and Alt+Right
   ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == second.string(); }, 10));
   EXPECT_TRUE(WaitForPage("document.title === 'second' && window.scrollY", deepPlace));
   window.activate_action("go-back");
