@@ -2,8 +2,8 @@
 // can mark the heading being read and the viewer can return to the same place later. While the
 // page scrolls it posts, at most once per frame, the scroll position and the id of the last
 // heading of the document whose top has reached the top of the view (at the end of the page, the
-// last heading in view). The document element is
-// rewritten in place when the file changes, so the headings are looked up anew each time.
+// last heading in view). The document element is rewritten in place when the file changes, so
+// the headings are looked up anew each time.
 (function () {
   "use strict";
 
