@@ -178,9 +178,9 @@ TEST_F(GuiTest, TocFollowsTheScrollAndAClickOnTheSelectedLineScrollsAgain) {
   ASSERT_EQ(window.TocLines().size(), 4u);
 
   // The page scrolls into part 2: its line is selected, and the page stays where it is.
-  Eval("[...document.querySelectorAll('h2')][1].scrollIntoView(); window.scrollBy(0, 200); true");
+  const std::string place =
+      Eval("[...document.querySelectorAll('h2')][1].scrollIntoView(); window.scrollBy(0, 200); window.scrollY");
   ASSERT_TRUE(RunUntil([&] { return window.SelectedTocLine() == 2; }, 10));
-  const std::string place = Eval("window.scrollY");
   Pump(0.5);
   EXPECT_EQ(Eval("window.scrollY"), place);
 
