@@ -4,6 +4,13 @@
 
 namespace pevrana {
 
+namespace {
+
+std::string RecentFileKey(int Slot) { return "RecentFile" + std::to_string(Slot); }
+std::string RecentFileNotationKey(int Slot) { return "RecentFileNotation" + std::to_string(Slot); }
+
+}  // namespace
+
 TNotation TAppSettings::GetNotation() const {
   try {
     return static_cast<TNotation>(GetInteger("Notation", static_cast<int32_t>(TNotation::Markdown)));
@@ -20,7 +27,7 @@ int32_t TAppSettings::GetClamped(const std::string& Key, int32_t Default, int32_
 std::vector<std::string> TAppSettings::GetRecentFile() const {
   std::vector<std::string> files;
   for (int i = 0; i < RecentFileSlots; ++i) {
-    std::string path = GetString("RecentFile" + std::to_string(i), "");
+    std::string path = GetString(RecentFileKey(i), "");
     if (!path.empty()) files.push_back(std::move(path));
   }
   return files;
@@ -28,8 +35,32 @@ std::vector<std::string> TAppSettings::GetRecentFile() const {
 
 void TAppSettings::SetRecentFile(const std::vector<std::string>& Files) {
   for (int i = 0; i < RecentFileSlots; ++i) {
-    const std::string key = "RecentFile" + std::to_string(i);
+    const std::string key = RecentFileKey(i);
     SetString(key, static_cast<size_t>(i) < Files.size() ? Files[static_cast<size_t>(i)] : std::string());
+  }
+}
+
+std::map<std::string, TNotation> TAppSettings::GetRecentFileNotations() const {
+  std::map<std::string, TNotation> notations;
+  for (int i = 0; i < RecentFileSlots; ++i) {
+    const std::string path = GetString(RecentFileKey(i), "");
+    const auto notation = static_cast<TNotation>(GetInteger(RecentFileNotationKey(i), 0));
+    if (!path.empty() && (notation == TNotation::Markdown || notation == TNotation::Pukiwiki)) {
+      notations[path] = notation;
+    }
+  }
+  return notations;
+}
+
+void TAppSettings::SetRecentFileNotations(const std::vector<std::string>& Files,
+                                          const std::map<std::string, TNotation>& Notations) {
+  for (int i = 0; i < RecentFileSlots; ++i) {
+    std::string value;
+    if (static_cast<size_t>(i) < Files.size()) {
+      const auto found = Notations.find(Files[static_cast<size_t>(i)]);
+      if (found != Notations.end()) value = std::to_string(static_cast<int32_t>(found->second));
+    }
+    SetString(RecentFileNotationKey(i), value);
   }
 }
 

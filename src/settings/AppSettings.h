@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,14 @@ class TAppSettings : public TSettings {
   std::vector<std::string> GetRecentFile() const;
   // Writes the first ten paths into the slots and empties the slots after them.
   void SetRecentFile(const std::vector<std::string>& Files);
+
+  // The notation the reader chose for a recent file, kept in "RecentFileNotation" plus the slot
+  // number beside the file's "RecentFile" slot; files without a chosen notation are left out.
+  std::map<std::string, TNotation> GetRecentFileNotations() const;
+  // Writes the notation of each of the first ten Files beside its slot (empty where Notations has
+  // none), as SetRecentFile lays the files out.
+  void SetRecentFileNotations(const std::vector<std::string>& Files,
+                              const std::map<std::string, TNotation>& Notations);
 
   bool GetShowToc() const { return GetBoolean("ShowToc", true); }
   void SetShowToc(bool Value) { SetBoolean("ShowToc", Value); }

@@ -1,6 +1,8 @@
 // Where the page's navigations go: the view, the system's browser or a document opening.
 #include "shell/BrowserPolicy.h"
 
+#include <glibmm/convert.h>
+
 #include <stdexcept>
 
 #include "shell/PageText.h"
@@ -15,10 +17,40 @@ void TBrowserPolicy::OpenWebAddress(const std::string& Uri) const {
   }
 }
 
+std::optional<TLocalLink> TBrowserPolicy::LocalLink(const std::string& Uri) const {
+  return LocalLinkOf(Uri, FHooks.DocumentHostAddress, FHooks.DocumentFolder());
+}
+
+bool TBrowserPolicy::ViewShows(const TLocalLink& Link) const {
+  return Link.Target == TLinkTarget::Page ||
+         (Link.Target == TLinkTarget::OtherFile && !FHooks.OpenLinkInBrowser());
+}
+
+void TBrowserPolicy::FollowLocalLink(const TLocalLink& Link) const {
+  if (ViewShows(Link)) return;
+  switch (Link.Target) {
+    case TLinkTarget::Document:
+      FHooks.OpenLinkedDocument(Link.Path, Link.Fragment);
+      break;
+    case TLinkTarget::OtherFile:
+      OpenWebAddress(Glib::filename_to_uri(Link.Path));
+      break;
+    default:
+      FHooks.ReportBrokenLink(Link.Target, Link.Path);
+      break;
+  }
+}
+
 void TBrowserPolicy::NavigationStarting(TNavigationStartingArgs& Args) const {
   if (FHooks.OpenLinkInBrowser() && IsWebAddress(Args.Uri)) {
     Args.Cancel = true;
     OpenWebAddress(Args.Uri);
+    return;
+  }
+  if (const auto link = LocalLink(Args.Uri)) {
+    // Cancelled before anything that may raise, so that the view stays on the document.
+    Args.Cancel = !ViewShows(*link);
+    FollowLocalLink(*link);
   }
 }
 
@@ -26,6 +58,11 @@ void TBrowserPolicy::NewWindowRequested(TNewWindowRequestedArgs& Args) const {
   if (IsWebAddressForNewWindow(Args.Uri)) {
     OpenWebAddress(Args.Uri);
     Args.Handled = true;
+    return;
+  }
+  if (const auto link = LocalLink(Args.Uri)) {
+    Args.Handled = true;  // no second view is made for it
+    FollowLocalLink(*link);
     return;
   }
   const auto path = LocalPathOfFileUri(Args.Uri);

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/Common.h"
 #include "shell/CustomBrowser.h"
+#include "shell/DocumentLink.h"
 
 namespace pevrana {
 
@@ -22,20 +24,40 @@ class TBrowserPolicy {
     std::function<void(const std::string& FilePath)> OpenDocument;
     // The message for an address that cannot be opened: the format of "Main.Message.LinkCanNotOpen".
     std::function<std::string()> LinkCanNotOpenFormat;
+
+    // The address under which the document's folder is served (such as "pevrana://document/").
+    std::string DocumentHostAddress;
+    // The folder of the shown document; empty when none is shown.
+    std::function<std::string()> DocumentFolder;
+    // Opens a document of that folder tree as the current document, at Fragment when it is not
+    // empty.
+    std::function<void(const std::string& FilePath, const std::string& Fragment)> OpenLinkedDocument;
+    // Tells the reader that a link leads to a missing file or out of the folder tree.
+    std::function<void(TLinkTarget Target, const std::string& FilePath)> ReportBrokenLink;
   };
 
   explicit TBrowserPolicy(THooks Hooks) : FHooks(std::move(Hooks)) {}
 
   // A navigation of the view: a web address goes to the system when the setting says so, and the
-  // navigation is cancelled. Raises the message when the system cannot open it.
+  // navigation is cancelled. Raises the message when the system cannot open it. A link to a file
+  // beside the document opens it as the document when it is one; another file goes to the system
+  // as well when the setting says so (else the view shows it); a missing file or one outside the
+  // document's folder tree is reported and the navigation cancelled.
   void NavigationStarting(TNavigationStartingArgs& Args) const;
   // A request for a new window: web addresses go to the system, local files open as the
-  // document; anything else is left to the browser. Raises the message when the system cannot
+  // document, links to files beside the document are followed as in a navigation; anything else
+  // is left to the browser. Raises the message when the system cannot
   // open a web address.
   void NewWindowRequested(TNewWindowRequestedArgs& Args) const;
 
  private:
   void OpenWebAddress(const std::string& Uri) const;
+  std::optional<TLocalLink> LocalLink(const std::string& Uri) const;
+  // Whether the view itself goes on to a link's address: the page's own places, and other files
+  // while web addresses stay in the view as well.
+  bool ViewShows(const TLocalLink& Link) const;
+  // Follows a link to a file beside the document that the view does not show itself.
+  void FollowLocalLink(const TLocalLink& Link) const;
 
   THooks FHooks;
 };

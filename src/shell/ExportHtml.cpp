@@ -9,6 +9,7 @@
 #include "plugins/WikiPlugin.h"
 #include "settings/AppSettings.h"
 #include "shell/ConverterFactory.h"
+#include "shell/DocumentNotation.h"
 #include "shell/DocumentReader.h"
 #include "shell/PageLibraries.h"
 #include "shell/StandalonePage.h"
@@ -26,7 +27,8 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
   } catch (const TBinaryFileError&) {
     throw TBinaryFileError(BinaryFileMessage(Start.Language.get(), Document));
   }
-  const std::unique_ptr<TWikiConverter> converter = CreateConverter(Start.Settings->GetNotation());
+  const std::unique_ptr<TWikiConverter> converter = CreateConverter(
+      NotationForFile(Document, Start.Settings->GetRecentFileNotations(), Start.Settings->GetNotation()));
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),

@@ -56,7 +56,7 @@ std::optional<std::string> DecodeUriPath(std::string_view Path) {
   return out;
 }
 
-std::optional<std::string> ResolveHostPath(const std::string& Folder, std::string_view Path) {
+std::optional<std::string> PathInsideFolder(const std::string& Folder, std::string_view Path) {
   if (Folder.empty()) {
     return std::nullopt;
   }
@@ -73,14 +73,20 @@ std::optional<std::string> ResolveHostPath(const std::string& Folder, std::strin
   while (!relative.empty() && relative.front() == '/') {
     relative.erase(0, 1);
   }
-  const std::filesystem::path file = std::filesystem::canonical(root / relative, error);
+  const std::filesystem::path file = std::filesystem::weakly_canonical(root / relative, error);
   if (error || !IsInside(root, file)) {
     return std::nullopt;
   }
-  if (!std::filesystem::is_regular_file(file, error) || error) {
+  return file.string();
+}
+
+std::optional<std::string> ResolveHostPath(const std::string& Folder, std::string_view Path) {
+  auto file = PathInsideFolder(Folder, Path);
+  std::error_code error;
+  if (!file || !std::filesystem::is_regular_file(*file, error) || error) {
     return std::nullopt;
   }
-  return file.string();
+  return file;
 }
 
 }  // namespace pevrana

@@ -14,7 +14,9 @@
 #include "plugins/PluginTable.h"
 #include "settings/Notation.h"
 #include "shell/CustomBrowser.h"
+#include "shell/DocumentHistory.h"
 #include "shell/DocumentInfoBar.h"
+#include "shell/DocumentLink.h"
 #include "shell/PageExporter.h"
 
 namespace pevrana {
@@ -26,6 +28,7 @@ class TDocumentSession;
 class TLanguage;
 class TRecentFile;
 class TResourceFolder;
+struct TReadingPosition;
 
 class TfrmMain : public Gtk::ApplicationWindow {
  public:
@@ -260,6 +263,44 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Glib::RefPtr<Gio::SimpleAction> actOpen, actReOpen, actSavePDF, actToggleShowToc;
   Glib::RefPtr<Gio::SimpleAction> actSavePng, actSaveHtml, actPrint, actRevealInExplorer, actSettings;
 
+  // Moving between documents, the reader's place in each, and the notation of each file
+  // (MainNavigation.cpp).
+ public:
+  // The line of the table of contents selected now; -1 when none is.
+  int SelectedTocLine() const;
+
+ private:
+  void CreateNavigationControls();
+  void OpenLinkedDocument(const std::string& FilePath, const std::string& Fragment);
+  // Opens a document and, once its page is shown, runs PlaceScript there to scroll to a place.
+  void OpenAtPlace(const std::string& FilePath, const std::string& PlaceScript);
+  void ReportBrokenLink(TLinkTarget Target, const std::string& FilePath);
+  // Keeps the opened document in the history and reads it in the notation its file takes.
+  void DocumentOpened(const std::string& FilePath, bool IsAnotherFile);
+  void actGoBackExecute();
+  void actGoForwardExecute();
+  // Moves along the history with Step and opens the document of the entry it gives at the place
+  // the reader left it; Undo moves back when the document cannot be opened.
+  void OpenHistoryEntry(const TDocumentHistory::TEntry* (TDocumentHistory::*Step)(),
+                        const TDocumentHistory::TEntry* (TDocumentHistory::*Undo)());
+  void UpdateNavigationActions();
+  bool NavigationButtonPressed(GdkEventButton* Event);
+  void ReadingPositionReceived(const TReadingPosition& Position);
+  // Selects the line of the table of contents without scrolling the page to it.
+  void MarkTocLine(int Index);
+  // Scrolls the new page to the place asked for when it was opened.
+  void ShowPendingPlace();
+  void RememberNotation();
+
+  TDocumentHistory FHistory;
+  std::string FPendingPlaceScript;  // run in the page once it is shown
+  std::map<std::string, TNotation> FFileNotations;  // the notation the reader chose per file
+  TNotation FChosenNotation = TNotation::Markdown;   // the reader's last choice of any file
+  Glib::RefPtr<Gio::SimpleAction> actGoBack, actGoForward;
+  Gtk::ToolButton tlbBack, tlbForward;
+  Gtk::SeparatorMenuItem mniViewSeparator;
+  Gtk::MenuItem mniViewBack, mniViewForward;
+
   // What the window delegates to; made after the browser, destroyed before it.
   std::unique_ptr<TDocumentSession> FSession;
   std::unique_ptr<TBrowserPolicy> FBrowserPolicy;
@@ -274,6 +315,7 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 2> ViewerScriptFiles = {"script/viewer.js", "script/libraries.js"};
+inline constexpr std::array<const char*, 3> ViewerScriptFiles = {
+    "script/viewer.js", "script/libraries.js", "script/reading-position.js"};
 
 }  // namespace pevrana

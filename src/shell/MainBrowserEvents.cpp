@@ -8,6 +8,7 @@
 #include "shell/BrowserPolicy.h"
 #include "shell/Main.h"
 #include "shell/PageText.h"
+#include "shell/ReadingPosition.h"
 
 namespace pevrana {
 
@@ -48,6 +49,8 @@ void TfrmMain::brwMainNavigationCompleted() {
       FNeedRewriteContent = false;
       RewriteContent();
     }
+    ShowPendingPlace();
+    UpdateNavigationActions();
   });
 }
 
@@ -60,6 +63,10 @@ void TfrmMain::brwMainWebMessageReceived(const std::string& Json) {
     FBlockedNotice->Report(GetCaption(
         "Main.Notice.Blocked",
         "この文書はスクリプトの実行かネットワークへの接続を試みました。Pevrana はそれを止めました。"));
+    return;
+  }
+  if (const auto position = ReadingPositionOfMessage(Json)) {
+    ReadingPositionReceived(*position);
     return;
   }
   const auto text = ClipboardTextOfMessage(Json);

@@ -41,6 +41,10 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Main.Menu.File.Exit", "終了(&E)"},
     {"Main.Menu.View", "表示(&V)"},
     {"Main.Menu.View.Toc", "目次(&T)"},
+    {"Main.Menu.View.Back", "戻る(&B)"},
+    {"Main.Menu.View.Back.Hint", "前の文書に戻る"},
+    {"Main.Menu.View.Forward", "進む(&F)"},
+    {"Main.Menu.View.Forward.Hint", "次の文書に進む"},
     {"Main.Menu.Settings", "設定(&S)"},
     {"Main.Menu.Settings.Style", "スタイル(&S)"},
     {"Main.Menu.Settings.Design", "デザイン(&D)"},
@@ -66,6 +70,8 @@ const std::vector<TShortcutRow>& ShortcutRows() {
       {"win.open", {"<Primary>o"}},
       {"win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"}},
       {"win.print", {"<Primary>p"}},
+      {"win.go-back", {"<Alt>Left"}},
+      {"win.go-forward", {"<Alt>Right"}},
   };
   return rows;
 }
@@ -94,6 +100,8 @@ void TfrmMain::CreateActions() {
   actPrint = add_action("print", sigc::mem_fun(*this, &TfrmMain::actPrintExecute));
   actRevealInExplorer =
       add_action("reveal-in-explorer", sigc::mem_fun(*this, &TfrmMain::actRevealInExplorerExecute));
+  actGoBack = add_action("go-back", sigc::mem_fun(*this, &TfrmMain::actGoBackExecute));
+  actGoForward = add_action("go-forward", sigc::mem_fun(*this, &TfrmMain::actGoForwardExecute));
 }
 
 void TfrmMain::CreateMenus() {
@@ -130,6 +138,11 @@ void TfrmMain::CreateMenus() {
   item(mniView, nullptr);
   item(mniViewToc, "win.toggle-toc");
   mnuView.append(mniViewToc);
+  item(mniViewBack, "win.go-back");
+  item(mniViewForward, "win.go-forward");
+  for (Gtk::MenuItem* entry : {static_cast<Gtk::MenuItem*>(&mniViewSeparator), &mniViewBack, &mniViewForward}) {
+    mnuView.append(*entry);
+  }
   mniView.set_submenu(mnuView);
 
   // Settings: four run-time sub-menus and the settings dialog.
@@ -212,6 +225,8 @@ void TfrmMain::ShowCaptions() {
   label(mniFileExit, "Main.Menu.File.Exit");
   label(mniView, "Main.Menu.View");
   label(mniViewToc, "Main.Menu.View.Toc");
+  label(mniViewBack, "Main.Menu.View.Back");
+  label(mniViewForward, "Main.Menu.View.Forward");
   label(mniSettings, "Main.Menu.Settings");
   label(mniSettingsStyle, "Main.Menu.Settings.Style");
   label(mniSettingsDesign, "Main.Menu.Settings.Design");
@@ -222,6 +237,8 @@ void TfrmMain::ShowCaptions() {
   tlbOpen.set_tooltip_text(CaptionText("Main.Menu.File.Open.Hint"));
   tlbReOpen.set_tooltip_text(CaptionText("Main.Menu.File.Reload.Hint"));
   tlbSavePDF.set_tooltip_text(CaptionText("Main.Menu.File.SaveAsPDF.Hint"));
+  tlbBack.set_tooltip_text(CaptionText("Main.Menu.View.Back.Hint"));
+  tlbForward.set_tooltip_text(CaptionText("Main.Menu.View.Forward.Hint"));
 }
 
 void TfrmMain::UpdateFileActions() {

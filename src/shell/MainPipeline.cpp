@@ -76,7 +76,9 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   if (path.front() != '/') {
     path = std::filesystem::absolute(path).lexically_normal().string();
   }
+  const bool isAnotherFile = path != CurrentFile();
   ReadDocument(path);
+  DocumentOpened(path, isAnotherFile);
   ShowEncodingNote();
   if (!SkipRecent) {
     AddRecentFile(path);
@@ -192,6 +194,7 @@ void TfrmMain::SelectNotation(TNotation Value) {
 }
 
 void TfrmMain::cmbNotationChange() {
+  RememberNotation();
   // The notation is read when the opening runs, so a change made during a conversion counts.
   TryOpenFile(CurrentFile(), false);
 }

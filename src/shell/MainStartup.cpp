@@ -13,6 +13,7 @@
 #include "shell/DocumentSession.h"
 #include "shell/Main.h"
 #include "shell/PageLibraries.h"
+#include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
 
 namespace pevrana {
@@ -82,7 +83,11 @@ void TfrmMain::FormCreate() {
   FBrowserPolicy = std::make_unique<TBrowserPolicy>(TBrowserPolicy::THooks{
       [this] { return FSettings->GetOpenLinkInBrowser(); }, FOptions.OpenUri,
       [this](const std::string& FilePath) { TryOpenFile(FilePath, false); },
-      [this] { return GetCaption("Main.Message.LinkCanNotOpen", "リンクを開けません。%s [%d]"); }});
+      [this] { return GetCaption("Main.Message.LinkCanNotOpen", "リンクを開けません。%s [%d]"); },
+      std::string(BrowserScheme) + "://" + DocumentFolderHost + "/",
+      [this] { return FolderOf(CurrentFile()); },
+      [this](const std::string& FilePath, const std::string& Fragment) { OpenLinkedDocument(FilePath, Fragment); },
+      [this](TLinkTarget Target, const std::string& FilePath) { ReportBrokenLink(Target, FilePath); }});
 
   RestoreGeometry();
   try {
@@ -91,6 +96,7 @@ void TfrmMain::FormCreate() {
     ShowError(error.what());
     SelectNotation(TNotation::Markdown);
   }
+  FChosenNotation = GetSelectedNotation();
   FStyles = {DarkStyle, LightStyle};
   BuildStyleMenu();
   ApplyStyle();
@@ -123,7 +129,10 @@ void TfrmMain::FormCreate() {
   ApplyBrowserColors();
 
   FRecentFiles = std::make_unique<TRecentFile>(RecentFileLimit);
-  Guarded([this] { FRecentFiles->SetFiles(FSettings->GetRecentFile()); });
+  Guarded([this] {
+    FRecentFiles->SetFiles(FSettings->GetRecentFile());
+    FFileNotations = FSettings->GetRecentFileNotations();
+  });
   BuildRecentFilesMenu();
 }
 
@@ -145,6 +154,7 @@ void TfrmMain::CreateControls() {
   CreateMenus();
   CreateToolBar();
   CreateTocAndBrowser();
+  CreateNavigationControls();
   pnlMain.pack_start(mnuMain, Gtk::PACK_SHRINK);
   pnlMain.pack_start(tlbMain, Gtk::PACK_SHRINK);
   pnlMain.pack_start(FInfoBar.Widget(), Gtk::PACK_SHRINK);
@@ -154,7 +164,7 @@ void TfrmMain::CreateControls() {
 }
 
 void TfrmMain::CreateToolBar() {
-  // Open with the recent files, reload, PDF, notation.
+  // Back and forward, open with the recent files, reload, PDF, notation.
   const bool glyphs = IsFontInstalled("Segoe Fluent Icons") || IsFontInstalled("Segoe MDL2 Assets");
   const auto setIcon = [glyphs](Gtk::ToolButton& Button, const char* Glyph, const char* IconName) {
     if (glyphs) {
@@ -169,6 +179,10 @@ void TfrmMain::CreateToolBar() {
   setIcon(tlbOpen, "\uE838", "document-open-symbolic");
   setIcon(tlbReOpen, "\uE72C", "view-refresh-symbolic");
   setIcon(tlbSavePDF, "\uEA90", "document-save-as-symbolic");
+  setIcon(tlbBack, "\uE72B", "go-previous-symbolic");
+  setIcon(tlbForward, "\uE72A", "go-next-symbolic");
+  SetActionName(tlbBack, "win.go-back");
+  SetActionName(tlbForward, "win.go-forward");
   SetActionName(tlbOpen, "win.open");
   tlbOpen.set_menu(ppmFiles);
   SetActionName(tlbReOpen, "win.reload");
@@ -179,7 +193,8 @@ void TfrmMain::CreateToolBar() {
   cmbNotation.set_valign(Gtk::ALIGN_CENTER);
   tlbNotation.add(cmbNotation);
   for (Gtk::ToolItem* item :
-       {static_cast<Gtk::ToolItem*>(&tlbOpen), static_cast<Gtk::ToolItem*>(&tlbReOpen),
+       {static_cast<Gtk::ToolItem*>(&tlbBack), static_cast<Gtk::ToolItem*>(&tlbForward),
+       static_cast<Gtk::ToolItem*>(&tlbOpen), static_cast<Gtk::ToolItem*>(&tlbReOpen),
         static_cast<Gtk::ToolItem*>(&tlbSeparator1), static_cast<Gtk::ToolItem*>(&tlbSavePDF),
         static_cast<Gtk::ToolItem*>(&tlbSeparator2), &tlbNotation}) {
     tlbMain.append(*item);
@@ -339,8 +354,9 @@ void TfrmMain::SaveState() {
   if (FTemplate) FSettings->SetTemplate(FTemplate->CurrentName());
   if (FDesign) FSettings->SetDesign(FDesign->CurrentName());
   if (FLanguage) FSettings->SetLanguage(FLanguage->CurrentId());
-  FSettings->SetNotation(GetSelectedNotation());
+  FSettings->SetNotation(FChosenNotation);
   FSettings->SetRecentFile(FRecentFiles->Files());
+  FSettings->SetRecentFileNotations(FRecentFiles->Files(), FFileNotations);
 }
 
 void TfrmMain::SaveStateAtSignal() {

@@ -276,6 +276,30 @@ TEST_F(SettingsTest, KeysAndValuesAreDataNeverSql) {
   EXPECT_EQ(s.GetString("quote", "none"), "none");
 }
 
+TEST_F(SettingsTest, RecentFileNotationsSitBesideTheirSlotsAndFollowTheFiles) {
+  TAppSettings& s = Settings();
+  // A database of an earlier version: paths without notations, one slot empty.
+  Store("RecentFile0", "");
+  Store("RecentFile1", "/a.txt");
+  Store("RecentFile2", "/b.txt");
+  Store("RecentFileNotation2", "2");
+  Store("RecentFile3", "/c.txt");
+  Store("RecentFileNotation3", "7");  // no notation the viewer reads
+  EXPECT_EQ(s.GetRecentFile(), (std::vector<std::string>{"/a.txt", "/b.txt", "/c.txt"}));
+  EXPECT_EQ(s.GetRecentFileNotations(), (std::map<std::string, TNotation>{{"/b.txt", TNotation::Pukiwiki}}));
+
+  const std::vector<std::string> files = {"/b.txt", "/new.txt", "/a.txt"};
+  s.SetRecentFile(files);
+  s.SetRecentFileNotations(files, {{"/a.txt", TNotation::Markdown}, {"/b.txt", TNotation::Pukiwiki},
+                                   {"/gone.txt", TNotation::Pukiwiki}});
+  EXPECT_EQ(StoredValue("RecentFileNotation0"), "2");
+  EXPECT_EQ(StoredValue("RecentFileNotation1"), std::nullopt);
+  EXPECT_EQ(StoredValue("RecentFileNotation2"), "1");
+  EXPECT_EQ(StoredValue("RecentFileNotation3"), "");  // emptied with its slot
+  EXPECT_EQ(s.GetRecentFileNotations(),
+            (std::map<std::string, TNotation>{{"/a.txt", TNotation::Markdown}, {"/b.txt", TNotation::Pukiwiki}}));
+}
+
 TEST_F(SettingsTest, RecentFileSlotsCloseGapsAndEmptyWhatTheListNoLongerHolds) {
   TAppSettings& s = Settings();
   Store("RecentFile0", "");

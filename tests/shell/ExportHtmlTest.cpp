@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "settings/AppSettings.h"
 #include "shell/ExportHtml.h"
@@ -57,6 +58,28 @@ TEST_F(ExportHtmlTest, WritesTheFilledPage) {
             std::string::npos)
       << page;
   EXPECT_EQ(page.find("<#"), std::string::npos);
+}
+
+TEST_F(ExportHtmlTest, TheNotationFollowsTheFileAsInTheViewer) {
+  // The same text is a list in Markdown and a heading in PukiWiki.
+  for (const char* name : {"page.pwiki", "list.md", "chosen.txt", "other.txt"}) Write(FRoot / name, "* Item\n");
+  {
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    settings.SetNotation(TNotation::Pukiwiki);
+    const std::vector<std::string> recent = {(FRoot / "chosen.txt").string()};
+    settings.SetRecentFile(recent);
+    settings.SetRecentFileNotations(recent, {{recent.front(), TNotation::Markdown}});
+  }
+  const struct {
+    const char* Name;
+    bool IsPukiwiki;
+  } cases[] = {{"page.pwiki", true}, {"list.md", false}, {"chosen.txt", false}, {"other.txt", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string errors;
+    ASSERT_EQ(Export((FRoot / c.Name).string(), errors), 0) << errors;
+    EXPECT_EQ(Read(FRoot / "out.html").find("<h2") != std::string::npos, c.IsPukiwiki);
+  }
 }
 
 TEST_F(ExportHtmlTest, ThePageCarriesThePolicyAndOnlyTheTemplatesScriptsTheNonce) {

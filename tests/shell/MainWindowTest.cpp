@@ -258,14 +258,15 @@ TEST_F(GuiTest, WithOpenLinkInBrowserOffTheViewNavigatesAndBackRefreshes) {
     settings.SetOpenLinkInBrowser(false);
   }
   const fs::path doc = FDocs / "page.md";
-  WriteFile(doc, "# Page\n\n[next](other.md)\n");
-  WriteFile(FDocs / "other.md", "raw *text*\n");
+  WriteFile(doc, "# Page\n\n[next](other.txt)\n");
+  WriteFile(FDocs / "other.txt", "raw *text*\n");
   TfrmMain& window = StartWindow();
   OpenAndWait(doc);
-  // A relative link leads into the document's folder; the file shows as plain text.
+  // A relative link to a file that is no document leads into the document's folder; the file
+  // shows as plain text.
   ASSERT_TRUE(ClickElement("a"));
   ASSERT_TRUE(RunUntil([&window] { return !window.IsGeneratedPageShown(); }, 10));
-  EXPECT_EQ(window.Browser().LocationURL(), "pevrana://document/other.md");
+  EXPECT_EQ(window.Browser().LocationURL(), "pevrana://document/other.txt");
   EXPECT_TRUE(WaitForPage("document.body.innerText.trim()", "\"raw *text*\""));
   EXPECT_TRUE(FLaunched.empty());
   WriteFile(doc, "# Page changed\n");

@@ -17,7 +17,8 @@ const char* const TableKeys[] = {
     "Main.Menu.File.SaveAsPDF", "Main.Menu.File.SaveAsPDF.Hint", "Main.Menu.File.SaveAsPNG",
     "Main.Menu.File.SaveAsPNG.Hint", "Main.Menu.File.SaveAsHTML", "Main.Menu.File.SaveAsHTML.Hint",
     "Main.Menu.File.Print", "Main.Menu.File.Exit", "Main.Menu.View",
-    "Main.Menu.View.Toc", "Main.Menu.Settings", "Main.Menu.Settings.Style", "Main.Menu.Settings.Design",
+    "Main.Menu.View.Toc", "Main.Menu.View.Back", "Main.Menu.View.Back.Hint", "Main.Menu.View.Forward",
+    "Main.Menu.View.Forward.Hint", "Main.Menu.Settings", "Main.Menu.Settings.Style", "Main.Menu.Settings.Design",
     "Main.Menu.Settings.Template", "Main.Menu.Settings.Language", "Main.Menu.Settings.App",
     "Notation.Markdown", "Notation.Pukiwiki", "Dialog.Open.Filter", "Dialog.SavePDF.Filter",
     "Dialog.SavePNG.Filter", "Dialog.SaveHTML.Filter"};
@@ -149,7 +150,7 @@ TEST_F(MenuTest, SwitchingTheLanguageChangesEveryCaptionOfTheTableAndLeavesTheOt
   RunUntil([&] { return !window.CurrentFile().empty(); });
 
   const std::vector<std::string> english = VisibleCaptions(window);
-  ASSERT_EQ(english.size(), 27u);  // 18 menu captions, 3 tool tips, 2 notations, 4 filters
+  ASSERT_EQ(english.size(), 31u);  // 20 menu captions, 5 tool tips, 2 notations, 4 filters
   EXPECT_EQ(english.front(), "_File");
 
   // The language menu lists every file as "caption [id]", the current one checked.

@@ -1,0 +1,177 @@
+// The main window's moves between documents: links to documents beside the shown one, back and
+// forward along the documents read (with the place the reader left each), the notation each file
+// is read in, and the table of contents that follows the reader through the page.
+#include <array>
+#include <charconv>
+#include <string>
+#include <utility>
+
+#include "document/WikiConverter.h"
+#include "settings/AppSettings.h"
+#include "shell/DocumentNotation.h"
+#include "shell/DocumentSession.h"
+#include "shell/Main.h"
+#include "shell/PageText.h"
+#include "shell/ReadingPosition.h"
+#include "shell/TextFormat.h"
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace {
+
+// The mouse's back and forward buttons.
+constexpr guint BackButton = 8;
+constexpr guint ForwardButton = 9;
+
+// The number is written without regard to the locale, as the script language reads it.
+std::string ScrollTopScript(double Top) {
+  std::array<char, 32> number{};
+  const auto written = std::to_chars(number.data(), number.data() + number.size(), Top);
+  return "window.scrollTo(0, " + std::string(number.data(), written.ptr) + ");";
+}
+
+}  // namespace
+
+void TfrmMain::CreateNavigationControls() {
+  // The view takes every press over the page, so the mouse's buttons are caught there before it
+  // handles them; presses elsewhere reach the window.
+  add_events(Gdk::BUTTON_PRESS_MASK);
+  const auto pressed = [this](GdkEventButton* Event) { return NavigationButtonPressed(Event); };
+  brwMain->Widget().signal_button_press_event().connect(pressed, false);
+  signal_button_press_event().connect(pressed, false);
+  // A click on the entry that is selected already scrolls to its heading again.
+  lsbToc.set_activate_on_single_click(true);
+  lsbToc.signal_row_activated().connect(
+      [this](const Gtk::TreeModel::Path&, Gtk::TreeViewColumn*) { lsbTocClick(); });
+  UpdateNavigationActions();
+}
+
+bool TfrmMain::NavigationButtonPressed(GdkEventButton* Event) {
+  if (Event->type != GDK_BUTTON_PRESS || (Event->button != BackButton && Event->button != ForwardButton)) {
+    return false;
+  }
+  brwMain->TakeReaderPress();  // it opens nothing of the page's
+  if (Event->button == BackButton) {
+    actGoBackExecute();
+  } else {
+    actGoForwardExecute();
+  }
+  return true;
+}
+
+void TfrmMain::OpenLinkedDocument(const std::string& FilePath, const std::string& Fragment) {
+  // Opened once the browser has settled the navigation that asked for it.
+  Glib::signal_idle().connect_once([this, FilePath, Fragment] {
+    Guarded([&] {
+      OpenAtPlace(FilePath, Fragment.empty() ? std::string()
+                                             : Utf16ToUtf8(ScrollToHeadingScript(Utf8ToUtf16(Fragment))));
+    });
+  });
+}
+
+void TfrmMain::OpenAtPlace(const std::string& FilePath, const std::string& PlaceScript) {
+  FPendingPlaceScript = PlaceScript;
+  try {
+    OpenFile(FilePath, false);
+  } catch (const std::exception&) {
+    FPendingPlaceScript.clear();
+    throw;
+  }
+}
+
+void TfrmMain::ReportBrokenLink(TLinkTarget Target, const std::string& FilePath) {
+  if (Target == TLinkTarget::Missing) {
+    FInfoBar.ShowText(FormatError(GetCaption("Main.Info.LinkMissing", "リンク先のファイル「%s」が見つかりません。"),
+                                  FilePath, 0),
+                      true);
+  } else {
+    FInfoBar.ShowText(GetCaption("Main.Info.LinkOutside",
+                                 "このリンクは文書のフォルダーの外を指しているため、開きませんでした。"),
+                      true);
+  }
+}
+
+void TfrmMain::DocumentOpened(const std::string& FilePath, bool IsAnotherFile) {
+  if (IsAnotherFile) {
+    SelectNotation(NotationForFile(FilePath, FFileNotations, FChosenNotation));
+  }
+  FHistory.Visit(FilePath);
+  UpdateNavigationActions();
+}
+
+void TfrmMain::RememberNotation() {
+  FChosenNotation = GetSelectedNotation();
+  if (!CurrentFile().empty()) FFileNotations[CurrentFile()] = FChosenNotation;
+}
+
+void TfrmMain::actGoBackExecute() {
+  WebKitWebView* view = brwMain->View();
+  if (!IsGeneratedPageShown() && webkit_web_view_can_go_back(view)) {
+    webkit_web_view_go_back(view);  // from a file the view shows back to the document
+    return;
+  }
+  OpenHistoryEntry(&TDocumentHistory::GoBack, &TDocumentHistory::GoForward);
+}
+
+void TfrmMain::actGoForwardExecute() {
+  OpenHistoryEntry(&TDocumentHistory::GoForward, &TDocumentHistory::GoBack);
+}
+
+void TfrmMain::OpenHistoryEntry(const TDocumentHistory::TEntry* (TDocumentHistory::*Step)(),
+                                const TDocumentHistory::TEntry* (TDocumentHistory::*Undo)()) {
+  const TDocumentHistory::TEntry* entry = (FHistory.*Step)();
+  if (entry == nullptr) return;
+  try {
+    OpenAtPlace(entry->Path, ScrollTopScript(entry->ScrollTop));
+  } catch (const std::exception& error) {
+    (FHistory.*Undo)();
+    ShowError(error.what());
+  }
+  UpdateNavigationActions();
+}
+
+void TfrmMain::UpdateNavigationActions() {
+  const bool viewCanGoBack = !IsGeneratedPageShown() && webkit_web_view_can_go_back(brwMain->View());
+  actGoBack->set_enabled(FHistory.CanGoBack() || viewCanGoBack);
+  actGoForward->set_enabled(FHistory.CanGoForward());
+}
+
+void TfrmMain::ShowPendingPlace() {
+  if (FPendingPlaceScript.empty() || !IsGeneratedPageShown()) return;
+  brwMain->ExecuteScript(std::exchange(FPendingPlaceScript, {}));
+}
+
+void TfrmMain::ReadingPositionReceived(const TReadingPosition& Position) {
+  FHistory.SetScrollTop(Position.Top);
+  const TWikiConverter* converter = FSession->Converter();
+  if (converter == nullptr) return;  // none while a conversion runs
+  if (Position.HeadingId.empty()) {
+    MarkTocLine(-1);
+    return;
+  }
+  const std::u16string id = Utf8ToUtf16(Position.HeadingId);
+  const auto& list = converter->Header().HeaderList();
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (list[i]->Id == id) {
+      MarkTocLine(static_cast<int>(i));
+      return;
+    }
+  }
+}
+
+void TfrmMain::MarkTocLine(int Index) {
+  FTocSelectionConnection.block();
+  SelectTocLine(Index);
+  if (Index >= 0 && Index < static_cast<int>(FTocStore->children().size())) {
+    lsbToc.scroll_to_row(FTocStore->get_path(FTocStore->children()[Index]));
+  }
+  FTocSelectionConnection.unblock();
+}
+
+int TfrmMain::SelectedTocLine() const {
+  const std::vector<Gtk::TreeModel::Path> rows = lsbToc.get_selection()->get_selected_rows();
+  return rows.empty() ? -1 : rows.front()[0];
+}
+
+}  // namespace pevrana
