@@ -15,7 +15,9 @@
 #include "settings/Notation.h"
 #include "shell/CustomBrowser.h"
 #include "shell/DocumentInfoBar.h"
+#include "shell/FindBar.h"
 #include "shell/PageExporter.h"
+#include "shell/PageZoom.h"
 
 namespace pevrana {
 
@@ -97,6 +99,10 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void SaveHtml(const std::string& Target, TExportDone Done);
   // The bar above the page with notes about the document.
   const TDocumentInfoBar& InfoBar() const { return FInfoBar; }
+
+  // Find in the page and the page's zoom.
+  TFindBar& FindBar() { return *FFindBar; }
+  TPageZoom& Zoom() { return *FZoom; }
 
   // Ends the run at a signal: stores the window's state as closing does, without asking or
   // showing anything.
@@ -260,6 +266,23 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::unique_ptr<TDocumentSession> FSession;
   std::unique_ptr<TBrowserPolicy> FBrowserPolicy;
   std::unique_ptr<TPageExporter> FExporter;
+
+  // Find in the page and the page's zoom (MainFindZoom.cpp); destroyed before the browser.
+  void CreateFindZoomActions();
+  void AppendFindZoomMenu();
+  void ShowFindZoomCaptions();
+  // The find bar above Page and the zoom's level over it.
+  Gtk::Widget& CreatePageArea(Gtk::Widget& Page);
+  void RestoreZoom();
+  Gtk::SeparatorMenuItem mniViewSeparator, mniViewSeparator2;
+  Gtk::MenuItem mniViewFind, mniViewFindNext, mniViewFindPrevious;
+  Gtk::MenuItem mniViewZoomIn, mniViewZoomOut, mniViewZoomReset;
+  Gtk::Box pnlPage{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Overlay ovlPage;
+  Glib::RefPtr<Gio::SimpleAction> actFind, actFindNext, actFindPrevious, actFindClose;
+  Glib::RefPtr<Gio::SimpleAction> actZoomIn, actZoomOut, actZoomReset;
+  std::unique_ptr<TFindBar> FFindBar;
+  std::unique_ptr<TPageZoom> FZoom;
 };
 
 // The visual styles offered.
@@ -270,6 +293,6 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 1> ViewerScriptFiles = {"script/viewer.js"};
+inline constexpr std::array<const char*, 2> ViewerScriptFiles = {"script/viewer.js", "script/find.js"};
 
 }  // namespace pevrana

@@ -53,6 +53,13 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Dialog.SavePDF.Filter", "PDFファイル|*.pdf"},
     {"Dialog.SavePNG.Filter", "PNGファイル|*.png"},
     {"Dialog.SaveHTML.Filter", "HTMLファイル|*.html;*.htm"},
+    // Find in the page and zoom.
+    {"Main.Menu.View.Find", "ページ内を検索(&F)..."},
+    {"Main.Menu.View.FindNext", "次を検索(&N)"},
+    {"Main.Menu.View.FindPrevious", "前を検索(&V)"},
+    {"Main.Menu.View.ZoomIn", "拡大(&I)"},
+    {"Main.Menu.View.ZoomOut", "縮小(&O)"},
+    {"Main.Menu.View.ZoomReset", "実際のサイズ(&A)"},
 };
 
 // The keyboard shortcuts of the actions; the menus show the first of each.
@@ -66,6 +73,14 @@ const std::vector<TShortcutRow>& ShortcutRows() {
       {"win.open", {"<Primary>o"}},
       {"win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"}},
       {"win.print", {"<Primary>p"}},
+      // Find in the page and zoom.
+      {"win.find", {"<Primary>f"}},
+      {"win.find-next", {"F3", "<Primary>g"}},
+      {"win.find-previous", {"<Shift>F3", "<Primary><Shift>g"}},
+      {"win.find-close", {"Escape"}},
+      {"win.zoom-in", {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}},
+      {"win.zoom-out", {"<Primary>minus", "<Primary>KP_Subtract"}},
+      {"win.zoom-reset", {"<Primary>0", "<Primary>KP_0"}},
   };
   return rows;
 }
@@ -94,6 +109,7 @@ void TfrmMain::CreateActions() {
   actPrint = add_action("print", sigc::mem_fun(*this, &TfrmMain::actPrintExecute));
   actRevealInExplorer =
       add_action("reveal-in-explorer", sigc::mem_fun(*this, &TfrmMain::actRevealInExplorerExecute));
+  CreateFindZoomActions();
 }
 
 void TfrmMain::CreateMenus() {
@@ -130,6 +146,7 @@ void TfrmMain::CreateMenus() {
   item(mniView, nullptr);
   item(mniViewToc, "win.toggle-toc");
   mnuView.append(mniViewToc);
+  AppendFindZoomMenu();
   mniView.set_submenu(mnuView);
 
   // Settings: four run-time sub-menus and the settings dialog.
@@ -222,6 +239,7 @@ void TfrmMain::ShowCaptions() {
   tlbOpen.set_tooltip_text(CaptionText("Main.Menu.File.Open.Hint"));
   tlbReOpen.set_tooltip_text(CaptionText("Main.Menu.File.Reload.Hint"));
   tlbSavePDF.set_tooltip_text(CaptionText("Main.Menu.File.SaveAsPDF.Hint"));
+  ShowFindZoomCaptions();
 }
 
 void TfrmMain::UpdateFileActions() {
