@@ -93,11 +93,16 @@ class FindZoomTest : public GuiTest {
     return width;
   }
 
-  std::string SavePng(const fs::path& Target) {
-    std::optional<std::string> result;
-    FWindow->SavePng(Target.string(), [&result](const std::string& Error) { result = Error; });
-    RunUntil([&result] { return result.has_value(); }, 90.0);
-    return result.value_or("timeout");
+  // The text of a PDF as laid out on its pages.
+  static std::string PdfText(const fs::path& Pdf) {
+    std::string text;
+    FILE* pipe = ::popen(("pdftotext -layout '" + Pdf.string() + "' -").c_str(), "r");
+    if (pipe == nullptr) return text;
+    char buffer[4096];
+    size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, count);
+    ::pclose(pipe);
+    return text;
   }
 };
 
@@ -166,16 +171,21 @@ TEST_F(FindZoomTest, FindCountsStepsWrapsFollowsCaseRecountsAndCloses) {
   EXPECT_TRUE(FMessages.empty()) << FMessages.front();
 }
 
-TEST_F(FindZoomTest, ZoomFollowsKeysAndWheelIsStoredAndLeavesThePngAsItIs) {
+TEST_F(FindZoomTest, ZoomFollowsKeysAndWheelIsStoredAndLeavesTheExportsAsTheyAre) {
   const fs::path doc = FDocs / "zoom.md";
-  WriteFile(doc, "# Zoom\n\nSome text of the page.\n");
+  std::string text = "# Zoom\n\n";
+  for (int i = 0; i < 40; ++i) text += "Some text of the page that fills more than one line of it, part " + std::to_string(i) + ".\n\n";
+  WriteFile(doc, text);
+  StoredSettings().SetPrintPDFHeaderFooter(false);  // no date that could move between the two
   Start();
   OpenAndWait(doc);
   ASSERT_EQ(FWindow->Zoom().Percent(), 100);
   const int fullWidth = PageWidth();
   ASSERT_GT(fullWidth, 0);
   const fs::path atFull = FRoot / "full.png";
-  ASSERT_EQ(SavePng(atFull), "");
+  ASSERT_EQ(Export(false, atFull), "");
+  const fs::path pdfAtFull = FRoot / "full.pdf";
+  ASSERT_EQ(Export(true, pdfAtFull), "");
 
   struct Step {
     std::function<void()> Press;
@@ -203,11 +213,15 @@ TEST_F(FindZoomTest, ZoomFollowsKeysAndWheelIsStoredAndLeavesThePngAsItIs) {
   EXPECT_EQ(FWindow->Zoom().LevelText(), "110%");
   EXPECT_TRUE(RunUntil([this] { return !FWindow->Zoom().IsLevelShown(); }, 10.0));
 
-  // At 200% the page is half as wide in its own pixels; the picture of it is as at 100%.
+  // At 200% the page is half as wide in its own pixels; its picture and its PDF are as at 100%.
   while (FWindow->Zoom().Percent() < 200) FWindow->Zoom().ZoomIn();
   EXPECT_TRUE(RunUntil([&] { return PageWidth() <= fullWidth / 2 + 1; }, 10.0)) << PageWidth();
   const fs::path atDouble = FRoot / "double.png";
-  ASSERT_EQ(SavePng(atDouble), "");
+  ASSERT_EQ(Export(false, atDouble), "");
+  const fs::path pdfAtDouble = FRoot / "double.pdf";
+  ASSERT_EQ(Export(true, pdfAtDouble), "");
+  EXPECT_EQ(PdfText(pdfAtDouble), PdfText(pdfAtFull));
+  EXPECT_NE(PdfText(pdfAtFull).find("part 39"), std::string::npos);
   int widths[2] = {}, heights[2] = {};
   ASSERT_NE(gdk_pixbuf_get_file_info(atFull.c_str(), &widths[0], &heights[0]), nullptr);
   ASSERT_NE(gdk_pixbuf_get_file_info(atDouble.c_str(), &widths[1], &heights[1]), nullptr);
