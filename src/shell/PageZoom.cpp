@@ -15,16 +15,21 @@ namespace {
 // How long the new level stays in view.
 constexpr unsigned LevelShownMilliseconds = 1500;
 constexpr unsigned FadeMilliseconds = 250;
-constexpr int IndicatorMargin = 24;
+constexpr int LevelPadding = 6;
 constexpr double PercentPerLevel = 100.0;
 
 }  // namespace
 
 TPageZoom::TPageZoom(TCustomBrowser& Browser, std::function<void(int)> Changed)
     : FBrowser(Browser), FChanged(std::move(Changed)) {
-  FLevel.get_style_context()->add_class("osd");
-  FLevel.set_margin_top(IndicatorMargin);
-  FIndicator.add(FLevel);
+  // A dark note hanging from the top of the page, as the desktop's in-app notifications look.
+  FFrame.get_style_context()->add_class("app-notification");
+  FLevel.set_margin_top(LevelPadding);
+  FLevel.set_margin_bottom(LevelPadding);
+  FLevel.set_margin_start(2 * LevelPadding);
+  FLevel.set_margin_end(2 * LevelPadding);
+  FFrame.add(FLevel);
+  FIndicator.add(FFrame);
   FIndicator.set_transition_type(Gtk::REVEALER_TRANSITION_TYPE_CROSSFADE);
   FIndicator.set_transition_duration(FadeMilliseconds);
   FIndicator.set_halign(Gtk::ALIGN_CENTER);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include <gtkmm/frame.h>
 #include <gtkmm/label.h>
 #include <gtkmm/revealer.h>
 
@@ -51,6 +52,7 @@ class TPageZoom {
   std::string FLevelFormat = "%d%";
   double FWheelDelta = 0.0;  // smooth scrolling not yet turned into a step
   Gtk::Revealer FIndicator;
+  Gtk::Frame FFrame;
   Gtk::Label FLevel;
   sigc::connection FHideTimer;
 };
