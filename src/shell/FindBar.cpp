@@ -67,6 +67,7 @@ TFindBar::TFindBar(TCustomBrowser& Browser)
   g_signal_connect(FController, "found-text", G_CALLBACK(&TFindBar::FoundText), this);
   g_signal_connect(FController, "failed-to-find-text", G_CALLBACK(&TFindBar::FailedToFindText), this);
   g_signal_connect(Browser.View(), "button-press-event", G_CALLBACK(&TFindBar::ReaderPressed), this);
+  g_signal_connect(Browser.View(), "load-changed", G_CALLBACK(&TFindBar::PageLoaded), this);
   webkit_user_content_manager_register_script_message_handler_in_world(FContentManager, ChangeChannel,
                                                                         TCustomBrowser::ViewerWorld);
   g_signal_connect(FContentManager, (std::string("script-message-received::") + ChangeChannel).c_str(),
@@ -197,6 +198,12 @@ gboolean TFindBar::ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self) {
     self->ShowCount();
   }
   return FALSE;  // the page gets the press as well
+}
+
+void TFindBar::PageLoaded(WebKitWebView*, WebKitLoadEvent Event, gpointer Self) {
+  auto* self = static_cast<TFindBar*>(Self);
+  // A search that stays open goes on in the new page.
+  if (Event == WEBKIT_LOAD_FINISHED && self->IsOpen()) self->Search(true);
 }
 
 void TFindBar::PageChanged(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer Self) {

@@ -57,6 +57,7 @@ class TFindBar {
   static void FoundText(WebKitFindController*, guint MatchCount, gpointer Self);
   static void FailedToFindText(WebKitFindController*, gpointer Self);
   static gboolean ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self);
+  static void PageLoaded(WebKitWebView*, WebKitLoadEvent Event, gpointer Self);
   static void PageChanged(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer Self);
   void Answered();
 

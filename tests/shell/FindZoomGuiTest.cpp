@@ -1,7 +1,7 @@
 // Find in the page and the page's zoom in the real window under a virtual display: the count of
 // matches while stepping through them, the letter-case rule, closing, recounting after the file
-// changes; the zoom's keys and wheel, its stored level across a restart, and exports that do
-// not follow it.
+// changes or another document opens; the zoom's keys and wheel, its stored level across a
+// restart, and exports that do not follow it.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdkkeysyms.h>
 
@@ -161,13 +161,19 @@ TEST_F(FindZoomTest, FindCountsStepsWrapsFollowsCaseRecountsAndCloses) {
   ASSERT_TRUE(WaitForCount("1 of 5"));
   EXPECT_EQ(Eval(SelectedMatch), "\"alpha one\"");
 
+  // Another document opened under the open bar is searched as well.
+  const fs::path other = FDocs / "other.md";
+  WriteFile(other, "# Other\n\nalpha and alpha\n");
+  OpenAndWait(other);
+  ASSERT_TRUE(WaitForCount("1 of 2")) << window.FindBar().CountText();
+
   // Esc closes the bar and ends the search; Ctrl+F opens it again with the text, from the top.
   PressKey(GDK_KEY_Escape);
   EXPECT_FALSE(window.FindBar().IsOpen());
   EXPECT_EQ(window.FindBar().CountText(), "");
   PressKey(GDK_KEY_f, GDK_CONTROL_MASK);
   ASSERT_TRUE(window.FindBar().IsOpen());
-  EXPECT_TRUE(WaitForCount("1 of 5"));
+  EXPECT_TRUE(WaitForCount("1 of 2"));
   EXPECT_TRUE(FMessages.empty()) << FMessages.front();
 }
 
