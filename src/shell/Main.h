@@ -270,6 +270,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Find in the page and the page's zoom (MainFindZoom.cpp); destroyed before the browser.
   void CreateFindZoomActions();
   void AppendFindZoomMenu();
+  // The find bar's and the zoom's texts in the current language.
   void ShowFindZoomCaptions();
   // The find bar above Page and the zoom's level over it.
   Gtk::Widget& CreatePageArea(Gtk::Widget& Page);

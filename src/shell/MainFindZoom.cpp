@@ -35,15 +35,6 @@ void TfrmMain::AppendFindZoomMenu() {
 }
 
 void TfrmMain::ShowFindZoomCaptions() {
-  const auto label = [this](Gtk::MenuItem& Item, const char* Key) {
-    Item.set_label(MnemonicOf(CaptionText(Key)));
-  };
-  label(mniViewFind, "Main.Menu.View.Find");
-  label(mniViewFindNext, "Main.Menu.View.FindNext");
-  label(mniViewFindPrevious, "Main.Menu.View.FindPrevious");
-  label(mniViewZoomIn, "Main.Menu.View.ZoomIn");
-  label(mniViewZoomOut, "Main.Menu.View.ZoomOut");
-  label(mniViewZoomReset, "Main.Menu.View.ZoomReset");
   const auto caption = [this](const std::string& Key, const std::string& Default) {
     return GetCaption(Key, Default);
   };

@@ -229,6 +229,12 @@ void TfrmMain::ShowCaptions() {
   label(mniFileExit, "Main.Menu.File.Exit");
   label(mniView, "Main.Menu.View");
   label(mniViewToc, "Main.Menu.View.Toc");
+  label(mniViewFind, "Main.Menu.View.Find");
+  label(mniViewFindNext, "Main.Menu.View.FindNext");
+  label(mniViewFindPrevious, "Main.Menu.View.FindPrevious");
+  label(mniViewZoomIn, "Main.Menu.View.ZoomIn");
+  label(mniViewZoomOut, "Main.Menu.View.ZoomOut");
+  label(mniViewZoomReset, "Main.Menu.View.ZoomReset");
   label(mniSettings, "Main.Menu.Settings");
   label(mniSettingsStyle, "Main.Menu.Settings.Style");
   label(mniSettingsDesign, "Main.Menu.Settings.Design");
