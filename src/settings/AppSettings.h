@@ -86,6 +86,12 @@ class TAppSettings : public TSettings {
   std::string GetTemplate() const { return GetString("Template", "normal"); }
   void SetTemplate(const std::string& Value) { SetString("Template", Value); }
 
+  // The page's zoom in percent; a stored level outside the range is brought into it.
+  static constexpr int32_t MinZoom = 30;
+  static constexpr int32_t MaxZoom = 300;
+  int32_t GetZoom() const { return GetClamped("Zoom", 100, MinZoom, MaxZoom); }
+  void SetZoom(int32_t Value) { SetInteger("Zoom", Value); }
+
  private:
   // The stored integer (Default when none), brought into [Lowest, Highest].
   int32_t GetClamped(const std::string& Key, int32_t Default, int32_t Lowest, int32_t Highest) const;

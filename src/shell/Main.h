@@ -17,7 +17,9 @@
 #include "shell/DocumentHistory.h"
 #include "shell/DocumentInfoBar.h"
 #include "shell/DocumentLink.h"
+#include "shell/FindBar.h"
 #include "shell/PageExporter.h"
+#include "shell/PageZoom.h"
 
 namespace pevrana {
 
@@ -100,6 +102,10 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void SaveHtml(const std::string& Target, TExportDone Done);
   // The bar above the page with notes about the document.
   const TDocumentInfoBar& InfoBar() const { return FInfoBar; }
+
+  // Find in the page and the page's zoom.
+  TFindBar& FindBar() { return *FFindBar; }
+  TPageZoom& Zoom() { return *FZoom; }
 
   // Ends the run at a signal: stores the window's state as closing does, without asking or
   // showing anything.
@@ -305,6 +311,24 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::unique_ptr<TDocumentSession> FSession;
   std::unique_ptr<TBrowserPolicy> FBrowserPolicy;
   std::unique_ptr<TPageExporter> FExporter;
+
+  // Find in the page and the page's zoom (MainFindZoom.cpp); destroyed before the browser.
+  void CreateFindZoomActions();
+  void AppendFindZoomMenu();
+  // The find bar's and the zoom's texts in the current language.
+  void ShowFindZoomCaptions();
+  // The find bar above Page and the zoom's level over it.
+  Gtk::Widget& CreatePageArea(Gtk::Widget& Page);
+  void RestoreZoom();
+  Gtk::SeparatorMenuItem mniViewSeparator, mniViewSeparator2;
+  Gtk::MenuItem mniViewFind, mniViewFindNext, mniViewFindPrevious;
+  Gtk::MenuItem mniViewZoomIn, mniViewZoomOut, mniViewZoomReset;
+  Gtk::Box pnlPage{Gtk::ORIENTATION_VERTICAL};
+  Gtk::Overlay ovlPage;
+  Glib::RefPtr<Gio::SimpleAction> actFind, actFindNext, actFindPrevious, actFindClose;
+  Glib::RefPtr<Gio::SimpleAction> actZoomIn, actZoomOut, actZoomReset;
+  std::unique_ptr<TFindBar> FFindBar;
+  std::unique_ptr<TPageZoom> FZoom;
 };
 
 // The visual styles offered.
@@ -315,7 +339,7 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 3> ViewerScriptFiles = {
-    "script/viewer.js", "script/libraries.js", "script/reading-position.js"};
+inline constexpr std::array<const char*, 4> ViewerScriptFiles = {
+    "script/viewer.js", "script/libraries.js", "script/reading-position.js", "script/find.js"};
 
 }  // namespace pevrana

@@ -57,6 +57,13 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Dialog.SavePDF.Filter", "PDFファイル|*.pdf"},
     {"Dialog.SavePNG.Filter", "PNGファイル|*.png"},
     {"Dialog.SaveHTML.Filter", "HTMLファイル|*.html;*.htm"},
+    // Find in the page and zoom.
+    {"Main.Menu.View.Find", "ページ内を検索(&F)..."},
+    {"Main.Menu.View.FindNext", "次を検索(&N)"},
+    {"Main.Menu.View.FindPrevious", "前を検索(&V)"},
+    {"Main.Menu.View.ZoomIn", "拡大(&I)"},
+    {"Main.Menu.View.ZoomOut", "縮小(&O)"},
+    {"Main.Menu.View.ZoomReset", "実際のサイズ(&A)"},
 };
 
 // The keyboard shortcuts of the actions; the menus show the first of each.
@@ -72,6 +79,14 @@ const std::vector<TShortcutRow>& ShortcutRows() {
       {"win.print", {"<Primary>p"}},
       {"win.go-back", {"<Alt>Left"}},
       {"win.go-forward", {"<Alt>Right"}},
+      // Find in the page and zoom.
+      {"win.find", {"<Primary>f"}},
+      {"win.find-next", {"F3", "<Primary>g"}},
+      {"win.find-previous", {"<Shift>F3", "<Primary><Shift>g"}},
+      {"win.find-close", {"Escape"}},
+      {"win.zoom-in", {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}},
+      {"win.zoom-out", {"<Primary>minus", "<Primary>KP_Subtract"}},
+      {"win.zoom-reset", {"<Primary>0", "<Primary>KP_0"}},
   };
   return rows;
 }
@@ -102,6 +117,7 @@ void TfrmMain::CreateActions() {
       add_action("reveal-in-explorer", sigc::mem_fun(*this, &TfrmMain::actRevealInExplorerExecute));
   actGoBack = add_action("go-back", sigc::mem_fun(*this, &TfrmMain::actGoBackExecute));
   actGoForward = add_action("go-forward", sigc::mem_fun(*this, &TfrmMain::actGoForwardExecute));
+  CreateFindZoomActions();
 }
 
 void TfrmMain::CreateMenus() {
@@ -143,6 +159,7 @@ void TfrmMain::CreateMenus() {
   for (Gtk::MenuItem* entry : {static_cast<Gtk::MenuItem*>(&mniViewSeparator), &mniViewBack, &mniViewForward}) {
     mnuView.append(*entry);
   }
+  AppendFindZoomMenu();
   mniView.set_submenu(mnuView);
 
   // Settings: four run-time sub-menus and the settings dialog.
@@ -227,6 +244,12 @@ void TfrmMain::ShowCaptions() {
   label(mniViewToc, "Main.Menu.View.Toc");
   label(mniViewBack, "Main.Menu.View.Back");
   label(mniViewForward, "Main.Menu.View.Forward");
+  label(mniViewFind, "Main.Menu.View.Find");
+  label(mniViewFindNext, "Main.Menu.View.FindNext");
+  label(mniViewFindPrevious, "Main.Menu.View.FindPrevious");
+  label(mniViewZoomIn, "Main.Menu.View.ZoomIn");
+  label(mniViewZoomOut, "Main.Menu.View.ZoomOut");
+  label(mniViewZoomReset, "Main.Menu.View.ZoomReset");
   label(mniSettings, "Main.Menu.Settings");
   label(mniSettingsStyle, "Main.Menu.Settings.Style");
   label(mniSettingsDesign, "Main.Menu.Settings.Design");
@@ -239,6 +262,7 @@ void TfrmMain::ShowCaptions() {
   tlbSavePDF.set_tooltip_text(CaptionText("Main.Menu.File.SaveAsPDF.Hint"));
   tlbBack.set_tooltip_text(CaptionText("Main.Menu.View.Back.Hint"));
   tlbForward.set_tooltip_text(CaptionText("Main.Menu.View.Forward.Hint"));
+  ShowFindZoomCaptions();
 }
 
 void TfrmMain::UpdateFileActions() {

@@ -146,6 +146,7 @@ void TfrmMain::RestoreGeometry() {
   SetTocWidth(std::min(FSettings->GetSideBarWidth(), width / TocShareOfWindow));
   actToggleShowToc->change_state(FSettings->GetShowToc());
   ApplyShowToc();
+  RestoreZoom();
 }
 
 void TfrmMain::CreateControls() {
@@ -233,7 +234,7 @@ void TfrmMain::CreateTocAndBrowser() {
   splToc.set_wide_handle(true);
   splToc.pack1(pnlToc, false, false);
   FBlockedNotice = std::make_unique<TBlockedNotice>(brwMain->Widget());
-  splToc.pack2(FBlockedNotice->Widget(), true, false);
+  splToc.pack2(CreatePageArea(FBlockedNotice->Widget()), true, false);
 }
 
 void TfrmMain::CreateBrowser() {

@@ -81,6 +81,7 @@ struct TPageExporter::TPngJob {
   int Height = 0;
   int Next = 0;   // the first row of the page not yet captured
   int Scale = 1;  // image pixels per page pixel (the screen's scale factor for the tiles)
+  double Zoom = 1.0;  // the reader's zoom of the view, given back when the capture ends
   TGObjectRef<GdkPixbuf> Image{nullptr};
 
   // Copies the part of Surface that shows page rows [From, To) to the image; the surface shows
@@ -138,6 +139,9 @@ void TPageExporter::SavePng(const std::string& Target, TExportDone Done) {
   job->Exporter = this;
   job->Target = Target;
   job->Done = std::move(Done);
+  // The picture shows the page at its own size, whatever the reader's zoom.
+  job->Zoom = webkit_web_view_get_zoom_level(FBrowser.View());
+  webkit_web_view_set_zoom_level(FBrowser.View(), 1.0);
   FBrowser.EvaluateScript(PageSizeScript, [job](std::optional<std::string> Json, std::string Error) {
     if (job->Alive.expired()) return;
     const std::vector<long> size = Json ? ParseNumbers(*Json) : std::vector<long>{};
@@ -217,6 +221,7 @@ void TPageExporter::SnapshotTile(std::shared_ptr<TPngJob> Job, int Top) {
 
 void TPageExporter::SaveCapturedPng(const std::shared_ptr<TPngJob>& Job, const std::string& Error) {
   Job->Exporter->FBrowser.ExecuteScript(EndExportingScript);
+  webkit_web_view_set_zoom_level(Job->Exporter->FBrowser.View(), Job->Zoom);
   std::string message;
   if (!Error.empty() || Job->Image.Object == nullptr) {
     // Nothing is written: no file is better than a file with a broken or partial picture.

@@ -112,6 +112,7 @@ TEST_F(SettingsTest, FirstStartCreatesFolderAndTableAndGivesDefaults) {
       {"SideBarWidth", integer(&TAppSettings::GetSideBarWidth), "150"},
       {"Style", text(&TAppSettings::GetStyle), "Windows11 Modern Light"},
       {"Template", text(&TAppSettings::GetTemplate), "normal"},
+      {"Zoom", integer(&TAppSettings::GetZoom), "100"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Key);
@@ -193,6 +194,9 @@ TEST_F(SettingsTest, GeometryOutsideItsRangeIsClampedWhenRead) {
       {"FormMainLeft", "-2147483648", &TAppSettings::GetFormMainLeft, -TAppSettings::MaxWindowOffset},
       {"FormMainTop", "99999999", &TAppSettings::GetFormMainTop, TAppSettings::MaxWindowOffset},
       {"FormMainTop", "-40", &TAppSettings::GetFormMainTop, -40},
+      {"Zoom", "999", &TAppSettings::GetZoom, TAppSettings::MaxZoom},
+      {"Zoom", "0", &TAppSettings::GetZoom, TAppSettings::MinZoom},
+      {"Zoom", "150", &TAppSettings::GetZoom, 150},
   };
   Settings();
   for (const auto& item : cases) {

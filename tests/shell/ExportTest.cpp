@@ -108,19 +108,6 @@ class ExportTest : public GuiTest {
   TAppSettings Settings() {
     return TAppSettings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
   }
-
-  // Runs an export of the window and gives its message (empty on success).
-  std::string Export(bool AsPdf, const fs::path& Target) {
-    std::optional<std::string> result;
-    const auto done = [&result](const std::string& Error) { result = Error; };
-    if (AsPdf) {
-      FWindow->SavePdf(Target.string(), done);
-    } else {
-      FWindow->SavePng(Target.string(), done);
-    }
-    RunUntil([&result] { return result.has_value(); }, 90.0);
-    return result.value_or("timeout");
-  }
 };
 
 TEST_F(ExportTest, PdfHeaderFooterAndOrientationFollowTheSettings) {

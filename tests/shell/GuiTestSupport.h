@@ -176,6 +176,19 @@ class GuiTest : public ::testing::Test {
     return true;
   }
 
+  // Runs an export of the window and gives its message (empty on success).
+  std::string Export(bool AsPdf, const fs::path& Target) {
+    std::optional<std::string> result;
+    const auto done = [&result](const std::string& Error) { result = Error; };
+    if (AsPdf) {
+      FWindow->SavePdf(Target.string(), done);
+    } else {
+      FWindow->SavePng(Target.string(), done);
+    }
+    RunUntil([&result] { return result.has_value(); }, 90.0);
+    return result.value_or("timeout");
+  }
+
   // Opens Path and waits until its page (the one titled by its name) has loaded.
   void OpenAndWait(const fs::path& Path) {
     FWindow->OpenFile(Path.string(), false);

@@ -21,7 +21,9 @@ const char* const TableKeys[] = {
     "Main.Menu.View.Forward.Hint", "Main.Menu.Settings", "Main.Menu.Settings.Style", "Main.Menu.Settings.Design",
     "Main.Menu.Settings.Template", "Main.Menu.Settings.Language", "Main.Menu.Settings.App",
     "Notation.Markdown", "Notation.Pukiwiki", "Dialog.Open.Filter", "Dialog.SavePDF.Filter",
-    "Dialog.SavePNG.Filter", "Dialog.SaveHTML.Filter"};
+    "Dialog.SavePNG.Filter", "Dialog.SaveHTML.Filter",
+    "Main.Menu.View.Find", "Main.Menu.View.FindNext", "Main.Menu.View.FindPrevious",
+    "Main.Menu.View.ZoomIn", "Main.Menu.View.ZoomOut", "Main.Menu.View.ZoomReset"};
 
 // The text a label shows (after its access key is taken out).
 std::string ShownText(Gtk::MenuItem& Item) {
@@ -150,7 +152,7 @@ TEST_F(MenuTest, SwitchingTheLanguageChangesEveryCaptionOfTheTableAndLeavesTheOt
   RunUntil([&] { return !window.CurrentFile().empty(); });
 
   const std::vector<std::string> english = VisibleCaptions(window);
-  ASSERT_EQ(english.size(), 31u);  // 20 menu captions, 5 tool tips, 2 notations, 4 filters
+  ASSERT_EQ(english.size(), 37u);  // 26 menu captions, 5 tool tips, 2 notations, 4 filters
   EXPECT_EQ(english.front(), "_File");
 
   // The language menu lists every file as "caption [id]", the current one checked.
@@ -499,7 +501,13 @@ TEST_F(MenuTest, MenusShowTheKeyboardShortcuts) {
   };
   const Case cases[] = {{"_Open...", GDK_KEY_o, GDK_CONTROL_MASK},
                         {"_Reload", GDK_KEY_r, GDK_CONTROL_MASK},
-                        {"_Print...", GDK_KEY_p, GDK_CONTROL_MASK}};
+                        {"_Print...", GDK_KEY_p, GDK_CONTROL_MASK},
+                        {"_Find in Page...", GDK_KEY_f, GDK_CONTROL_MASK},
+                        {"Find _Next", GDK_KEY_F3, GdkModifierType(0)},
+                        {"Find Pre_vious", GDK_KEY_F3, GDK_SHIFT_MASK},
+                        {"Zoom _In", GDK_KEY_plus, GDK_CONTROL_MASK},
+                        {"Zoom _Out", GDK_KEY_minus, GDK_CONTROL_MASK},
+                        {"_Actual Size", GDK_KEY_0, GDK_CONTROL_MASK}};
   for (const Case& test : cases) {
     SCOPED_TRACE(test.Label);
     Gtk::MenuItem* item = FindItem(window.MainMenu(), test.Label);

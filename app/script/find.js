@@ -1,0 +1,51 @@
+// The viewer's own script that tells the find bar when the text of the document has changed:
+// the document element is rewritten in place when the file changes, and the bar then searches
+// again, so that its count and its highlighted matches stay true. It tells once the changes have
+// settled, since a rewrite comes as many small changes, and only when the text differs: the
+// viewer's own decorations (the copy buttons, coloured code) leave the count as it was.
+(function () {
+  "use strict";
+
+  var channel = window.webkit.messageHandlers.pevranaFind;
+  var settleMilliseconds = 300;
+
+  // The text of the document as the find bar searches it, without the copy buttons' captions.
+  function documentText(content) {
+    var walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        var parent = node.parentElement;
+        return parent && parent.closest("button.copy-code") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+      }
+    });
+    var parts = [];
+    while (walker.nextNode()) {
+      parts.push(walker.currentNode.data);
+    }
+    return parts.join("");
+  }
+
+  function watch() {
+    var content = document.getElementById("content");
+    if (!content || !channel) {
+      return;
+    }
+    var text = documentText(content);
+    var timer = 0;
+    new MutationObserver(function () {
+      window.clearTimeout(timer);
+      timer = window.setTimeout(function () {
+        var now = documentText(content);
+        if (now !== text) {
+          text = now;
+          channel.postMessage({ changed: true });
+        }
+      }, settleMilliseconds);
+    }).observe(content, { childList: true, subtree: true, characterData: true });
+  }
+
+  if (document.readyState === "loading") {
+    document.addEventListener("DOMContentLoaded", watch);
+  } else {
+    watch();
+  }
+})();
