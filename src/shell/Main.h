@@ -304,7 +304,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   TNotation FChosenNotation = TNotation::Markdown;   // the reader's last choice of any file
   Glib::RefPtr<Gio::SimpleAction> actGoBack, actGoForward;
   Gtk::ToolButton tlbBack, tlbForward;
-  Gtk::SeparatorMenuItem mniViewSeparator;
+  Gtk::SeparatorMenuItem mniViewGoSeparator;
   Gtk::MenuItem mniViewBack, mniViewForward;
 
   // What the window delegates to; made after the browser, destroyed before it.

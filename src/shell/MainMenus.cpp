@@ -156,7 +156,7 @@ void TfrmMain::CreateMenus() {
   mnuView.append(mniViewToc);
   item(mniViewBack, "win.go-back");
   item(mniViewForward, "win.go-forward");
-  for (Gtk::MenuItem* entry : {static_cast<Gtk::MenuItem*>(&mniViewSeparator), &mniViewBack, &mniViewForward}) {
+  for (Gtk::MenuItem* entry : {static_cast<Gtk::MenuItem*>(&mniViewGoSeparator), &mniViewBack, &mniViewForward}) {
     mnuView.append(*entry);
   }
   AppendFindZoomMenu();
