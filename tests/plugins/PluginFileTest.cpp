@@ -168,8 +168,8 @@ TEST(ShippedPlugins, LoadWithoutErrorsAndDocumentThemselves) {
     EXPECT_NE(plugin->PluginSettings()->Plugin->Usage, u"");
     EXPECT_NE(plugin->PluginSettings()->Plugin->Example, u"");
   }
-  EXPECT_EQ(keys, (std::set<std::u16string>{u"clear", u"color", u"kbd", u"note", u"pagebreak",
-                                            u"ruby"}));
+  EXPECT_EQ(keys, (std::set<std::u16string>{u"clear", u"color", u"kbd", u"math", u"note",
+                                            u"pagebreak", u"ruby"}));
 }
 
 TEST(ShippedPlugins, Output) {
@@ -195,6 +195,8 @@ TEST(ShippedPlugins, Output) {
       {u"pagebreak", true, u"", u"",
        u"<div class=\"plugin-pagebreak\" style=\"break-after:page\"></div>"},
       {u"clear", true, u"", u"", u"<div class=\"plugin-clear\" style=\"clear:both\"></div>"},
+      {u"math", false, u"a^2", u"", u"$<code>a^2</code>$"},
+      {u"math", true, u"", u"\\frac{1}{3}", u"$<code>\\frac{1}{3}</code>$"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf16ToUtf8(c.Name + u"(" + c.Arguments + u")"));
