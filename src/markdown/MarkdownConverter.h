@@ -19,6 +19,10 @@ namespace pevrana {
 class Match;
 class Pattern;
 
+namespace markdown {
+struct TItemLines;
+}
+
 // One alignment per table column: empty, "center" or "right".
 using TTableAligns = std::vector<std::u16string>;
 // The cell texts of one table line.
@@ -202,7 +206,8 @@ class TMarkdownConverter : public TWikiConverter {
   struct TTitleScan;
   int ParseLinkDefinition(std::u16string_view text, TTitleScan* titleScans);
   void CloseCurrentBlock(TBlockState& state);
-  void ParseListItemText(TWikiNode& listNode, std::u16string itemText, bool blankBefore);
+  // Parses the text of one item (its lines are views into the list's lines) into a new item.
+  void ParseListItem(TWikiNode& listNode, markdown::TItemLines itemLines, bool blankBefore);
 
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;
