@@ -36,9 +36,10 @@ class TMarkdownConverter : public TWikiConverter {
   // Container blocks (block quotes and list items) nest at most this deep; the content of a
   // container at this depth is kept as plain text of that container.
   static constexpr int MaxBlockDepth = 64;
-  // The same holds once the nested containers being parsed at once hold, with their line tables,
-  // more than this many code units and more than NestedTextPerDocument times the document: each
-  // level holds a copy of its content, and only text nested that many levels deep costs that much.
+  // The same holds once the nested containers being parsed at once have, with their line tables,
+  // more than this many code units to parse and more than NestedTextPerDocument times the
+  // document: each level parses its content again (as views of the lines around it), and only
+  // text nested that many levels deep costs that much.
   static constexpr size_t MaxLiveBlockText = size_t{32} * 1024 * 1024;
   static constexpr size_t NestedTextPerDocument = 16;
 
