@@ -1,22 +1,30 @@
 #include "document/Header.h"
 
-#include "text/Pattern.h"
 #include "text/Utf.h"
 
 namespace pevrana {
 
 namespace {
 
-// Characters an identifier may not contain.
-PEVRANA_PATTERN(IdInvalidCharRegex, uR"([\x00-\x2c./\x3a-\x40\x5b-\x5e`\x7b-\x7e])")
+// Characters an identifier may not contain: controls, space and the ASCII punctuation other
+// than the hyphen-minus and the low line ([\x00-\x2c./\x3a-\x40\x5b-\x5e`\x7b-\x7e]).
+bool IsInvalidIdChar(char16_t ch) {
+  return ch <= u',' || ch == u'.' || ch == u'/' || (ch >= u':' && ch <= u'@') || (ch >= u'[' && ch <= u'^') ||
+         ch == u'`' || (ch >= u'{' && ch <= u'~');
+}
 
 }  // namespace
 
 std::u16string THeader::IdentifierOf(std::u16string_view caption) {
-  std::u16string candidate(caption);
-  for (auto& c : candidate)
-    if (c == u' ') c = u'-';
-  return IdInvalidCharRegex().ReplaceAll(candidate, u"");
+  std::u16string identifier;
+  identifier.reserve(caption.size());
+  for (const char16_t ch : caption) {
+    if (ch == u' ')
+      identifier += u'-';
+    else if (!IsInvalidIdChar(ch))
+      identifier += ch;
+  }
+  return identifier;
 }
 
 THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem) {

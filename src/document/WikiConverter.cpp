@@ -297,8 +297,7 @@ void TWikiConverter::WriteNode(const TWikiNode& node, TOutput& out) const {
       out.Append(u" ");
       out.Append(key);
       out.Append(u"=\"");
-      const std::u16string lowerKey = AsciiLower(key);
-      if (lowerKey == u"href" || lowerKey == u"src") {
+      if (EqualsAsciiLower(key, u"href") || EqualsAsciiLower(key, u"src")) {
         out.Append(EncodeUrl(value));
       } else {
         for (const char16_t c : value) {

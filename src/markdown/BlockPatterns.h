@@ -15,6 +15,7 @@ const Pattern& IndentedCodeRegex();
 const Pattern& ShallowBlankRegex();
 const Pattern& TrailingLineBreaksRegex();
 const Pattern& FenceRegex();
+// Matched by QuoteLineContent (LineMatchers.h) on the lines; kept as that matcher's reference.
 const Pattern& BlockQuoteRegex();
 const Pattern& EmptyQuoteLineRegex();
 

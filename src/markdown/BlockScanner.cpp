@@ -7,6 +7,7 @@
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
+#include "markdown/LineMatchers.h"
 #include "markdown/MarkdownConverter.h"
 #include "text/Lines.h"
 #include "text/Utf.h"
@@ -101,7 +102,7 @@ bool TMarkdownConverter::StartsOtherBlock(std::u16string_view line) {
   if (IsBulletChar(first)) return LooseBulletStartRegex().Test(line);
   if (IsDigit(first)) return LooseOrderedStartRegex().Test(line);
   if (indent > 3) return false;
-  if (first == u'>') return BlockQuoteRegex().Test(line);
+  if (first == u'>') return QuoteLineContent(line).has_value();
   if (first == u'`' || first == u'~') return FenceRegex().Test(line);
   return false;
 }
@@ -248,14 +249,16 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
   }
 
   // Block quote.
-  if (indent <= 3 && first == u'>' && BlockQuoteRegex().Find(line, 0, match)) {
-    if (!state.CurrentIs(TNodeType::BlockQuote)) {
-      CloseCurrentBlock(state);
-      state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
+  if (indent <= 3 && first == u'>') {
+    if (const std::optional<std::u16string_view> content = QuoteLineContent(line)) {
+      if (!state.CurrentIs(TNodeType::BlockQuote)) {
+        CloseCurrentBlock(state);
+        state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
+      }
+      state.AppendToQuote(*content, !state.IsRawLine(line));
+      ++state.LineIndex;
+      return;
     }
-    state.AppendToQuote(match.Group(1), !state.IsRawLine(line));
-    ++state.LineIndex;
-    return;
   }
 
   // Thematic break.

@@ -31,6 +31,26 @@ struct TLineViews {
   }
 };
 
+// The text of a list item, built line by line as AppendLine would build it, kept as its lines.
+struct TItemLines {
+  TLineViews Lines;
+  // The length of the text: the lines joined by CR LF.
+  size_t TextSize = 0;
+
+  void Append(std::u16string_view line, bool copy) {
+    // A line appended to an empty text is the whole text.
+    if (TextSize == 0)
+      Lines = {};
+    else
+      TextSize += 2;
+    TextSize += line.size();
+    Lines.Add(line, copy);
+  }
+  bool Empty() const { return TextSize == 0; }
+  // Whether the text ends with a line break.
+  bool EndsWithEmptyLine() const { return !Empty() && Lines.Views.back().empty(); }
+};
+
 }  // namespace markdown
 
 // The last search for the closing delimiter of a link title in one definition text: from Start

@@ -1,6 +1,7 @@
 // Bullet and ordered lists: collecting a list's lines, splitting them into items, parsing each
 // item, and the task checkboxes and loose paragraphs made when the list closes.
 #include <algorithm>
+#include <utility>
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
@@ -104,8 +105,11 @@ void SplitListItems(TListKind kind, const std::vector<std::u16string_view>& line
   }
   const size_t contentGroup = 2;
   std::u16string buffer;
-  std::u16string itemText(ExpandedLine(match.Group(contentGroup), buffer));
-  size_t offset = LeadingSpaces(itemText) + 2;
+  const std::u16string_view firstContent = match.Group(contentGroup);
+  const std::u16string_view expanded = ExpandedLine(firstContent, buffer);
+  TItemLines item;
+  item.Append(expanded, expanded.data() != firstContent.data());
+  size_t offset = LeadingSpaces(expanded) + 2;
   if (offset >= 6) offset = 2;
   size_t markerIndent = LeadingSpaces(lines[0]);
   size_t digits = kind == TListKind::Ordered ? match.Length(1) : 0;
@@ -117,7 +121,7 @@ void SplitListItems(TListKind kind, const std::vector<std::u16string_view>& line
   for (; index < count; ++index) {
     const std::u16string_view line = lines[index];
     if (line.empty()) {
-      AppendLineTo(itemText, u"");
+      item.Append(u"", false);
       continue;
     }
     const size_t indent = LeadingSpaces(line);
@@ -128,42 +132,44 @@ void SplitListItems(TListKind kind, const std::vector<std::u16string_view>& line
       const size_t needed = markerIndent + digits + offset;
       const size_t lineIndent = LeadingSpaces(line);
       if (lineIndent < needed) {
-        std::u16string content(match.Group(contentGroup));
-        finish(std::move(itemText), lines[index - 1].empty());
+        finish(std::exchange(item, {}), lines[index - 1].empty());
         markerIndent = lineIndent;
-        itemText = std::move(content);
+        item.Append(match.Group(contentGroup), false);
       } else {
-        AppendLineTo(itemText, line.substr(needed));
+        item.Append(line.substr(needed), false);
       }
       continue;
     }
     const size_t needed = markerIndent + digits + offset;
     const size_t strip = std::min(needed, LeadingSpaces(line));
-    if (index == firstAfterBlank) AppendLineTo(itemText, u"");
-    AppendLineTo(itemText, line.substr(strip));
+    if (index == firstAfterBlank) item.Append(u"", false);
+    item.Append(line.substr(strip), false);
   }
-  if (!itemText.empty()) finish(std::move(itemText), false);
+  if (!item.Empty()) finish(std::move(item), false);
 }
 
 }  // namespace
 
 void TMarkdownConverter::ParseBulletList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines) {
-  SplitListItems(TListKind::Bullet, lines, [this, &listNode](std::u16string itemText, bool blankBefore) {
-    ParseListItemText(listNode, std::move(itemText), blankBefore);
+  SplitListItems(TListKind::Bullet, lines, [this, &listNode](TItemLines item, bool blankBefore) {
+    ParseListItem(listNode, std::move(item), blankBefore);
   });
 }
 
 void TMarkdownConverter::ParseOrderedList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines) {
-  SplitListItems(TListKind::Ordered, lines, [this, &listNode](std::u16string itemText, bool blankBefore) {
-    ParseListItemText(listNode, std::move(itemText), blankBefore);
+  SplitListItems(TListKind::Ordered, lines, [this, &listNode](TItemLines item, bool blankBefore) {
+    ParseListItem(listNode, std::move(item), blankBefore);
   });
 }
 
-void TMarkdownConverter::ParseListItemText(TWikiNode& listNode, std::u16string itemText, bool blankBefore) {
+void TMarkdownConverter::ParseListItem(TWikiNode& listNode, TItemLines itemLines, bool blankBefore) {
   if (blankBefore) listNode.SetIsLooseList(true);
-  if (EndsWithLineBreak(itemText)) itemText += u"\r\n";
   TWikiNode* item = listNode.AddChild(std::make_unique<TWikiNode>(TNodeType::ListItem));
-  ParseBlockText(*item, std::move(itemText));
+  TBlockState state(*item);
+  // A text that ends with a line break gains one more, so that its last empty line stays a line.
+  const size_t textSize = itemLines.TextSize + (itemLines.EndsWithEmptyLine() ? 2 : 0);
+  if (!itemLines.Empty()) state.Lines = std::move(itemLines.Lines.Views);
+  RunBlockPass(state, textSize);
 }
 
 void TMarkdownConverter::CloseList(TWikiNode& listNode) {

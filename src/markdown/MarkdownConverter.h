@@ -19,6 +19,10 @@ namespace pevrana {
 class Match;
 class Pattern;
 
+namespace markdown {
+struct TItemLines;
+}
+
 // One alignment per table column: empty, "center" or "right".
 using TTableAligns = std::vector<std::u16string>;
 // The cell texts of one table line.
@@ -32,9 +36,10 @@ class TMarkdownConverter : public TWikiConverter {
   // Container blocks (block quotes and list items) nest at most this deep; the content of a
   // container at this depth is kept as plain text of that container.
   static constexpr int MaxBlockDepth = 64;
-  // The same holds once the nested containers being parsed at once hold, with their line tables,
-  // more than this many code units and more than NestedTextPerDocument times the document: each
-  // level holds a copy of its content, and only text nested that many levels deep costs that much.
+  // The same holds once the nested containers being parsed at once have, with their line tables,
+  // more than this many code units to parse and more than NestedTextPerDocument times the
+  // document: each level parses its content again (as views of the lines around it), and only
+  // text nested that many levels deep costs that much.
   static constexpr size_t MaxLiveBlockText = size_t{32} * 1024 * 1024;
   static constexpr size_t NestedTextPerDocument = 16;
 
@@ -202,7 +207,8 @@ class TMarkdownConverter : public TWikiConverter {
   struct TTitleScan;
   int ParseLinkDefinition(std::u16string_view text, TTitleScan* titleScans);
   void CloseCurrentBlock(TBlockState& state);
-  void ParseListItemText(TWikiNode& listNode, std::u16string itemText, bool blankBefore);
+  // Parses the text of one item (its lines are views into the list's lines) into a new item.
+  void ParseListItem(TWikiNode& listNode, markdown::TItemLines itemLines, bool blankBefore);
 
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;

@@ -70,6 +70,15 @@ std::u16string AsciiLower(std::u16string_view text) {
   return result;
 }
 
+bool EqualsAsciiLower(std::u16string_view text, std::u16string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if ((c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c) != lower[i]) return false;
+  }
+  return true;
+}
+
 std::u16string AsciiUpper(std::u16string_view text) {
   std::u16string result(text);
   for (auto& c : result)

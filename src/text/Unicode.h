@@ -25,5 +25,7 @@ std::u16string ToUpperFull(std::u16string_view text);
 // ASCII letters only; every other character stays.
 std::u16string AsciiLower(std::u16string_view text);
 std::u16string AsciiUpper(std::u16string_view text);
+// Whether Text with its ASCII letters lower-cased is Lower.
+bool EqualsAsciiLower(std::u16string_view text, std::u16string_view lower);
 
 }  // namespace pevrana

@@ -22,6 +22,8 @@ char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length = nu
 
 // Whether Unit is the first half of a surrogate pair.
 inline bool IsHighSurrogate(char16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
+// Whether Unit is the second half of a surrogate pair.
+inline bool IsLowSurrogate(char16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
 
 // Appends the code point as UTF-16 (a surrogate pair above U+FFFF).
 void AppendCodePoint(std::u16string& text, char32_t codePoint);

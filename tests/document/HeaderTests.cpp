@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
 #include "TestConverter.h"
+#include "text/Pattern.h"
 #include "text/Utf.h"
 
 namespace pevrana::testing {
@@ -31,6 +33,17 @@ TEST(HeadingIds, AreMadeFromTheCaption) {
       {u"!!!", ""},                      {u"<a href=\"x\">&amp;\\", "a-hrefxamp"},
   };
   for (const auto& [caption, id] : cases) EXPECT_EQ(IdsOf({caption}), std::vector<std::string>{id}) << Utf16ToUtf8(caption);
+}
+
+TEST(HeadingIds, KeepExactlyWhatTheCharacterRuleKeeps) {
+  // The rule as a pattern: every character it matches is removed, after spaces became hyphens.
+  const Pattern invalid(uR"([\x00-\x2c./\x3a-\x40\x5b-\x5e`\x7b-\x7e])");
+  std::u16string caption;
+  for (char16_t ch = 0; ch < 0x100; ++ch) caption += ch;
+  caption += u"\u3000\U0001F600\xD800x\xDC00\uFFFF";
+  std::u16string hyphenated = caption;
+  std::replace(hyphenated.begin(), hyphenated.end(), u' ', u'-');
+  EXPECT_EQ(THeader::IdentifierOf(caption), invalid.ReplaceAll(hyphenated, u""));
 }
 
 TEST(HeadingIds, SuffixesAccumulateOnThePreviousCandidate) {

@@ -109,5 +109,18 @@ TEST(Unicode, ClassifiesAndMapsCase) {
   EXPECT_EQ(AsciiLower(u"ÄbC"), u"Äbc");
 }
 
+TEST(Unicode, ComparesWithAsciiLowerCase) {
+  const struct {
+    std::u16string_view Text;
+    std::u16string_view Lower;
+    bool Equal;
+  } cases[] = {
+      {u"href", u"href", true}, {u"HReF", u"href", true}, {u"hrefs", u"href", false}, {u"hre", u"href", false},
+      {u"src", u"href", false}, {u"Ä", u"ä", false},      {u"", u"", true},           {u"@[", u"`{", false},
+  };
+  for (const auto& item : cases)
+    EXPECT_EQ(EqualsAsciiLower(item.Text, item.Lower), item.Equal) << Utf16ToUtf8(item.Text);
+}
+
 }  // namespace
 }  // namespace pevrana

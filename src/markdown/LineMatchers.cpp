@@ -1,0 +1,57 @@
+#include "markdown/LineMatchers.h"
+
+#include "text/Utf.h"
+
+namespace pevrana::markdown {
+
+namespace {
+
+constexpr size_t MaxMarkerIndent = 3;
+
+// The characters that end a line when any line-end sequence counts as one.
+bool IsLineEndChar(char16_t ch) {
+  return (ch >= u'\n' && ch <= u'\r') || ch == u'\x85' || ch == u'\u2028' || ch == u'\u2029';
+}
+
+// Whether the text from Position on is one line-end sequence (CR LF or a single line end).
+bool IsFinalLineEnd(std::u16string_view line, size_t position) {
+  const size_t left = line.size() - position;
+  if (left == 1) return true;
+  return left == 2 && line[position] == u'\r' && line[position + 1] == u'\n';
+}
+
+}  // namespace
+
+std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start) {
+  size_t i = start;
+  while (i < line.size()) {
+    const char16_t ch = line[i];
+    if (ch > u'\r' && ch < u'\x85') {
+      ++i;
+    } else if (IsLineEndChar(ch)) {
+      break;
+    } else if (IsHighSurrogate(ch)) {
+      if (i + 1 >= line.size() || !IsLowSurrogate(line[i + 1])) return std::nullopt;
+      i += 2;
+    } else if (IsLowSurrogate(ch)) {
+      return std::nullopt;
+    } else {
+      ++i;
+    }
+  }
+  if (i == line.size() || IsFinalLineEnd(line, i)) return i;
+  return std::nullopt;
+}
+
+std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line) {
+  size_t i = 0;
+  while (i < line.size() && i < MaxMarkerIndent && line[i] == u' ') ++i;
+  if (i >= line.size() || line[i] != u'>') return std::nullopt;
+  ++i;
+  if (i < line.size() && line[i] == u' ') ++i;
+  const std::optional<size_t> end = RestOfLineEnd(line, i);
+  if (!end) return std::nullopt;
+  return line.substr(i, *end - i);
+}
+
+}  // namespace pevrana::markdown
