@@ -16,6 +16,7 @@
 #include "shell/CustomBrowser.h"
 #include "shell/DocumentInfoBar.h"
 #include "shell/PageExporter.h"
+#include "shell/PagePatch.h"
 
 namespace pevrana {
 
@@ -260,6 +261,24 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::unique_ptr<TDocumentSession> FSession;
   std::unique_ptr<TBrowserPolicy> FBrowserPolicy;
   std::unique_ptr<TPageExporter> FExporter;
+
+  // Reload by patch and big pages in patches (MainPageProgress.cpp): the blocks the page was last
+  // sent, the patches it has yet to fetch, a bar while a big page streams in, and what waits for
+  // the page to be complete.
+ public:
+  // Whether a big page is still streaming in (its bar shows).
+  bool IsPageLoading() const;
+
+ private:
+  void CreatePageProgress();
+  std::string AnswerPage(const std::string& Json);
+  void ShowPageProgress();
+  // Runs Step once the page holds the whole document (at once when it does).
+  void WhenPageComplete(std::function<void()> Step);
+  void RunWhenPageComplete();
+  TPagePatches FPagePatches;
+  Gtk::ProgressBar prgPage;
+  std::vector<std::function<void()>> FPageCompleteSteps;
 };
 
 // The visual styles offered.
@@ -270,6 +289,7 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 1> ViewerScriptFiles = {"script/viewer.js"};
+inline constexpr std::array<const char*, 2> ViewerScriptFiles = {"script/viewer.js",
+                                                                 "script/page-patch.js"};
 
 }  // namespace pevrana

@@ -10,12 +10,13 @@ namespace pevrana {
 
 namespace fs = std::filesystem;
 
+// The shown page is exported and printed once it holds the whole document.
 void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
-  FExporter->SavePdf(Target, CurrentFile(), std::move(Done));
+  WhenPageComplete([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), Done); });
 }
 
 void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
-  FExporter->SavePng(Target, std::move(Done));
+  WhenPageComplete([this, Target, Done] { FExporter->SavePng(Target, Done); });
 }
 
 TExportDone TfrmMain::ShowExportError() {
@@ -45,7 +46,9 @@ void TfrmMain::actSaveHtmlExecute() {
   if (!target.empty()) SaveHtml(target, ShowExportError());
 }
 
-void TfrmMain::actPrintExecute() { FExporter->Print(*this, ShowExportError()); }
+void TfrmMain::actPrintExecute() {
+  WhenPageComplete([this] { FExporter->Print(*this, ShowExportError()); });
+}
 
 void TfrmMain::actRevealInExplorerExecute() {
   if (CurrentFile().empty()) return;
