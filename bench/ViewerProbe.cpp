@@ -4,6 +4,7 @@
 #include <gtkmm.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "shell/CallbackData.h"
 #include "shell/Main.h"
@@ -42,7 +44,7 @@ const std::string NewPageScript =
 constexpr const char* PaintedScript =
     "return await new Promise(function(r){requestAnimationFrame(function(){r(true);});});";
 
-std::string BlockHasWord(const char* Which, const char* Word) {
+std::string BlockHasWord(const char* Which, const std::string& Word) {
   return std::string("(function(){var c=document.getElementById('content');var e=c&&c.") + Which +
          ";return !!(e&&e.textContent.indexOf('" + Word + "')>=0);})()";
 }
@@ -144,7 +146,19 @@ void Settle(TfrmMain& Window) {
 
 }  // namespace
 
-int ProbeViewer(const std::string& AppFolder, const std::string& File) {
+// The median of Rounds runs of Step, or nothing when one of them never finished.
+std::optional<double> Median(int Rounds, const std::function<std::optional<double>(int Round)>& Step) {
+  std::vector<double> times;
+  for (int round = 0; round < Rounds; ++round) {
+    const std::optional<double> time = Step(round);
+    if (!time) return std::nullopt;
+    times.push_back(*time);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+int ProbeViewer(const std::string& AppFolder, const std::string& File, int Rounds) {
   auto application = StartGtk();
   TfrmMain::TStartOptions options;
   options.AppFolder = AppFolder;
@@ -155,26 +169,40 @@ int ProbeViewer(const std::string& AppFolder, const std::string& File) {
   WebKitWebView* view = window.Browser().View();
   if (!WaitForPaint(view, FirstScreenScript, TClock::now())) return 1;
   Painted();
+  if (Rounds == 0) return 0;
   Settle(window);
 
-  Ask(view, MarkPageScript);
-  const auto opened = TClock::now();
-  window.OpenFile(File, false);
-  Report("open", WaitForPaint(view, NewPageScript, opened));
-  Settle(window);
+  Report("open", Median(Rounds, [&](int) {
+    Ask(view, MarkPageScript);
+    const auto opened = TClock::now();
+    window.OpenFile(File, false);
+    const std::optional<double> time = WaitForPaint(view, NewPageScript, opened);
+    Settle(window);
+    return time;
+  }));
 
-  const std::string text = ReadText(File);
-  Report("append", WaitForPaint(view, BlockHasWord("lastElementChild", AppendedWord),
-                                Rewrite(File, text + "\n" + AppendedWord + "\n")));
-  Settle(window);
+  std::string text = ReadText(File);
+  Report("append", Median(Rounds, [&](int Round) {
+    const std::string word = AppendedWord + std::to_string(Round);
+    text += "\n" + word + "\n";
+    const std::optional<double> time =
+        WaitForPaint(view, BlockHasWord("lastElementChild", word), Rewrite(File, text));
+    Settle(window);
+    return time;
+  }));
   const size_t firstWord = text.find_first_of(" \n");
-  Report("first-word", WaitForPaint(view, BlockHasWord("firstElementChild", ChangedWord),
-                               Rewrite(File, ChangedWord + text.substr(firstWord) + "\n" + AppendedWord + "\n")));
+  Report("first-word", Median(Rounds, [&](int Round) {
+    const std::string word = ChangedWord + std::to_string(Round);
+    const std::optional<double> time = WaitForPaint(
+        view, BlockHasWord("firstElementChild", word), Rewrite(File, word + text.substr(firstWord)));
+    Settle(window);
+    return time;
+  }));
   window.CloseWithoutSaving();
   return 0;
 }
 
-int ProbeBareView(const std::string& PageFile) {
+int ProbeBareView(const std::string& PageFile, int Rounds) {
   auto application = StartGtk();
   Gtk::Window window;
   window.set_default_size(1024, 768);
@@ -185,12 +213,17 @@ int ProbeBareView(const std::string& PageFile) {
   webkit_web_view_load_uri(view, uri.c_str());
   if (!WaitForPaint(view, FirstScreenScript, TClock::now())) return 1;
   Painted();
+  if (Rounds == 0) return 0;
   RunUntil([] { return false; }, 0.5);
 
-  Ask(view, MarkPageScript);
-  const auto opened = TClock::now();
-  webkit_web_view_load_uri(view, uri.c_str());
-  Report("open", WaitForPaint(view, NewPageScript, opened));
+  Report("open", Median(Rounds, [&](int) {
+    Ask(view, MarkPageScript);
+    const auto opened = TClock::now();
+    webkit_web_view_load_uri(view, uri.c_str());
+    const std::optional<double> time = WaitForPaint(view, NewPageScript, opened);
+    RunUntil([] { return false; }, 0.5);
+    return time;
+  }));
   return 0;
 }
 

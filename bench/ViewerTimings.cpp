@@ -7,6 +7,7 @@
 //   viewer-timings CORPUS.md [LARGEST-SIZE-IN-BYTES]
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -42,6 +43,9 @@ constexpr double ReloadPauseMs = 100.0;
 constexpr double ReloadSlackMs = 50.0;
 constexpr size_t SmallDocument = 2 * MiB;
 constexpr double LargeReloadFactor = 1.5;
+// How often the small documents are timed (the median counts); big ones are timed once.
+constexpr int SmallStarts = 3;
+constexpr int SmallRounds = 5;
 
 std::string ReadText(const fs::path& Path) {
   std::ifstream in(Path, std::ios::binary);
@@ -97,38 +101,55 @@ TTimes RunProbe(const std::string& Self, const std::vector<std::string>& Argumen
   return times;
 }
 
-std::string Cell(std::optional<double> Ms) {
-  char text[32];
-  if (!Ms) return "    never";
-  std::snprintf(text, sizeof text, "%9.0f", *Ms);
-  return text;
-}
-
-// "ratio goal" for a measured time against its limit.
-std::string Verdict(std::optional<double> Ms, double Limit, double Factor) {
-  char text[48];
-  if (!Ms) return "   -    no ";
-  std::snprintf(text, sizeof text, "%5.2fx %s", *Ms / Limit, *Ms <= Limit * Factor ? "yes" : "NO ");
-  return text;
+// Runs a probe Starts times: the first also times its Rounds of steps; "start" is the median of
+// the starts.
+TTimes RunProbes(const std::string& Self, std::vector<std::string> Arguments, int Starts, int Rounds) {
+  std::vector<std::string> first = Arguments;
+  first.push_back(std::to_string(Rounds));
+  TTimes times = RunProbe(Self, first);
+  std::vector<double> starts;
+  if (times["start"]) starts.push_back(*times["start"]);
+  Arguments.push_back("0");
+  for (int i = 1; i < Starts; ++i) {
+    if (const auto start = RunProbe(Self, Arguments)["start"]) starts.push_back(*start);
+  }
+  std::sort(starts.begin(), starts.end());
+  times["start"] = starts.empty() ? std::nullopt : std::optional<double>(starts[starts.size() / 2]);
+  return times;
 }
 
 std::string SizeName(size_t Size) {
   return Size >= MiB ? std::to_string(Size / MiB) + " MB" : std::to_string(Size / KiB) + " KB";
 }
 
-void PrintRow(size_t Size, double Conversion, TTimes& Bare, TTimes& Viewer) {
-  const double startLimit = Bare["start"].value_or(0);
-  const double openLimit = Bare["open"].value_or(0);
-  const double reloadLimit = Conversion + ReloadPauseMs + ReloadSlackMs;
+// One line: the document, what was timed, the viewer's time, its limit, the ratio and whether
+// the goal holds.
+void PrintLine(size_t Size, const char* What, std::optional<double> Viewer, double Limit, const std::string& LimitIs) {
+  char line[200];
+  if (Viewer) {
+    std::snprintf(line, sizeof line, "%-6s %-11s %10.0f %10.0f %7.2f  %-4s %s", SizeName(Size).c_str(), What,
+                  *Viewer, Limit, *Viewer / Limit, *Viewer <= Limit ? "yes" : "NO", LimitIs.c_str());
+  } else {
+    std::snprintf(line, sizeof line, "%-6s %-11s %10s %10.0f %7s  %-4s %s", SizeName(Size).c_str(), What,
+                  "never", Limit, "-", "NO", LimitIs.c_str());
+  }
+  std::cout << line << std::endl;
+}
+
+std::string Ms(double Value) { return std::to_string(static_cast<long>(Value + 0.5)); }
+
+void PrintSize(size_t Size, double Conversion, TTimes& Bare, TTimes& Viewer) {
   const double reloadFactor = Size <= SmallDocument ? 1.0 : LargeReloadFactor;
-  std::cout << SizeName(Size) << "\t" << Cell(Conversion) << "\t| start " << Cell(Bare["start"])
-            << Cell(Viewer["start"]) << " " << Verdict(Viewer["start"], startLimit, StartFactor)
-            << "\t| open " << Cell(Bare["open"]) << Cell(Viewer["open"]) << " "
-            << Verdict(Viewer["open"], openLimit, StartFactor) << "\t| reload limit "
-            << Cell(reloadLimit * reloadFactor) << " append " << Cell(Viewer["append"]) << " "
-            << Verdict(Viewer["append"], reloadLimit, reloadFactor) << " first word "
-            << Cell(Viewer["first-word"]) << " " << Verdict(Viewer["first-word"], reloadLimit, reloadFactor)
-            << "\n";
+  const double reloadLimit = (Conversion + ReloadPauseMs + ReloadSlackMs) * reloadFactor;
+  const std::string reloadIs = "(conversion " + Ms(Conversion) + " + " + Ms(ReloadPauseMs) + " + " +
+                               Ms(ReloadSlackMs) + (reloadFactor > 1 ? ") x 1.5" : ")");
+  for (const char* step : {"start", "open"}) {
+    const std::optional<double> bare = Bare[step];
+    PrintLine(Size, step, Viewer[step], bare.value_or(0) * StartFactor,
+              bare ? "(bare view " + Ms(*bare) + ") x 1.3" : "(bare view never painted)");
+  }
+  PrintLine(Size, "append", Viewer["append"], reloadLimit, reloadIs);
+  PrintLine(Size, "first word", Viewer["first-word"], reloadLimit, reloadIs);
 }
 
 int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
@@ -149,8 +170,7 @@ int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
             << "whether the goal holds (start and open within " << StartFactor
             << "x the bare view;\nreload within conversion + " << ReloadPauseMs << " + "
             << ReloadSlackMs << " ms, " << LargeReloadFactor << "x that above 2 MB).\n\n"
-            << "size\tconvert\t| start   bare   viewer ratio goal\t| open   bare   viewer ratio goal"
-            << "\t| reload ...\n";
+            << "size   measure         viewer      limit   ratio  goal limit made of\n";
   for (const size_t size : Sizes) {
     if (size > Largest) break;
     const std::string text = DocumentOfSize(corpus, size);
@@ -164,9 +184,11 @@ int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
       return 1;
     }
     const double conversion = ConversionMs(text + "\n" + pevrana::bench::AppendedWord + "\n");
-    TTimes bare = RunProbe(Self, {"--probe-bare", page.string()});
-    TTimes viewer = RunProbe(Self, {"--probe-viewer", PEVRANA_APP_SOURCE_DIR "/", document.string()});
-    PrintRow(size, conversion, bare, viewer);
+    const int starts = size <= SmallDocument ? SmallStarts : 1;
+    const int rounds = size <= SmallDocument ? SmallRounds : 1;
+    TTimes bare = RunProbes(Self, {"--probe-bare", page.string()}, starts, rounds);
+    TTimes viewer = RunProbes(Self, {"--probe-viewer", PEVRANA_APP_SOURCE_DIR "/", document.string()}, starts, rounds);
+    PrintSize(size, conversion, bare, viewer);
   }
   std::error_code error;
   fs::remove_all(folder, error);
@@ -186,13 +208,25 @@ int UnderVirtualDisplay(int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+
+// The number of rounds a probe was given, or nothing.
+std::optional<int> Rounds(const std::string& Text) {
+  char* end = nullptr;
+  const long rounds = std::strtol(Text.c_str(), &end, 10);
+  if (end == Text.c_str() || *end != '\0' || rounds < 0) return std::nullopt;
+  return static_cast<int>(rounds);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 2 && arguments[0] == "--probe-bare") {
-    return pevrana::bench::ProbeBareView(arguments[1]);
+  if (arguments.size() == 3 && arguments[0] == "--probe-bare" && Rounds(arguments[2])) {
+    return pevrana::bench::ProbeBareView(arguments[1], *Rounds(arguments[2]));
   }
-  if (arguments.size() == 3 && arguments[0] == "--probe-viewer") {
-    return pevrana::bench::ProbeViewer(arguments[1], arguments[2]);
+  if (arguments.size() == 4 && arguments[0] == "--probe-viewer" && Rounds(arguments[3])) {
+    return pevrana::bench::ProbeViewer(arguments[1], arguments[2], *Rounds(arguments[3]));
   }
   if (arguments.empty() || arguments.size() > 2) {
     std::cerr << "Usage: viewer-timings CORPUS.md [LARGEST-SIZE-IN-BYTES]\n";
