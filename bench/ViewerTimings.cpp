@@ -118,38 +118,41 @@ TTimes RunProbes(const std::string& Self, std::vector<std::string> Arguments, in
   return times;
 }
 
+std::string Ms(double Value) { return std::to_string(static_cast<long>(Value + 0.5)); }
+
+std::string Ratio(double Value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", Value);
+  return text;
+}
+
 std::string SizeName(size_t Size) {
   return Size >= MiB ? std::to_string(Size / MiB) + " MB" : std::to_string(Size / KiB) + " KB";
 }
 
-// One line: the document, what was timed, the viewer's time, its limit, the ratio and whether
-// the goal holds.
-void PrintLine(size_t Size, const char* What, std::optional<double> Viewer, double Limit, const std::string& LimitIs) {
+// One line: the document, what was timed, the viewer's time, the time it is measured against,
+// the ratio, and whether the goal (within Factor times the base) holds.
+void PrintLine(size_t Size, const char* What, std::optional<double> Viewer, std::optional<double> Base,
+               double Factor, const std::string& BaseIs) {
   char line[200];
-  if (Viewer) {
-    std::snprintf(line, sizeof line, "%-6s %-11s %10.0f %10.0f %7.2f  %-4s %s", SizeName(Size).c_str(), What,
-                  *Viewer, Limit, *Viewer / Limit, *Viewer <= Limit ? "yes" : "NO", LimitIs.c_str());
-  } else {
-    std::snprintf(line, sizeof line, "%-6s %-11s %10s %10.0f %7s  %-4s %s", SizeName(Size).c_str(), What,
-                  "never", Limit, "-", "NO", LimitIs.c_str());
-  }
+  const bool measured = Viewer && Base && *Base > 0;
+  std::snprintf(line, sizeof line, "%-6s %-11s %10s %10s %7s  %4.1fx %-4s %s", SizeName(Size).c_str(), What,
+                Viewer ? Ms(*Viewer).c_str() : "never", Base ? Ms(*Base).c_str() : "never",
+                measured ? Ratio(*Viewer / *Base).c_str() : "-", Factor,
+                measured && *Viewer <= *Base * Factor ? "yes" : "NO", BaseIs.c_str());
   std::cout << line << std::endl;
 }
 
-std::string Ms(double Value) { return std::to_string(static_cast<long>(Value + 0.5)); }
-
 void PrintSize(size_t Size, double Conversion, TTimes& Bare, TTimes& Viewer) {
   const double reloadFactor = Size <= SmallDocument ? 1.0 : LargeReloadFactor;
-  const double reloadLimit = (Conversion + ReloadPauseMs + ReloadSlackMs) * reloadFactor;
-  const std::string reloadIs = "(conversion " + Ms(Conversion) + " + " + Ms(ReloadPauseMs) + " + " +
-                               Ms(ReloadSlackMs) + (reloadFactor > 1 ? ") x 1.5" : ")");
+  const double reloadBase = Conversion + ReloadPauseMs + ReloadSlackMs;
+  const std::string reloadIs =
+      "conversion " + Ms(Conversion) + " + pause " + Ms(ReloadPauseMs) + " + " + Ms(ReloadSlackMs);
   for (const char* step : {"start", "open"}) {
-    const std::optional<double> bare = Bare[step];
-    PrintLine(Size, step, Viewer[step], bare.value_or(0) * StartFactor,
-              bare ? "(bare view " + Ms(*bare) + ") x 1.3" : "(bare view never painted)");
+    PrintLine(Size, step, Viewer[step], Bare[step], StartFactor, "bare view");
   }
-  PrintLine(Size, "append", Viewer["append"], reloadLimit, reloadIs);
-  PrintLine(Size, "first word", Viewer["first-word"], reloadLimit, reloadIs);
+  PrintLine(Size, "append", Viewer["append"], reloadBase, reloadFactor, reloadIs);
+  PrintLine(Size, "first word", Viewer["first-word"], reloadBase, reloadFactor, reloadIs);
 }
 
 int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
@@ -166,11 +169,11 @@ int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
             << "(its element holds a paragraph, heading or list item, then a requestAnimationFrame\n"
             << "round trip); open: the document opened again in the running window (the bare view\n"
             << "loads its exported page again); reload: the file written to the page showing the\n"
-            << "new word, painted. Each viewer time is followed by its ratio to its limit and\n"
-            << "whether the goal holds (start and open within " << StartFactor
-            << "x the bare view;\nreload within conversion + " << ReloadPauseMs << " + "
-            << ReloadSlackMs << " ms, " << LargeReloadFactor << "x that above 2 MB).\n\n"
-            << "size   measure         viewer      limit   ratio  goal limit made of\n";
+            << "new word, painted. Each viewer time stands next to the time it is measured against\n"
+            << "(the bare view's, or the conversion plus the watcher's pause plus 50 ms), their ratio,\n"
+            << "and the goal: the ratio at most the factor shown. Small documents: medians of "
+            << SmallStarts << " starts\nand " << SmallRounds << " rounds of the other steps; big ones: one of each.\n\n"
+            << "size   measure         viewer   measured    ratio  goal      against\n";
   for (const size_t size : Sizes) {
     if (size > Largest) break;
     const std::string text = DocumentOfSize(corpus, size);

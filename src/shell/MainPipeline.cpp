@@ -78,12 +78,13 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   }
   ReadDocument(path);
   ShowEncodingNote();
-  if (!SkipRecent) {
-    AddRecentFile(path);
-  }
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
   FBlockedNotice->SetDocument(path);
   ShowPage();
+  // The recent-file lists are written while the document converts.
+  if (!SkipRecent) {
+    AddRecentFile(path);
+  }
 }
 
 void TfrmMain::ReadDocument(const std::string& FilePath) {
