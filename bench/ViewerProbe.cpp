@@ -44,9 +44,16 @@ const std::string NewPageScript =
 constexpr const char* PaintedScript =
     "return await new Promise(function(r){requestAnimationFrame(function(){r(true);});});";
 
-std::string BlockHasWord(const char* Which, const std::string& Word) {
-  return std::string("(function(){var c=document.getElementById('content');var e=c&&c.") + Which +
-         ";return !!(e&&e.textContent.indexOf('" + Word + "')>=0);})()";
+// Whether one of the first or last few blocks of the document shows Word (the footnotes, if
+// any, come after the document's last block).
+constexpr int BlocksLookedAt = 3;
+
+std::string BlockHasWord(bool First, const std::string& Word) {
+  return std::string("(function(){var c=document.getElementById('content');if(!c)return false;") +
+         "var e=c." + (First ? "firstElementChild" : "lastElementChild") + ";" +
+         "for(var i=0;e&&i<" + std::to_string(BlocksLookedAt) + ";i++,e=e." +
+         (First ? "nextElementSibling" : "previousElementSibling") + ")" +
+         "if(e.textContent.indexOf('" + Word + "')>=0)return true;return false;})()";
 }
 
 void Iterate() {
@@ -186,7 +193,7 @@ int ProbeViewer(const std::string& AppFolder, const std::string& File, int Round
     const std::string word = AppendedWord + std::to_string(Round);
     text += "\n" + word + "\n";
     const std::optional<double> time =
-        WaitForPaint(view, BlockHasWord("lastElementChild", word), Rewrite(File, text));
+        WaitForPaint(view, BlockHasWord(false, word), Rewrite(File, text));
     Settle(window);
     return time;
   }));
@@ -194,7 +201,7 @@ int ProbeViewer(const std::string& AppFolder, const std::string& File, int Round
   Report("first-word", Median(Rounds, [&](int Round) {
     const std::string word = ChangedWord + std::to_string(Round);
     const std::optional<double> time = WaitForPaint(
-        view, BlockHasWord("firstElementChild", word), Rewrite(File, word + text.substr(firstWord)));
+        view, BlockHasWord(true, word), Rewrite(File, word + text.substr(firstWord)));
     Settle(window);
     return time;
   }));

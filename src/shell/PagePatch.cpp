@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <utility>
@@ -25,6 +26,28 @@ constexpr std::array<std::u16string_view, 9> RawTextElements = {
 
 // Elements in which "/>" closes a tag (SVG and MathML).
 constexpr std::array<std::u16string_view, 2> ForeignElements = {u"svg", u"math"};
+
+// Elements that the parser reopens in the text after them when an end tag closed them early.
+constexpr std::array<std::u16string_view, 14> FormattingElements = {
+    u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike",
+    u"strong", u"tt", u"u"};
+
+// Elements beyond which an end tag does not reach.
+constexpr std::array<std::u16string_view, 9> ScopeElements = {
+    u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee", u"object", u"template"};
+
+// Elements of the parser's "special" kind that may enclose text: an end tag of one of them closes
+// the ordinary elements left open inside it; the end tag of an ordinary element does not reach
+// past them.
+constexpr std::array<std::u16string_view, 40> SpecialElements = {
+    u"address", u"article", u"aside", u"blockquote", u"body", u"button", u"center", u"dd",
+    u"details", u"dir", u"div", u"dl", u"dt", u"fieldset", u"figcaption", u"figure", u"footer",
+    u"form", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"header", u"hgroup", u"li", u"listing",
+    u"main", u"menu", u"nav", u"ol", u"p", u"pre", u"search", u"section", u"select", u"summary",
+    u"ul", u"tbody"};
+
+// End tags that make an element where nothing is open for them to close.
+constexpr std::array<std::u16string_view, 2> LoneEndTagElements = {u"p", u"br"};
 
 template <size_t N>
 bool IsOneOf(std::u16string_view Name, const std::array<std::u16string_view, N>& Names) {
@@ -53,18 +76,17 @@ class TBlockScanner {
  public:
   explicit TBlockScanner(std::u16string_view Html) : FHtml(Html) {}
 
-  // The block ends, or nothing when the markup does not nest properly.
-  std::optional<std::vector<size_t>> Scan() {
+  // The block ends. From markup whose nesting it cannot follow on, the rest is one block.
+  std::vector<size_t> Scan() {
     size_t pos = 0;
     while (pos < FHtml.size()) {
       const size_t open = FHtml.find(u'<', pos);
       NoteText(pos, open == std::u16string_view::npos ? FHtml.size() : open);
       if (open == std::u16string_view::npos) break;
       const std::optional<size_t> next = Tag(open);
-      if (!next) return std::nullopt;
+      if (!next) break;
       pos = *next;
     }
-    if (!FOpen.empty()) return std::nullopt;
     FEnds.push_back(FHtml.size());
     return std::move(FEnds);
   }
@@ -160,10 +182,24 @@ class TBlockScanner {
     const std::u16string name = Name(pos);
     bool selfClosing = false;
     const size_t end = TagEnd(pos, selfClosing);
-    if (end == std::u16string_view::npos || FOpen.empty() || FOpen.back() != name) {
-      return std::nullopt;
+    if (end == std::u16string_view::npos) return std::nullopt;
+    const auto match = std::find(FOpen.rbegin(), FOpen.rend(), name);
+    if (match == FOpen.rend()) {
+      // Nothing to close: the tag is dropped, or makes an element of its own.
+      if (FOpen.empty()) FGapClean = false;
+      if (IsOneOf(name, LoneEndTagElements)) ElementClosed();
+      return end;
     }
-    FOpen.pop_back();
+    // Elements left open inside are closed with it, as the parser does, where that leaves
+    // nothing behind for the text after the block.
+    const bool special = IsOneOf(name, SpecialElements);
+    for (auto inner = FOpen.rbegin(); inner != match; ++inner) {
+      if (IsOneOf(*inner, FormattingElements) || IsOneOf(*inner, ScopeElements) ||
+          (!special && IsOneOf(*inner, SpecialElements))) {
+        return std::nullopt;
+      }
+    }
+    FOpen.erase(std::prev(match.base()), FOpen.end());
     ElementClosed();
     return end;
   }
@@ -191,8 +227,7 @@ class TBlockScanner {
 
 std::vector<size_t> BlockEnds(std::u16string_view Html) {
   if (Html.empty()) return {};
-  if (auto ends = TBlockScanner(Html).Scan()) return std::move(*ends);
-  return {Html.size()};
+  return TBlockScanner(Html).Scan();
 }
 
 std::u16string_view TBlockList::Block(size_t Index) const {

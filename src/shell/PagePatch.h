@@ -14,8 +14,10 @@ namespace pevrana {
 // is one top-level element with the white space after it; text or comments between elements join
 // the block before them, and text before the first element joins the first. Every block parses
 // on its own to the very nodes it gives within the whole, so that blocks can be replaced one by
-// one. When the markup does not nest properly (a tag left open, a stray end tag), no such split
-// can be trusted and the whole text is one block. The empty text has no blocks.
+// one. Elements left open inside a block are closed by its end tag, as the parser closes them;
+// from markup whose effect on the text after it cannot be told (a formatting element closed
+// early, a tag left open at the end), the rest of the text is one block. The empty text has no
+// blocks.
 std::vector<size_t> BlockEnds(std::u16string_view Html);
 
 // A document's HTML and its blocks.

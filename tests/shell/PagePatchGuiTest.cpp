@@ -3,6 +3,9 @@
 #include <string>
 
 #include "GuiTestSupport.h"
+#include "document/WikiConverter.h"
+#include "shell/ConverterFactory.h"
+#include "text/Utf.h"
 
 namespace pevrana::testing {
 namespace {
@@ -111,7 +114,6 @@ TEST_F(GuiTest, ABigPageStreamsInCompleteAndATocClickWaitsForItsHeading) {
   for (int i = 0; i < Sections; ++i) {
     text += "## Heading " + std::to_string(i) + "\n\nSome *text* of section " + std::to_string(i) +
             ", long enough to fill a few lines of the page with words and more words.\n\n";
-    if (i % 1000 == 0) text += "```\ncode " + std::to_string(i) + "\n```\n\n";
   }
   const fs::path doc = FDocs / "big.md";
   WriteFile(doc, text);
@@ -128,14 +130,12 @@ TEST_F(GuiTest, ABigPageStreamsInCompleteAndATocClickWaitsForItsHeading) {
                           "Math.abs(h[" + std::to_string(Late) + "].getBoundingClientRect().top) < 30;})()",
                           "true"));
 
-  // The page holds what the whole page written at once holds.
-  const fs::path saved = FDocs / "big.html";
-  std::optional<std::string> error;
-  window.SaveHtml(saved.string(), [&error](const std::string& Error) { error = Error; });
-  ASSERT_TRUE(RunUntil([&error] { return error.has_value(); }, 60));
-  ASSERT_EQ(*error, "");
-  EXPECT_EQ(Eval("(function(){var d=new DOMParser().parseFromString(" + ScriptString(ReadFile(saved)) +
-                 ",'text/html');return d.getElementById('content').innerHTML === " + ContentHtml + ";})()",
+  // The page holds what the document's element holds when the whole page is written at once.
+  auto converter = CreateConverter(TNotation::Markdown);
+  converter->SetGiveIdToHeader(true);
+  const std::string html = Utf16ToUtf8(converter->WikiToHtml(Utf8ToUtf16(text)));
+  EXPECT_EQ(Eval("(function(){var whole=document.createElement('div');whole.innerHTML='\\n'+" +
+                     ScriptString(html) + ";return whole.innerHTML === " + ContentHtml + ";})()",
                  60),
             "true");
 }

@@ -45,10 +45,14 @@ TEST(PagePatchTest, BlocksAreTopLevelElementsThatParseOnTheirOwn) {
       {u"<p a=x\"y b='>'>a</p>\n<p c = \"<\">b</p>\n", {"<p a=x\"y b='>'>a</p>\n", "<p c = \"<\">b</p>\n"}},
       {u"<pre><code>1 < 2\n</code></pre>\n<p>x</p>\n",
        {"<pre><code>1 < 2\n</code></pre>\n", "<p>x</p>\n"}},
-      // Markup that does not nest properly is one block.
-      {u"<p>a\n<p>b</p>\n", {"<p>a\n<p>b</p>\n"}},
-      {u"<p>a</p>\n</div>\n<p>b</p>\n", {"<p>a</p>\n</div>\n<p>b</p>\n"}},
-      {u"<p>a</p>\n<div>b\n", {"<p>a</p>\n<div>b\n"}},
+      // Unknown elements left open close with their block; a stray end tag makes nothing, or a
+      // paragraph of its own.
+      {u"<p>a <markdown string> b</p>\n<p>c</p>\n", {"<p>a <markdown string> b</p>\n", "<p>c</p>\n"}},
+      {u"<p>a</p>\n</div>\n<p>b</p>\n</p><p>c</p>", {"<p>a</p>\n</div>\n<p>b</p>\n</p>", "<p>c</p>"}},
+      // From markup whose effect on what follows cannot be told, the rest is one block.
+      {u"<p>a\n<p>b</p>\n<p>c</p>\n", {"<p>a\n<p>b</p>\n<p>c</p>\n"}},
+      {u"<h1>a</h1>\n<p><b>x</p>\n<p>y</p>\n", {"<h1>a</h1>\n", "<p><b>x</p>\n<p>y</p>\n"}},
+      {u"<p>a</p>\n<div>b\n<p>c</p>\n", {"<p>a</p>\n", "<div>b\n<p>c</p>\n"}},
       {u"<p>a</p>\n<!-- open", {"<p>a</p>\n<!-- open"}},
   };
   for (const Case& c : cases) {
