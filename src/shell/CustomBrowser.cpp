@@ -44,8 +44,6 @@ void FinishWithError(WebKitURISchemeRequest* request, int code, const char* mess
   g_error_free(error);
 }
 
-constexpr const char* BlankPageUri = "about:blank";
-
 void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const std::string& type,
                      const std::string& policy) {
   auto owned = std::make_unique<std::string>(std::move(bytes));
@@ -93,6 +91,11 @@ TCustomBrowser::TCustomBrowser(const std::string& UserDataFolder,
   g_signal_connect(FContentManager,
                    (std::string("script-message-received::") + MessageChannel).c_str(),
                    G_CALLBACK(&TCustomBrowser::ScriptMessage), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(FContentManager,
+                                                                         ReplyChannel, ViewerWorld);
+  g_signal_connect(FContentManager,
+                   (std::string("script-message-with-reply-received::") + ReplyChannel).c_str(),
+                   G_CALLBACK(&TCustomBrowser::ScriptRequest), this);
 
   FView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", FContext,
                                        "user-content-manager", FContentManager, nullptr));
@@ -171,7 +174,14 @@ std::string TCustomBrowser::LocationURL() const {
   return location;
 }
 
+void TCustomBrowser::StartWebProcess() {
+  // The load starts the process; its navigation is then turned down (AdmitRequest).
+  FWarmUpPending = true;
+  webkit_web_view_load_uri(FView, BlankPageUri);
+}
+
 void TCustomBrowser::Clear() {
+  FWarmUpPending = false;
   FGeneratedPage.clear();
   ExpectViewerLoad(BlankPageUri);
   webkit_web_view_load_uri(FView, BlankPageUri);
@@ -374,6 +384,20 @@ void TCustomBrowser::ScriptMessage(WebKitUserContentManager*, WebKitJavascriptRe
   const std::string text = json != nullptr ? json : "";
   g_free(json);
   self->OnWebMessageReceived(text);
+}
+
+gboolean TCustomBrowser::ScriptRequest(WebKitUserContentManager*, JSCValue* Value,
+                                       WebKitScriptMessageReply* Reply, gpointer Self) {
+  auto* self = static_cast<TCustomBrowser*>(Self);
+  if (!self->OnPageRequest || !self->IsGeneratedPageShown()) {
+    return FALSE;  // answered with an undefined value
+  }
+  gchar* json = jsc_value_to_json(Value, 0);
+  const std::string answer = self->OnPageRequest(json != nullptr ? json : "");
+  g_free(json);
+  TGObjectRef<JSCValue> reply(jsc_value_new_string(jsc_value_get_context(Value), answer.c_str()));
+  webkit_script_message_reply_return_value(Reply, reply.Object);
+  return TRUE;
 }
 
 }  // namespace pevrana

@@ -41,6 +41,8 @@ class TCustomBrowser {
   using TWebMessageReceivedEvent = std::function<void(const std::string& Json)>;
   using TContextMenuRequestedEventHandler = std::function<void(WebKitContextMenu* Menu)>;
   using TScriptResult = std::function<void(std::optional<std::string> Json, std::string Error)>;
+  // A request of the viewer's scripts (JSON) and the text it is answered with.
+  using TPageRequestEvent = std::function<std::string(const std::string& Json)>;
 
   // UserDataFolder holds the view's website data (created when missing). GeneratedPageHost is the
   // host under which pages given to NavigateToString live, so that their relative links and
@@ -86,15 +88,23 @@ class TCustomBrowser {
   bool SetVirtualHostNameToFolderMapping(const std::string& HostName, const std::string& FolderPath,
                                          int AccessKind);
   void WaitUntilCreated() {}
+  // Starts the web process ahead of the first page, so that it is ready when the page is; the
+  // view shows nothing meanwhile and keeps no history of it.
+  void StartWebProcess();
 
   // Events (each may be empty).
   TNavigationStartingEvent OnNavigationStarting;
   TNavigationCompletedEvent OnNavigationCompleted;
   TNewWindowRequestedEvent OnNewWindowRequested;
   TWebMessageReceivedEvent OnWebMessageReceived;
+  // Requests of the viewer's scripts that wait for an answer (the reply channel).
+  TPageRequestEvent OnPageRequest;
 
   // The name of the viewer script's message channel: window.webkit.messageHandlers.pevrana.
   static constexpr const char* MessageChannel = "pevrana";
+  // The channel whose messages the viewer answers: window.webkit.messageHandlers.pevranaPage,
+  // whose postMessage gives a promise of the answer. It, too, lives in the viewer's world only.
+  static constexpr const char* ReplyChannel = "pevranaPage";
   // The script world of the viewer's own scripts.
   static constexpr const char* ViewerWorld = "pevrana-viewer";
 
@@ -108,6 +118,8 @@ class TCustomBrowser {
                               WebKitHitTestResult*, gpointer Self);
   static void ScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* Result,
                             gpointer Self);
+  static gboolean ScriptRequest(WebKitUserContentManager*, JSCValue* Value,
+                                WebKitScriptMessageReply* Reply, gpointer Self);
   static gboolean ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self);
   void ServeRequest(WebKitURISchemeRequest* Request);
   // The mapping that serves Path of Host, and the path inside its folder.
@@ -133,6 +145,8 @@ class TCustomBrowser {
   std::string FViewerLoadUri;
   int FViewerLoads = 0;
   bool FReaderPressPending = false;
+  static constexpr const char* BlankPageUri = "about:blank";
+  bool FWarmUpPending = false;  // the load that starts the web process is not yet refused
   TContextMenuRequestedEventHandler FContextMenuHandler;
 };
 

@@ -96,6 +96,10 @@ void TCustomBrowser::LockDownSettings() {
 
 bool TCustomBrowser::AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri,
                                   bool NewWindow) {
+  if (FWarmUpPending && !NewWindow && Uri == BlankPageUri) {
+    FWarmUpPending = false;
+    return false;  // the web process is running; the empty page need not show
+  }
   TRequestOrigin origin = TRequestOrigin::Page;
   const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(Action);
   if (!NewWindow && (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD ||

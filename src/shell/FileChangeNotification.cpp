@@ -1,6 +1,7 @@
 #include "shell/FileChangeNotification.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,7 +66,9 @@ TFileChangeNotification::TFileChangeNotification(TFileChangeNotificationProc Fil
                                                  TPostToMainThread PostToMainThread)
     : FFileChangeNotificationProc(std::move(FileChangeNotificationProc)),
       FPostToMainThread(std::move(PostToMainThread)),
-      FHandOver(std::make_shared<THandOver>()) {}
+      FHandOver(std::make_shared<THandOver>()) {
+  FWakeHandle = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);  // without it, termination waits out a poll
+}
 
 TFileChangeNotification::~TFileChangeNotification() {
   Terminate();
@@ -84,6 +87,7 @@ TFileChangeNotification::~TFileChangeNotification() {
     FThread.join();
   }
   CloseChangeHandle();
+  if (FWakeHandle >= 0) close(FWakeHandle);
 }
 
 bool TFileChangeNotification::SetNotifyFile(const std::string& FilePath) {
@@ -116,6 +120,20 @@ void TFileChangeNotification::Terminate() {
     FTerminated = true;
   }
   FHandOver->Changed.notify_all();
+  if (FWakeHandle >= 0) {
+    const uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = write(FWakeHandle, &one, sizeof one);
+  }
+}
+
+bool TFileChangeNotification::PauseUnlessTerminated(std::chrono::milliseconds Duration) const {
+  if (FWakeHandle < 0) {
+    std::this_thread::sleep_for(Duration);
+  } else {
+    pollfd wake{FWakeHandle, POLLIN, 0};
+    poll(&wake, 1, static_cast<int>(Duration.count()));
+  }
+  return !FTerminated;
 }
 
 bool TFileChangeNotification::Finished() const {
@@ -125,12 +143,14 @@ bool TFileChangeNotification::Finished() const {
 
 void TFileChangeNotification::Execute() {
   while (!FTerminated) {
-    pollfd signal{FChangeHandle, POLLIN, 0};
-    const int ready = poll(&signal, 1, WaitMs);
+    pollfd handles[] = {{FChangeHandle, POLLIN, 0}, {FWakeHandle, POLLIN, 0}};
+    const pollfd& signal = handles[0];
+    const int ready = poll(handles, FWakeHandle >= 0 ? 2 : 1, WaitMs);
+    if (FTerminated) break;
     if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
     if (ready < 0 || (signal.revents & POLLIN) == 0) {
       // The handle is unusable; keep to the 100 ms rhythm so that termination is still seen.
-      std::this_thread::sleep_for(std::chrono::milliseconds(WaitMs));
+      PauseUnlessTerminated(std::chrono::milliseconds(WaitMs));
       continue;
     }
     // Take every event now; those that arrive from here on signal the handle again.
@@ -141,8 +161,7 @@ void TFileChangeNotification::Execute() {
     const TFileStamp stamp = GetFileStamp(FNotifyFile);
     if (stamp != FUpdateStamp || !stamp.Exists()) {
       FUpdateStamp = stamp;
-      std::this_thread::sleep_for(PauseBeforeNotify);
-      if (!DoNotify()) break;
+      if (!PauseUnlessTerminated(PauseBeforeNotify) || !DoNotify()) break;
     }
   }
   CloseChangeHandle();

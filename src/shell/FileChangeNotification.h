@@ -13,6 +13,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -70,7 +71,11 @@ class TFileChangeNotification {
   bool DoNotify();
   void CloseChangeHandle();
 
+  // Waits Duration, or less when termination is asked for; false then.
+  bool PauseUnlessTerminated(std::chrono::milliseconds Duration) const;
+
   int FChangeHandle = -1;
+  int FWakeHandle = -1;  // signalled by Terminate, so that the thread ends without waiting out a poll
   TFileChangeNotificationProc FFileChangeNotificationProc;
   int32_t FLastErrorCode = 0;
   std::string FNotifyFile;

@@ -44,7 +44,8 @@ void LayOutUnshown(TfrmMain& Window) {
   Window.size_allocate(area);
 }
 
-// Whether the page has loaded: the view has finished and the page says it is complete.
+// Whether the page has loaded: the view has finished and the document's page (not the empty one
+// that the view starts with) says it is complete.
 bool WaitForPage(TfrmMain& Window, const bool& Failed) {
   bool loaded = false;
   bool asked = false;
@@ -54,7 +55,7 @@ bool WaitForPage(TfrmMain& Window, const bool& Failed) {
         if (!asked && !Window.IsConverting() && !webkit_web_view_is_loading(Window.Browser().View())) {
           asked = true;
           Window.Browser().EvaluateScript(
-              "document.readyState === 'complete' && !!document.body",
+              "document.readyState === 'complete' && !!document.body && location.protocol !== 'about:'",
               [&loaded, &asked](std::optional<std::string> Json, std::string) {
                 loaded = Json && *Json == "true";
                 asked = false;

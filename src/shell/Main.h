@@ -20,6 +20,7 @@
 #include "shell/FindBar.h"
 #include "shell/PageExporter.h"
 #include "shell/PageZoom.h"
+#include "shell/PagePatch.h"
 
 namespace pevrana {
 
@@ -329,6 +330,23 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Glib::RefPtr<Gio::SimpleAction> actZoomIn, actZoomOut, actZoomReset;
   std::unique_ptr<TFindBar> FFindBar;
   std::unique_ptr<TPageZoom> FZoom;
+  // Reload by patch and big pages in patches (MainPageProgress.cpp): the blocks the page was last
+  // sent, the patches it has yet to fetch, a bar while a big page streams in, and what waits for
+  // the page to be complete.
+ public:
+  // Whether a big page is still streaming in (its bar shows).
+  bool IsPageLoading() const;
+
+ private:
+  void CreatePageProgress();
+  std::string AnswerPage(const std::string& Json);
+  void ShowPageProgress();
+  // Runs Step once the page holds the whole document (at once when it does).
+  void WhenPageComplete(std::function<void()> Step);
+  void RunWhenPageComplete();
+  TPagePatches FPagePatches;
+  Gtk::ProgressBar prgPage;
+  std::vector<std::function<void()>> FPageCompleteSteps;
 };
 
 // The visual styles offered.
@@ -339,7 +357,8 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 4> ViewerScriptFiles = {
-    "script/viewer.js", "script/libraries.js", "script/reading-position.js", "script/find.js"};
+inline constexpr std::array<const char*, 5> ViewerScriptFiles = {
+    "script/viewer.js", "script/libraries.js", "script/page-patch.js", "script/reading-position.js",
+    "script/find.js"};
 
 }  // namespace pevrana

@@ -16,12 +16,13 @@ namespace pevrana {
 
 namespace fs = std::filesystem;
 
+// The shown page is exported and printed once it holds the whole document.
 void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
-  FExporter->SavePdf(Target, CurrentFile(), std::move(Done));
+  WhenPageComplete([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), Done); });
 }
 
 void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
-  FExporter->SavePng(Target, std::move(Done));
+  WhenPageComplete([this, Target, Done] { FExporter->SavePng(Target, Done); });
 }
 
 void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
@@ -34,12 +35,14 @@ void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
     SaveConvertedHtml(Target, std::move(Done));
     return;
   }
-  FExporter->ReadShownContent([this, Target, Done](std::optional<std::string> Shown) {
-    if (Shown) {
-      Done(WriteHtmlPage(Target, Utf8ToUtf16(*Shown)));
-    } else {
-      SaveConvertedHtml(Target, Done);
-    }
+  WhenPageComplete([this, Target, Done] {
+    FExporter->ReadShownContent([this, Target, Done](std::optional<std::string> Shown) {
+      if (Shown) {
+        Done(WriteHtmlPage(Target, Utf8ToUtf16(*Shown)));
+      } else {
+        SaveConvertedHtml(Target, Done);
+      }
+    });
   });
 }
 
@@ -84,7 +87,9 @@ void TfrmMain::actSaveHtmlExecute() {
   if (!target.empty()) SaveHtml(target, ShowExportError());
 }
 
-void TfrmMain::actPrintExecute() { FExporter->Print(*this, ShowExportError()); }
+void TfrmMain::actPrintExecute() {
+  WhenPageComplete([this] { FExporter->Print(*this, ShowExportError()); });
+}
 
 void TfrmMain::actRevealInExplorerExecute() {
   if (CurrentFile().empty()) return;

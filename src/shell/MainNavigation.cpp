@@ -139,7 +139,11 @@ void TfrmMain::UpdateNavigationActions() {
 
 void TfrmMain::ShowPendingPlace() {
   if (FPendingPlaceScript.empty() || !IsGeneratedPageShown()) return;
-  brwMain->ExecuteScript(std::exchange(FPendingPlaceScript, {}));
+  // A big page streams in: its place may lie in a part that has yet to arrive.
+  WhenPageComplete([this] {
+    if (FPendingPlaceScript.empty() || !IsGeneratedPageShown()) return;
+    brwMain->ExecuteScript(std::exchange(FPendingPlaceScript, {}));
+  });
 }
 
 void TfrmMain::ReadingPositionReceived(const TReadingPosition& Position) {

@@ -80,12 +80,13 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   ReadDocument(path);
   DocumentOpened(path, isAnotherFile);
   ShowEncodingNote();
-  if (!SkipRecent) {
-    AddRecentFile(path);
-  }
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
   FBlockedNotice->SetDocument(path);
   ShowPage();
+  // The recent-file lists are written while the document converts.
+  if (!SkipRecent) {
+    AddRecentFile(path);
+  }
 }
 
 void TfrmMain::ReadDocument(const std::string& FilePath) {
@@ -137,8 +138,11 @@ void TfrmMain::ShowPage() {
       const bool remoteImages = FSettings->GetLoadRemoteImages();
       brwMain->SetSecurityPolicy(ContentSecurityPolicy(scripts.Nonce, remoteImages),
                                  ContentSecurityPolicy({}, remoteImages));
+      // A big document's page holds its start; the rest streams in through the page's script.
+      std::u16string first = FPagePatches.Reset(ShownHtml(std::move(Html)));
       brwMain->NavigateToString(FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
-                                         [&] { return ShownHtml(std::move(Html)); }, scripts));
+                                         [&] { return std::move(first); }, scripts));
+      ShowPageProgress();
     });
     DocumentShown();
   });
@@ -217,7 +221,12 @@ void TfrmMain::RewriteContent() {
       return;
     }
     FillToc();
-    brwMain->ExecuteScript(Utf16ToUtf8(RewriteContentScript(ShownHtml(std::move(Html)))));
+    // Only the blocks that changed travel; the page's script fetches them over the reply channel.
+    FPagePatches.Change(ShownHtml(std::move(Html)));
+    if (FPagePatches.Pending()) {
+      brwMain->ExecuteScript(PullPatchScript);
+    }
+    ShowPageProgress();
   });
 }
 
@@ -303,7 +312,13 @@ void TfrmMain::lsbTocClick() {
   if (index < 0 || index >= static_cast<int>(list.size())) {
     return;
   }
-  brwMain->ExecuteScript(Utf16ToUtf8(ScrollToHeadingScript(list[index]->Id)));
+  // A page still on its way scrolls once the heading arrives; one not yet loaded, once complete.
+  const std::string script = Utf16ToUtf8(ScrollToHeadingScript(list[index]->Id));
+  if (FPagePatches.Started()) {
+    brwMain->ExecuteScript(script);
+  } else {
+    WhenPageComplete([this, script] { brwMain->ExecuteScript(script); });
+  }
 }
 
 void TfrmMain::SaveConvertedHtml(const std::string& Target, TExportDone Done) {

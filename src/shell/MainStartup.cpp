@@ -159,6 +159,7 @@ void TfrmMain::CreateControls() {
   pnlMain.pack_start(mnuMain, Gtk::PACK_SHRINK);
   pnlMain.pack_start(tlbMain, Gtk::PACK_SHRINK);
   pnlMain.pack_start(FInfoBar.Widget(), Gtk::PACK_SHRINK);
+  CreatePageProgress();
   pnlMain.pack_start(splToc, Gtk::PACK_EXPAND_WIDGET);
   add(pnlMain);
   pnlMain.show_all();
@@ -250,6 +251,10 @@ void TfrmMain::CreateBrowser() {
   brwMain->OnWebMessageReceived = [this](const std::string& Json) {
     brwMainWebMessageReceived(Json);
   };
+  brwMain->OnPageRequest = [this](const std::string& Json) { return AnswerPage(Json); };
+  // The web process starts now, while the settings, the plug-ins and the document are read and
+  // converted, rather than when the first page is shown.
+  brwMain->StartWebProcess();
   Gtk::Widget& browser = brwMain->Widget();
   browser.set_margin_top(ControlMargin);
   browser.set_margin_right(ControlMargin);

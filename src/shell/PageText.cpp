@@ -78,13 +78,11 @@ std::u16string EscapeScriptString(std::u16string_view Text) {
   return out;
 }
 
-std::u16string RewriteContentScript(std::u16string_view Html) {
-  return u"document.getElementById(\"content\").innerHTML = \"" + EscapeScriptString(Html) + u"\";";
-}
-
 std::u16string ScrollToHeadingScript(std::u16string_view Id) {
-  return u"document.getElementById(\"" + EscapeScriptString(Id) +
-         u"\").scrollIntoView({behavior: \"auto\"});";
+  const std::u16string id = u"\"" + EscapeScriptString(Id) + u"\"";
+  return u"(function (heading) { if (heading) heading.scrollIntoView({behavior: \"auto\"}); "
+         u"else if (window.pevranaAwaitHeading) window.pevranaAwaitHeading(" + id + u"); })"
+         u"(document.getElementById(" + id + u"));";
 }
 
 std::u16string TocLine(std::u16string_view Caption, int Level, int Top) {

@@ -28,12 +28,14 @@ struct TPageTags {
 // gives the empty text. Letter case matters.
 std::string PageTagValue(const std::string& TagName, const TPageTags& Tags);
 
-// The script that replaces the inner HTML of element "content" with Html.
-std::u16string RewriteContentScript(std::u16string_view Html);
+// The script that has the page fetch the patches the viewer holds for it (run in the viewer's
+// world, where the page's script defines the function).
+inline constexpr const char* PullPatchScript = "window.pevranaPullPatch && window.pevranaPullPatch();";
 // Escapes a text for a double-quoted script string: backslashes, CR LF and LF as "\n", quotes.
 std::u16string EscapeScriptString(std::u16string_view Text);
 
-// The script that scrolls the element with the id into view.
+// The script that scrolls the element with the id into view; while a big page streams in and
+// the element has yet to arrive, the page scrolls to it when it does.
 std::u16string ScrollToHeadingScript(std::u16string_view Id);
 
 // One table-of-contents line: 3 spaces per level below Top, then the caption.

@@ -246,18 +246,14 @@ TEST(PageTextTest, TitleOfFile) {
   }
 }
 
-TEST(PageTextTest, RewriteScriptEscapesForADoubleQuotedString) {
-  EXPECT_EQ(RewriteContentScript(u"<p class=\"a\">x\\y</p>\r\n<p>z\r</p>\n"),
-            u"document.getElementById(\"content\").innerHTML = "
-            u"\"<p class=\\\"a\\\">x\\\\y</p>\\n<p>z\r</p>\\n\";");
+TEST(PageTextTest, MainTagWrapsTheDocument) {
   EXPECT_EQ(MainTagValue(u"<p>a</p>\r\n"), u"<div id=\"content\">\r\n<p>a</p>\r\n</div>\r\n");
 }
 
 TEST(PageTextTest, ScrollScriptKeepsTheIdInsideItsString) {
-  EXPECT_EQ(ScrollToHeadingScript(u"intro-1"),
-            u"document.getElementById(\"intro-1\").scrollIntoView({behavior: \"auto\"});");
-  EXPECT_EQ(ScrollToHeadingScript(u"a\");alert(1);//"),
-            u"document.getElementById(\"a\\\");alert(1);//\").scrollIntoView({behavior: \"auto\"});");
+  const std::u16string script = ScrollToHeadingScript(u"a\");alert(1);//");
+  EXPECT_NE(script.find(u"document.getElementById(\"a\\\");alert(1);//\")"), std::u16string::npos);
+  EXPECT_NE(script.find(u"window.pevranaAwaitHeading(\"a\\\");alert(1);//\")"), std::u16string::npos);
 }
 
 TEST(PageTextTest, TocLineIndentsByLevel) {

@@ -1,0 +1,217 @@
+// The viewer's script that keeps the document element "content" in step with the file. When the
+// file changes, the viewer works out which blocks (top-level elements of "content") changed and
+// holds a patch; this script fetches it over the viewer's reply channel, replaces only that run
+// of blocks, and keeps the reader's place on the text they were looking at. A big page arrives
+// the same way: the page holds its start, and the rest streams in patch by patch. The script knows
+// which nodes make up each block as the viewer sent it, so decorations added to a block since
+// (such as copy buttons) do not count as changes.
+(function () {
+  "use strict";
+
+  var channel = window.webkit.messageHandlers.pevranaPage;
+  var ELEMENT = 1;
+  var groups = null;     // the top-level nodes of each block, in order; null until known
+  var busy = false;      // a request is under way
+  var again = false;     // another patch was announced meanwhile
+  var started = false;   // the page has told the viewer that it loaded
+  var awaited = null;    // the id of a heading to scroll to once it arrives
+
+  // Splits Nodes into blocks: each element starts one, other nodes join the block before them
+  // (those before the first element join the first). Null when the count is not Count.
+  function group(nodes, count) {
+    var result = [];
+    var last = null;
+    for (var i = 0; i < nodes.length; i++) {
+      var element = nodes[i].nodeType === ELEMENT;
+      if (last === null || (element && last.hasElement)) {
+        last = { nodes: [], hasElement: false };
+        result.push(last);
+      }
+      last.nodes.push(nodes[i]);
+      last.hasElement = last.hasElement || element;
+    }
+    return result.length === count ? result.map(function (g) { return g.nodes; }) : null;
+  }
+
+  function parseOne(html) {
+    var holder = document.createElement("div");
+    holder.innerHTML = html;
+    return Array.prototype.slice.call(holder.childNodes);
+  }
+
+  // The nodes of each block, parsed as the element "content" parses them.
+  function parse(blocks) {
+    var grouped = group(parseOne(blocks.join("")), blocks.length);
+    return grouped || blocks.map(parseOne);
+  }
+
+  // The template puts a line break before the document; it is not part of the first block.
+  function templateBreak(content) {
+    var first = content.firstChild;
+    if (first && first.nodeType === Node.TEXT_NODE && first.data.charAt(0) === "\n") {
+      if (first.data.length > 1) {
+        first.splitText(1);
+      }
+      return first;
+    }
+    return null;
+  }
+
+  // The blocks of the page as it was built, when their count is Count.
+  function initialGroups(content, count) {
+    var lead = templateBreak(content);
+    var nodes = Array.prototype.slice.call(content.childNodes);
+    return group(lead ? nodes.slice(1) : nodes, count);
+  }
+
+  function inPlace(content, run) {
+    return run.every(function (nodes) {
+      return nodes.every(function (node) { return node.parentNode === content; });
+    });
+  }
+
+  // The first top-level element that reaches below the top of the view, and where its top is.
+  function readingPosition(content) {
+    if (window.scrollY <= 0) {
+      return null;  // at the top of the page the reader stays there
+    }
+    var elements = content.children;
+    var low = 0;
+    var high = elements.length;
+    while (low < high) {
+      var middle = (low + high) >> 1;
+      if (elements[middle].getBoundingClientRect().bottom <= 0) {
+        low = middle + 1;
+      } else {
+        high = middle;
+      }
+    }
+    var element = elements[low];
+    return element ? { element: element, top: element.getBoundingClientRect().top } : null;
+  }
+
+  // Brings the text the reader looked at back to where it was; when that block was replaced, the
+  // first block that took its place stands in for it.
+  function restore(position, standIn) {
+    if (!position) {
+      return;
+    }
+    var element = position.element.isConnected ? position.element : standIn;
+    if (element) {
+      window.scrollBy(0, element.getBoundingClientRect().top - position.top);
+    }
+  }
+
+  function firstElement(run) {
+    for (var i = 0; i < run.length; i++) {
+      for (var j = 0; j < run[i].length; j++) {
+        if (run[i][j].nodeType === ELEMENT) {
+          return run[i][j];
+        }
+      }
+    }
+    return null;
+  }
+
+  function removeAll(content) {
+    var lead = templateBreak(content);
+    while (content.lastChild && content.lastChild !== lead) {
+      content.removeChild(content.lastChild);
+    }
+  }
+
+  // Applies a patch; false when the page's blocks are not known and every block is needed.
+  function apply(patch) {
+    var content = document.getElementById("content");
+    if (!content) {
+      return true;
+    }
+    var whole = patch.remove < 0;
+    if (!whole && groups === null) {
+      groups = initialGroups(content, patch.total - patch.blocks.length + patch.remove);
+    }
+    var old = whole ? [] : groups && groups.slice(patch.at, patch.at + patch.remove);
+    var next = groups && groups[patch.at + patch.remove];
+    if (!whole && (groups === null || !inPlace(content, next ? old.concat([next]) : old))) {
+      groups = null;
+      return false;
+    }
+    // Blocks added at the end move nothing the reader sees.
+    var position = !whole && !next && patch.remove === 0 ? null : readingPosition(content);
+    var fresh = parse(patch.blocks);
+    var fragment = document.createDocumentFragment();
+    fresh.forEach(function (nodes) {
+      nodes.forEach(function (node) { fragment.appendChild(node); });
+    });
+    if (whole) {
+      removeAll(content);
+      content.appendChild(fragment);
+      groups = fresh;
+    } else {
+      old.forEach(function (nodes) {
+        nodes.forEach(function (node) { content.removeChild(node); });
+      });
+      content.insertBefore(fragment, next ? next[0] : null);
+      groups = groups.slice(0, patch.at).concat(fresh, groups.slice(patch.at + patch.remove));
+    }
+    restore(position, firstElement(fresh) || firstElement(groups.slice(patch.at)));
+    return true;
+  }
+
+  function scrollToAwaited() {
+    var heading = awaited && document.getElementById(awaited);
+    if (heading) {
+      awaited = null;
+      heading.scrollIntoView({ behavior: "auto" });
+    }
+  }
+
+  function request(want) {
+    busy = true;
+    channel.postMessage({ want: want }).then(function (reply) {
+      busy = false;
+      if (typeof reply !== "string" || reply === "null") {
+        awaited = null;  // the page is complete; the heading is not in it
+        if (again) {
+          again = false;
+          request("patch");
+        }
+        return;
+      }
+      var applied = apply(JSON.parse(reply));
+      scrollToAwaited();
+      request(applied ? "patch" : "all");
+    }, function () {
+      busy = false;
+    });
+  }
+
+  // Called by the viewer when a patch waits.
+  window.pevranaPullPatch = function () {
+    if (!started) {
+      return;  // the start request fetches it
+    }
+    if (busy) {
+      again = true;
+      return;
+    }
+    request("patch");
+  };
+
+  // Called by the viewer for a heading that the page does not hold yet.
+  window.pevranaAwaitHeading = function (id) {
+    awaited = id;
+    scrollToAwaited();
+  };
+
+  function start() {
+    started = true;
+    request("start");
+  }
+
+  if (document.readyState === "loading") {
+    document.addEventListener("DOMContentLoaded", start);
+  } else {
+    start();
+  }
+})();

@@ -1,0 +1,332 @@
+// The shown document as blocks, and the patches that carry its changes to the page.
+#include "shell/PagePatch.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <utility>
+
+#include "text/Utf.h"
+
+namespace pevrana {
+
+namespace {
+
+// Elements without content or end tag.
+constexpr std::array<std::u16string_view, 14> VoidElements = {
+    u"area", u"base", u"br", u"col", u"embed", u"hr", u"img",
+    u"input", u"link", u"meta", u"param", u"source", u"track", u"wbr"};
+
+// Elements whose content is text up to their own end tag.
+constexpr std::array<std::u16string_view, 9> RawTextElements = {
+    u"script", u"style", u"textarea", u"title", u"xmp", u"iframe", u"noembed", u"noframes",
+    u"noscript"};
+
+// Elements in which "/>" closes a tag (SVG and MathML).
+constexpr std::array<std::u16string_view, 2> ForeignElements = {u"svg", u"math"};
+
+// Elements that the parser reopens in the text after them when an end tag closed them early.
+constexpr std::array<std::u16string_view, 14> FormattingElements = {
+    u"a", u"b", u"big", u"code", u"em", u"font", u"i", u"nobr", u"s", u"small", u"strike",
+    u"strong", u"tt", u"u"};
+
+// Elements beyond which an end tag does not reach.
+constexpr std::array<std::u16string_view, 9> ScopeElements = {
+    u"applet", u"caption", u"html", u"table", u"td", u"th", u"marquee", u"object", u"template"};
+
+// Elements of the parser's "special" kind that may enclose text: an end tag of one of them closes
+// the ordinary elements left open inside it; the end tag of an ordinary element does not reach
+// past them.
+constexpr std::array<std::u16string_view, 40> SpecialElements = {
+    u"address", u"article", u"aside", u"blockquote", u"body", u"button", u"center", u"dd",
+    u"details", u"dir", u"div", u"dl", u"dt", u"fieldset", u"figcaption", u"figure", u"footer",
+    u"form", u"h1", u"h2", u"h3", u"h4", u"h5", u"h6", u"header", u"hgroup", u"li", u"listing",
+    u"main", u"menu", u"nav", u"ol", u"p", u"pre", u"search", u"section", u"select", u"summary",
+    u"ul", u"tbody"};
+
+// End tags that make an element where nothing is open for them to close.
+constexpr std::array<std::u16string_view, 2> LoneEndTagElements = {u"p", u"br"};
+
+template <size_t N>
+bool IsOneOf(std::u16string_view Name, const std::array<std::u16string_view, N>& Names) {
+  return std::find(Names.begin(), Names.end(), Name) != Names.end();
+}
+
+bool IsAsciiLetter(char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'A' && ch <= u'Z'); }
+
+bool IsSpace(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == u'\f'; }
+
+char16_t Lower(char16_t ch) { return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch + 32) : ch; }
+
+// Finds Needle from From on, ASCII letters of either case matching; npos when absent.
+size_t FindCaseless(std::u16string_view Text, std::u16string_view Needle, size_t From) {
+  for (size_t at = From; at + Needle.size() <= Text.size(); ++at) {
+    size_t i = 0;
+    while (i < Needle.size() && Lower(Text[at + i]) == Needle[i]) ++i;
+    if (i == Needle.size()) return at;
+  }
+  return std::u16string_view::npos;
+}
+
+// Walks the markup's tags, keeping the open elements, and notes where a top-level element may
+// start a new block.
+class TBlockScanner {
+ public:
+  explicit TBlockScanner(std::u16string_view Html) : FHtml(Html) {}
+
+  // The block ends. From markup whose nesting it cannot follow on, the rest is one block.
+  std::vector<size_t> Scan() {
+    size_t pos = 0;
+    while (pos < FHtml.size()) {
+      const size_t open = FHtml.find(u'<', pos);
+      NoteText(pos, open == std::u16string_view::npos ? FHtml.size() : open);
+      if (open == std::u16string_view::npos) break;
+      const std::optional<size_t> next = Tag(open);
+      if (!next) break;
+      pos = *next;
+    }
+    FEnds.push_back(FHtml.size());
+    return std::move(FEnds);
+  }
+
+ private:
+  void NoteText(size_t From, size_t To) {
+    if (FOpen.empty() && std::any_of(FHtml.begin() + From, FHtml.begin() + To,
+                                     [](char16_t ch) { return !IsSpace(ch); })) {
+      FGapClean = false;
+    }
+  }
+
+  // Handles the markup at the "<" at Open; gives where scanning goes on.
+  std::optional<size_t> Tag(size_t Open) {
+    const std::u16string_view rest = FHtml.substr(Open);
+    if (rest.starts_with(u"<!--")) {
+      return Skip(Open, u"-->");
+    }
+    if (rest.starts_with(u"<!") || rest.starts_with(u"<?")) {
+      return Skip(Open, u">");
+    }
+    if (rest.starts_with(u"</") && rest.size() > 2 && IsAsciiLetter(rest[2])) {
+      return EndTag(Open);
+    }
+    if (rest.size() > 1 && IsAsciiLetter(rest[1])) {
+      return StartTag(Open);
+    }
+    if (FOpen.empty()) FGapClean = false;  // a "<" that is text
+    return Open + 1;
+  }
+
+  // Something other than an element (a comment, a declaration) from Open to Close.
+  std::optional<size_t> Skip(size_t Open, std::u16string_view Close) {
+    const size_t end = FHtml.find(Close, Open);
+    if (end == std::u16string_view::npos) return std::nullopt;
+    if (FOpen.empty()) FGapClean = false;
+    return end + Close.size();
+  }
+
+  std::u16string Name(size_t& Pos) const {
+    std::u16string name;
+    while (Pos < FHtml.size() && !IsSpace(FHtml[Pos]) && FHtml[Pos] != u'/' && FHtml[Pos] != u'>') {
+      name += Lower(FHtml[Pos++]);
+    }
+    return name;
+  }
+
+  // The end of the tag from Pos on (after its ">"), quoted attribute values skipped; npos when
+  // it never ends. SelfClosing tells whether "/>" ended it.
+  size_t TagEnd(size_t Pos, bool& SelfClosing) const {
+    char16_t quote = 0;
+    bool afterEquals = false;  // a quote here opens an attribute value
+    for (; Pos < FHtml.size(); ++Pos) {
+      const char16_t ch = FHtml[Pos];
+      if (quote != 0) {
+        if (ch == quote) quote = 0;
+      } else if ((ch == u'"' || ch == u'\'') && afterEquals) {
+        quote = ch;
+      } else if (ch == u'>') {
+        SelfClosing = Pos > 0 && FHtml[Pos - 1] == u'/';
+        return Pos + 1;
+      }
+      if (!IsSpace(ch)) afterEquals = quote == 0 && ch == u'=';
+    }
+    return std::u16string_view::npos;
+  }
+
+  std::optional<size_t> StartTag(size_t Open) {
+    if (FOpen.empty() && FSawElement && FGapClean) {
+      FEnds.push_back(Open);
+      FSawElement = false;
+    }
+    size_t pos = Open + 1;
+    const std::u16string name = Name(pos);
+    bool selfClosing = false;
+    size_t end = TagEnd(pos, selfClosing);
+    if (end == std::u16string_view::npos || name == u"plaintext") return std::nullopt;
+    if (IsOneOf(name, RawTextElements)) {
+      const size_t close = FindCaseless(FHtml, u"</" + name, end);
+      if (close == std::u16string_view::npos) return std::nullopt;
+      end = TagEnd(close, selfClosing);
+      if (end == std::u16string_view::npos) return std::nullopt;
+    } else if (!IsOneOf(name, VoidElements) && !(selfClosing && InForeignContent())) {
+      FOpen.push_back(name);
+      return end;
+    }
+    ElementClosed();
+    return end;
+  }
+
+  std::optional<size_t> EndTag(size_t Open) {
+    size_t pos = Open + 2;
+    const std::u16string name = Name(pos);
+    bool selfClosing = false;
+    const size_t end = TagEnd(pos, selfClosing);
+    if (end == std::u16string_view::npos) return std::nullopt;
+    const auto match = std::find(FOpen.rbegin(), FOpen.rend(), name);
+    if (match == FOpen.rend()) {
+      // Nothing to close: the tag is dropped, or makes an element of its own.
+      if (FOpen.empty()) FGapClean = false;
+      if (IsOneOf(name, LoneEndTagElements)) ElementClosed();
+      return end;
+    }
+    // Elements left open inside are closed with it, as the parser does, where that leaves
+    // nothing behind for the text after the block.
+    const bool special = IsOneOf(name, SpecialElements);
+    for (auto inner = FOpen.rbegin(); inner != match; ++inner) {
+      if (IsOneOf(*inner, FormattingElements) || IsOneOf(*inner, ScopeElements) ||
+          (!special && IsOneOf(*inner, SpecialElements))) {
+        return std::nullopt;
+      }
+    }
+    FOpen.erase(std::prev(match.base()), FOpen.end());
+    ElementClosed();
+    return end;
+  }
+
+  void ElementClosed() {
+    if (FOpen.empty()) {
+      FSawElement = true;
+      FGapClean = true;
+    }
+  }
+
+  bool InForeignContent() const {
+    return std::any_of(FOpen.begin(), FOpen.end(),
+                       [](const std::u16string& name) { return IsOneOf(name, ForeignElements); });
+  }
+
+  std::u16string_view FHtml;
+  std::vector<std::u16string> FOpen;
+  std::vector<size_t> FEnds;
+  bool FSawElement = false;  // the block holds a whole top-level element
+  bool FGapClean = true;     // nothing but white space since that element ended
+};
+
+}  // namespace
+
+std::vector<size_t> BlockEnds(std::u16string_view Html) {
+  if (Html.empty()) return {};
+  return TBlockScanner(Html).Scan();
+}
+
+std::u16string_view TBlockList::Block(size_t Index) const {
+  const size_t start = Index == 0 ? 0 : Ends[Index - 1];
+  return std::u16string_view(Html).substr(start, Ends[Index] - start);
+}
+
+std::u16string TPagePatches::Reset(std::u16string Html) {
+  FShown = TBlockList(std::move(Html));
+  FPending.clear();
+  FPendingLength = 0;
+  FStreamLength = 0;
+  FPageFresh = true;
+  size_t first = 0;
+  while (first < FShown.Count() && FShown.Ends[first] <= FirstPageLength) ++first;
+  FComplete = first == FShown.Count();
+  QueueRun(first, 0, first, FShown.Count() - first);
+  return FShown.Html.substr(0, first == 0 ? 0 : FShown.Ends[first - 1]);
+}
+
+void TPagePatches::Change(std::u16string Html) {
+  const TBlockList before = std::exchange(FShown, TBlockList(std::move(Html)));
+  const size_t oldCount = before.Count();
+  const size_t newCount = FShown.Count();
+  size_t lead = 0;
+  while (lead < oldCount && lead < newCount && before.Block(lead) == FShown.Block(lead)) ++lead;
+  size_t trail = 0;
+  while (trail < oldCount - lead && trail < newCount - lead &&
+         before.Block(oldCount - 1 - trail) == FShown.Block(newCount - 1 - trail)) {
+    ++trail;
+  }
+  if (lead == oldCount && lead == newCount) return;  // the page shows this already
+  QueueRun(lead, static_cast<long>(oldCount - lead - trail), lead, newCount - lead - trail);
+}
+
+size_t TPagePatches::RunLength(size_t From, size_t Count) const {
+  if (Count == 0) return 0;
+  return FShown.Ends[From + Count - 1] - (From == 0 ? 0 : FShown.Ends[From - 1]);
+}
+
+void TPagePatches::QueueRun(size_t At, long Remove, size_t From, size_t Count) {
+  if (Count == 0 && Remove == 0) return;
+  const size_t end = From + Count;
+  do {
+    size_t last = From;
+    while (last < end && (last == From || RunLength(From, last + 1 - From) <= PatchLength)) ++last;
+    nlohmann::json blocks = nlohmann::json::array();
+    for (size_t i = From; i < last; ++i) {
+      blocks.push_back(Utf16ToUtf8(FShown.Block(i)));
+    }
+    const size_t total = FShown.Count() - (end - last);  // the blocks the page has afterwards
+    const nlohmann::json patch = {
+        {"at", At}, {"remove", Remove}, {"blocks", std::move(blocks)}, {"total", total}};
+    const size_t length = RunLength(From, last - From);
+    FPending.push_back({patch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), length});
+    FPendingLength += length;
+    FStreamLength += length;
+    FComplete = false;
+    At += last - From;
+    Remove = 0;
+    From = last;
+  } while (From < end);
+}
+
+void TPagePatches::QueueWhole() {
+  FPending.clear();
+  FPendingLength = 0;
+  FStreamLength = 0;
+  QueueRun(0, -1, 0, FShown.Count());
+}
+
+double TPagePatches::Progress() const {
+  return FStreamLength == 0 ? 1.0 : 1.0 - static_cast<double>(FPendingLength) / FStreamLength;
+}
+
+std::string TPagePatches::Answer(const std::string& RequestJson) {
+  const nlohmann::json request = nlohmann::json::parse(RequestJson, nullptr, false);
+  const std::string want =
+      request.is_object() && request.contains("want") && request["want"].is_string()
+          ? request["want"].get<std::string>()
+          : std::string();
+  if (FPageFresh && want != "start") {
+    return "null";  // the page that is being replaced; the new one has not started yet
+  }
+  if (want == "all" || (want == "start" && !FPageFresh)) {
+    QueueWhole();
+  }
+  if (want == "start") {
+    FPageFresh = false;
+  }
+  if (FPending.empty()) {
+    FComplete = true;
+    FStreamLength = 0;
+    return "null";
+  }
+  TPatch patch = std::move(FPending.front());
+  FPending.pop_front();
+  FPendingLength -= patch.Length;
+  return std::move(patch.Json);
+}
+
+}  // namespace pevrana

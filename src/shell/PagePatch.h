@@ -1,0 +1,86 @@
+// The shown document as a list of blocks, the top-level elements of the page's element "content",
+// and the patches that carry a change of the document to the page: only the run of blocks between
+// the unchanged leading and trailing ones travels.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pevrana {
+
+// Where each block of Html ends (offsets in UTF-16 code units, the last one Html's size). A block
+// is one top-level element with the white space after it; text or comments between elements join
+// the block before them, and text before the first element joins the first. Every block parses
+// on its own to the very nodes it gives within the whole, so that blocks can be replaced one by
+// one. Elements left open inside a block are closed by its end tag, as the parser closes them;
+// from markup whose effect on the text after it cannot be told (a formatting element closed
+// early, a tag left open at the end), the rest of the text is one block. The empty text has no
+// blocks.
+std::vector<size_t> BlockEnds(std::u16string_view Html);
+
+// A document's HTML and its blocks.
+struct TBlockList {
+  std::u16string Html;
+  std::vector<size_t> Ends;  // BlockEnds(Html)
+
+  explicit TBlockList(std::u16string Text = {}) : Html(std::move(Text)), Ends(BlockEnds(Html)) {}
+  size_t Count() const { return Ends.size(); }
+  std::u16string_view Block(size_t Index) const;
+};
+
+// The page's side of the exchange: the blocks the viewer last sent and the patches not yet
+// fetched. A patch is JSON: {"at": first replaced block, "remove": how many (-1: all of them),
+// "blocks": [the new blocks' HTML], "total": the number of blocks afterwards}. A long run of new
+// blocks travels in several patches, so that a big page shows its start at once and the rest
+// streams in behind it.
+class TPagePatches {
+ public:
+  // The most text (UTF-16 code units) that the built page itself holds, and that one patch
+  // carries (a single longer block travels alone).
+  static constexpr size_t FirstPageLength = 128 * 1024;
+  static constexpr size_t PatchLength = 1024 * 1024;
+
+  // A page is built for Html: gives the part of it that the page holds when it loads (the
+  // leading blocks that fit in FirstPageLength) and queues the rest.
+  std::u16string Reset(std::u16string Html);
+  // Queues the patches that turn the blocks last sent into those of Html.
+  void Change(std::u16string Html);
+  // The reply to a request of the page's script, {"want": "start" | "patch" | "all"}: the next
+  // patch, or null when there is none. "start" comes from a page that has just loaded: when it
+  // is not the page last built (the history brought it back), it gets every block anew; "all"
+  // asks for every block, as the page lost track of them.
+  std::string Answer(const std::string& RequestJson);
+  // Whether patches wait to be fetched.
+  bool Pending() const { return !FPending.empty(); }
+  // Whether the page holds every block: no patch waits and the page has asked for more since it
+  // applied the last one.
+  bool Complete() const { return FComplete; }
+  // Whether the page last built has loaded and asked for its patches.
+  bool Started() const { return !FPageFresh; }
+  // Whether a run of text longer than one patch is on its way.
+  bool Streaming() const { return !FComplete && FStreamLength > PatchLength; }
+  // How much of the text that is streaming has been fetched, from 0 to 1 (1 when none is).
+  double Progress() const;
+
+ private:
+  struct TPatch {
+    std::string Json;
+    size_t Length = 0;  // of the blocks it carries
+  };
+  // Queues blocks From to From + Count as the new blocks At onwards, after removing Remove of the
+  // page's blocks there (-1: all of them), in patches of at most PatchLength.
+  void QueueRun(size_t At, long Remove, size_t From, size_t Count);
+  void QueueWhole();
+  size_t RunLength(size_t From, size_t Count) const;
+
+  TBlockList FShown;  // the blocks as the page has them once it has fetched every patch
+  std::deque<TPatch> FPending;
+  size_t FPendingLength = 0;    // the text of the waiting patches
+  size_t FStreamLength = 0;     // the text queued since the page last held every block
+  bool FPageFresh = false;      // the last built page has not yet started
+  bool FComplete = true;
+};
+
+}  // namespace pevrana

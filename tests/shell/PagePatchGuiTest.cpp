@@ -1,0 +1,144 @@
+// A change of the open file patches the page: the page ends up as a freshly opened one of the new
+// text, blocks outside the change stay the very same elements, and the reader keeps their place.
+#include <string>
+
+#include "GuiTestSupport.h"
+#include "document/WikiConverter.h"
+#include "shell/ConverterFactory.h"
+#include "text/Utf.h"
+
+namespace pevrana::testing {
+namespace {
+
+constexpr int SectionCount = 40;
+constexpr int MiddleSection = 20;
+
+// A document long enough to scroll: a title, sections with a paragraph each, one code block.
+std::string Document(const std::string& Title, const std::string& Middle, const std::string& Last) {
+  std::string text = "# " + Title + "\n\n";
+  for (int i = 0; i < SectionCount; ++i) {
+    text += "## Section " + std::to_string(i) + "\n\nParagraph " + std::to_string(i) + " says *this*.";
+    if (i == MiddleSection) text += " " + Middle + "\n\n```\ncode " + Middle + "\n```";
+    text += "\n\n";
+  }
+  return text + Last + "\n";
+}
+
+// The inner HTML of "content" without the copy buttons the viewer adds to code blocks.
+constexpr const char* ContentHtml =
+    "(function(){var c=document.getElementById('content').cloneNode(true);"
+    "c.querySelectorAll('button.copy-code').forEach(function(b){b.remove();});"
+    "c.querySelectorAll('.has-copy').forEach(function(e){e.classList.remove('has-copy');"
+    "if(!e.classList.length)e.removeAttribute('class');});return c.innerHTML;})()";
+
+std::string HasText(const std::string& Text) {
+  return "document.getElementById('content').textContent.indexOf('" + Text + "') >= 0";
+}
+
+TEST_F(GuiTest, ChangesPatchThePageToWhatAFreshOpeningShows) {
+  const fs::path live = FDocs / "live.md";
+  WriteFile(live, Document("Start", "middle", "The end."));
+  StartWindow();
+  OpenAndWait(live);
+  Eval("window.kept = document.querySelectorAll('#content h2')[30]; true");
+
+  struct Edit {
+    std::string Text;
+    std::string Marker;  // a word only the new text has
+  };
+  const Edit edits[] = {
+      {Document("Started", "middle", "The end."), "Started"},
+      {Document("Started", "centre \"quoted\" \\\\ & <b>bold</b>", "The end."), "centre"},
+      {Document("Started", "centre \"quoted\" \\\\ & <b>bold</b>", "The end, really."), "really"},
+      {Document("Started", "centre \"quoted\" \\\\ & <b>bold</b>", "The end, really.") +
+           "\n| cell | b |\n|---|---|\n| 1 | 2 |\n",
+       "cell"},
+  };
+  std::vector<std::string> patched;
+  for (const Edit& edit : edits) {
+    WriteFile(live, edit.Text);
+    ASSERT_TRUE(WaitForPage(HasText(edit.Marker), "true")) << edit.Marker;
+    Pump(0.3);
+    patched.push_back(Eval(ContentHtml));
+    // The sections the edit did not touch are still the same elements.
+    EXPECT_EQ(Eval("window.kept.isConnected"), "true") << edit.Marker;
+  }
+  EXPECT_NE(patched.back().find("<table>"), std::string::npos);
+  for (size_t i = 0; i < patched.size(); ++i) {
+    const fs::path fresh = FDocs / ("fresh" + std::to_string(i) + ".md");
+    WriteFile(fresh, edits[i].Text);
+    OpenAndWait(fresh);
+    EXPECT_EQ(patched[i], Eval(ContentHtml)) << "edit " << i;
+  }
+}
+
+TEST_F(GuiTest, TheReaderKeepsTheirPlaceWhenABlockAboveGrows) {
+  const fs::path live = FDocs / "place.md";
+  WriteFile(live, Document("Place", "middle", "End."));
+  StartWindow();
+  OpenAndWait(live);
+  const std::string heading = "document.querySelectorAll('#content h2')[30]";
+  Eval(heading + ".scrollIntoView(); window.scrollBy(0, -37); true");
+  Pump(0.2);
+  const std::string top = Eval("Math.round(" + heading + ".getBoundingClientRect().top)");
+  const std::string scrolled = Eval("window.scrollY");
+  ASSERT_NE(scrolled, "0");
+
+  std::string grown;
+  for (int i = 0; i < 30; ++i) grown += "A line that makes the middle section much taller. ";
+  WriteFile(live, Document("Place", "grown " + grown, "End."));
+  ASSERT_TRUE(WaitForPage(HasText("grown"), "true"));
+  Pump(0.3);
+  EXPECT_EQ(Eval("Math.round(" + heading + ".getBoundingClientRect().top)"), top);
+  EXPECT_GT(std::stoi(Eval("window.scrollY")), std::stoi(scrolled));
+}
+
+// A string literal of a script holding Text.
+std::string ScriptString(const std::string& Text) {
+  std::string out = "'";
+  for (const char ch : Text) {
+    switch (ch) {
+      case '\\': out += "\\\\"; break;
+      case '\'': out += "\\'"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += ch;
+    }
+  }
+  return out + "'";
+}
+
+TEST_F(GuiTest, ABigPageStreamsInCompleteAndATocClickWaitsForItsHeading) {
+  constexpr int Sections = 12000;  // about 1.8 MB of HTML: the page holds its start, two patches follow
+  std::string text = "# Big\n\n";
+  for (int i = 0; i < Sections; ++i) {
+    text += "## Heading " + std::to_string(i) + "\n\nSome *text* of section " + std::to_string(i) +
+            ", long enough to fill a few lines of the page with words and more words.\n\n";
+  }
+  const fs::path doc = FDocs / "big.md";
+  WriteFile(doc, text);
+  TfrmMain& window = StartWindow();
+  window.OpenFile(doc.string(), false);
+  // The bar shows from the moment the page is built until the last patch has arrived; a click
+  // on a heading of the last patch meanwhile lands on it once it is there.
+  constexpr int Late = Sections - 1000;
+  ASSERT_TRUE(RunUntil([&window] { return window.IsPageLoading(); }, 60));
+  window.SelectTocLine(Late + 1);  // after the title
+  ASSERT_TRUE(RunUntil([&window] { return !window.IsPageLoading(); }, 120));
+  EXPECT_TRUE(WaitForPage("(function(){var h=document.querySelectorAll('#content h2');"
+                          "return h.length === " + std::to_string(Sections) + " && "
+                          "Math.abs(h[" + std::to_string(Late) + "].getBoundingClientRect().top) < 30;})()",
+                          "true"));
+
+  // The page holds what the document's element holds when the whole page is written at once.
+  auto converter = CreateConverter(TNotation::Markdown);
+  converter->SetGiveIdToHeader(true);
+  const std::string html = Utf16ToUtf8(converter->WikiToHtml(Utf8ToUtf16(text)));
+  EXPECT_EQ(Eval("(function(){var whole=document.createElement('div');whole.innerHTML='\\n'+" +
+                     ScriptString(html) + ";return whole.innerHTML === " + ContentHtml + ";})()",
+                 60),
+            "true");
+}
+
+}  // namespace
+}  // namespace pevrana::testing
