@@ -272,16 +272,37 @@ void TfrmMain::CloseDocument() {
 }
 
 void TfrmMain::FillToc() {
-  FTocSelectionConnection.block();
-  FTocStore->clear();
+  struct TLine {
+    std::string Text, Tip;
+    bool operator==(const TLine&) const = default;
+  };
+  std::vector<TLine> lines;
   if (const TWikiConverter* converter = FSession->Converter()) {
     const int top = FSession->ConverterType() == TNotation::Pukiwiki ? 2 : 1;
     for (const auto& item : converter->Header().HeaderList()) {
-      const auto row = *FTocStore->append();
-      row[FTocColumn] = Utf16ToUtf8(TocLine(item->ShownText, item->Level, top));
-      row[FTocTipColumn] = Glib::Markup::escape_text(Utf16ToUtf8(item->ShownText));
+      lines.push_back({Utf16ToUtf8(TocLine(item->ShownText, item->Level, top)),
+                       Glib::Markup::escape_text(Utf16ToUtf8(item->ShownText))});
     }
   }
+  // An edit seldom touches the headings: the list, its selection and its scroll position then
+  // stay as they are.
+  std::vector<TLine> shown;
+  for (const auto& row : FTocStore->children()) {
+    shown.push_back({Glib::ustring(row[FTocColumn]).raw(), Glib::ustring(row[FTocTipColumn]).raw()});
+  }
+  if (lines == shown) {
+    return;
+  }
+  FTocSelectionConnection.block();
+  // Filled apart from the list, which would otherwise lay itself out again for every line.
+  lsbToc.unset_model();
+  FTocStore->clear();
+  for (const TLine& line : lines) {
+    const auto row = *FTocStore->append();
+    row[FTocColumn] = line.Text;
+    row[FTocTipColumn] = line.Tip;
+  }
+  lsbToc.set_model(FTocStore);
   FTocSelectionConnection.unblock();
 }
 
