@@ -166,9 +166,11 @@
     }
   }
 
+  // Every request names the page's serial, so that the viewer does not take the requests of a
+  // page that is being replaced for those of the page that replaces it.
   function request(want) {
     busy = true;
-    channel.postMessage({ want: want }).then(function (reply) {
+    channel.postMessage({ want: want, page: window.pevranaPageSerial }).then(function (reply) {
       busy = false;
       if (typeof reply !== "string" || reply === "null") {
         awaited = null;  // the page is complete; the heading is not in it

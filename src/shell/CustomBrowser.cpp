@@ -389,13 +389,16 @@ void TCustomBrowser::ScriptMessage(WebKitUserContentManager*, WebKitJavascriptRe
 gboolean TCustomBrowser::ScriptRequest(WebKitUserContentManager*, JSCValue* Value,
                                        WebKitScriptMessageReply* Reply, gpointer Self) {
   auto* self = static_cast<TCustomBrowser*>(Self);
+  JSCContext* context = jsc_value_get_context(Value);
   if (!self->OnPageRequest || !self->IsGeneratedPageShown()) {
-    return FALSE;  // answered with an undefined value
+    // Another page gets nothing: a null answer ends its requests.
+    TGObjectRef<JSCValue> nothing(jsc_value_new_null(context));
+    webkit_script_message_reply_return_value(Reply, nothing.Object);
+    return TRUE;
   }
-  gchar* json = jsc_value_to_json(Value, 0);
-  const std::string answer = self->OnPageRequest(json != nullptr ? json : "");
-  g_free(json);
-  TGObjectRef<JSCValue> reply(jsc_value_new_string(jsc_value_get_context(Value), answer.c_str()));
+  const TGCharPtr json(jsc_value_to_json(Value, 0));
+  const std::string answer = self->OnPageRequest(json ? json.get() : "");
+  TGObjectRef<JSCValue> reply(jsc_value_new_string(context, answer.c_str()));
   webkit_script_message_reply_return_value(Reply, reply.Object);
   return TRUE;
 }

@@ -17,6 +17,8 @@
 
 #include <gtkmm/widget.h>
 
+#include "shell/GLibOwnership.h"
+
 namespace pevrana {
 
 // The scheme under which mapped folders are served ("pevrana://HOST/path").
@@ -67,8 +69,12 @@ class TCustomBrowser {
   // the scheme serves.
   void SetSecurityPolicy(std::string GeneratedPage, std::string OtherPages);
   // The viewer's scripts, run in this order in the viewer's script world at the start of every
-  // generated page; they alone can post to the message channel.
+  // generated page; they alone can post to the message channels.
   void SetViewerScripts(const std::vector<std::string>& Sources);
+  // The number that the generated pages loaded from now on find in window.pevranaPageSerial (in
+  // the viewer's world), so that their requests can be told apart from those of a page that is
+  // being replaced at the same address.
+  void SetPageSerial(long Serial);
   // Gives true, once, when a press of the reader (mouse button or key) reached the view and has
   // not yet been used for anything.
   bool TakeReaderPress();
@@ -139,6 +145,8 @@ class TCustomBrowser {
   std::string FGeneratedPageHost;
   std::string FGeneratedPageUri;
   std::string FGeneratedPage;
+  long FPageSerial = 0;
+  TOwned<WebKitUserScript, webkit_user_script_unref> FSerialScript;  // sets window.pevranaPageSerial
   std::string FGeneratedPagePolicy;
   std::string FOtherPagePolicy;
   // The address the viewer itself loads, and how many of its loads have not yet committed.

@@ -56,17 +56,37 @@ void TCustomBrowser::SetSecurityPolicy(std::string GeneratedPage, std::string Ot
   FOtherPagePolicy = std::move(OtherPages);
 }
 
+namespace {
+
+WebKitUserScript* NewViewerScript(const std::string& Source, const std::string& PageUri) {
+  // Only the generated page gets the scripts; pages reached from it do not.
+  const gchar* const allowList[] = {PageUri.c_str(), nullptr};
+  return webkit_user_script_new_for_world(Source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                          TCustomBrowser::ViewerWorld, allowList, nullptr);
+}
+
+}  // namespace
+
 void TCustomBrowser::SetViewerScripts(const std::vector<std::string>& Sources) {
   webkit_user_content_manager_remove_all_scripts(FContentManager);
-  // Only the generated page gets the scripts; pages reached from it do not.
-  const gchar* const allowList[] = {FGeneratedPageUri.c_str(), nullptr};
   for (const std::string& source : Sources) {
-    WebKitUserScript* script = webkit_user_script_new_for_world(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, ViewerWorld, allowList, nullptr);
+    WebKitUserScript* script = NewViewerScript(source, FGeneratedPageUri);
     webkit_user_content_manager_add_script(FContentManager, script);
     webkit_user_script_unref(script);
   }
+  FSerialScript.reset();
+  SetPageSerial(FPageSerial);
+}
+
+void TCustomBrowser::SetPageSerial(long Serial) {
+  FPageSerial = Serial;
+  if (FSerialScript) {
+    webkit_user_content_manager_remove_script(FContentManager, FSerialScript.get());
+  }
+  FSerialScript.reset(NewViewerScript(
+      "window.pevranaPageSerial = " + std::to_string(FPageSerial) + ";", FGeneratedPageUri));
+  webkit_user_content_manager_add_script(FContentManager, FSerialScript.get());
 }
 
 bool TCustomBrowser::TakeReaderPress() {

@@ -140,6 +140,7 @@ void TfrmMain::ShowPage() {
                                  ContentSecurityPolicy({}, remoteImages));
       // A big document's page holds its start; the rest streams in through the page's script.
       std::u16string first = FPagePatches.Reset(ShownHtml(std::move(Html)));
+      brwMain->SetPageSerial(FPagePatches.Serial());
       brwMain->NavigateToString(FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
                                          [&] { return std::move(first); }, scripts));
       ShowPageProgress();

@@ -237,6 +237,7 @@ std::u16string_view TBlockList::Block(size_t Index) const {
 
 std::u16string TPagePatches::Reset(std::u16string Html) {
   FShown = TBlockList(std::move(Html));
+  ++FSerial;
   FPending.clear();
   FPendingLength = 0;
   FStreamLength = 0;
@@ -305,10 +306,13 @@ double TPagePatches::Progress() const {
 
 std::string TPagePatches::Answer(const std::string& RequestJson) {
   const nlohmann::json request = nlohmann::json::parse(RequestJson, nullptr, false);
-  const std::string want =
-      request.is_object() && request.contains("want") && request["want"].is_string()
-          ? request["want"].get<std::string>()
-          : std::string();
+  if (!request.is_object()) return "null";
+  const auto page = request.find("page");
+  if (page == request.end() || !page->is_number_integer() || page->get<long>() != FSerial) {
+    return "null";  // a page that is being replaced, or has been
+  }
+  const auto field = request.find("want");
+  const std::string want = field != request.end() && field->is_string() ? field->get<std::string>() : "";
   if (FPageFresh && want != "start") {
     return "null";  // the page that is being replaced; the new one has not started yet
   }

@@ -43,14 +43,17 @@ class TPagePatches {
   static constexpr size_t PatchLength = 1024 * 1024;
 
   // A page is built for Html: gives the part of it that the page holds when it loads (the
-  // leading blocks that fit in FirstPageLength) and queues the rest.
+  // leading blocks that fit in FirstPageLength) and queues the rest. The page is told Serial(),
+  // a number new with every page built.
   std::u16string Reset(std::u16string Html);
+  long Serial() const { return FSerial; }
   // Queues the patches that turn the blocks last sent into those of Html.
   void Change(std::u16string Html);
-  // The reply to a request of the page's script, {"want": "start" | "patch" | "all"}: the next
-  // patch, or null when there is none. "start" comes from a page that has just loaded: when it
-  // is not the page last built (the history brought it back), it gets every block anew; "all"
-  // asks for every block, as the page lost track of them.
+  // The reply to a request of the page's script, {"want": "start" | "patch" | "all", "page":
+  // its serial}: the next patch, or null when there is none. A request from an earlier page
+  // (one being replaced) gets null and changes nothing. "start" comes from a page that has just
+  // loaded: when it is not the page last built (the history brought it back), it gets every
+  // block anew; "all" asks for every block, as the page lost track of them.
   std::string Answer(const std::string& RequestJson);
   // Whether patches wait to be fetched.
   bool Pending() const { return !FPending.empty(); }
@@ -79,6 +82,7 @@ class TPagePatches {
   std::deque<TPatch> FPending;
   size_t FPendingLength = 0;    // the text of the waiting patches
   size_t FStreamLength = 0;     // the text queued since the page last held every block
+  long FSerial = 0;             // of the page last built
   bool FPageFresh = false;      // the last built page has not yet started
   bool FComplete = true;
 };

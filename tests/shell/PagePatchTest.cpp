@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,10 @@ TEST(PagePatchTest, BlocksAreTopLevelElementsThatParseOnTheirOwn) {
   }
 }
 
-nlohmann::json Answer(TPagePatches& Patches, const std::string& Want) {
-  return nlohmann::json::parse(Patches.Answer(R"({"want":")" + Want + R"("})"));
+// The answer to a request of the page last built, or of the page whose serial is Page.
+nlohmann::json Answer(TPagePatches& Patches, const std::string& Want, std::optional<long> Page = {}) {
+  const nlohmann::json request = {{"want", Want}, {"page", Page.value_or(Patches.Serial())}};
+  return nlohmann::json::parse(Patches.Answer(request.dump()));
 }
 
 nlohmann::json Patch(size_t At, long Remove, std::vector<std::string> Blocks, size_t Total) {
@@ -113,6 +116,7 @@ TEST(PagePatchTest, PatchesQueueInOrderAndAPageThatLostTrackGetsEveryBlock) {
   EXPECT_TRUE(Answer(patches, "patch").is_null());
   EXPECT_TRUE(Answer(patches, "nonsense").is_null());
   EXPECT_EQ(patches.Answer("not json"), "null");
+  EXPECT_EQ(patches.Answer(R"({"want":"all"})"), "null");  // from no page at all
 }
 
 TEST(PagePatchTest, ABigPageHoldsItsStartAndTheRestFollowsInPatches) {
@@ -129,9 +133,14 @@ TEST(PagePatchTest, ABigPageHoldsItsStartAndTheRestFollowsInPatches) {
   EXPECT_EQ(first, html.substr(0, firstBlocks * BlockLength));
   EXPECT_TRUE(patches.Streaming());
   EXPECT_DOUBLE_EQ(patches.Progress(), 0.0);
-  // Until the new page starts, requests of the page it replaces get nothing.
+  // Until the new page starts, requests of the page it replaces get nothing, even when that
+  // page has only just loaded and asks to start.
+  const long earlier = patches.Serial() - 1;
+  EXPECT_TRUE(Answer(patches, "start", earlier).is_null());
+  EXPECT_TRUE(Answer(patches, "all", earlier).is_null());
   EXPECT_TRUE(Answer(patches, "patch").is_null());
   EXPECT_FALSE(patches.Complete());
+  EXPECT_FALSE(patches.Started());
 
   std::string joined = Utf16ToUtf8(first);
   size_t at = firstBlocks;
