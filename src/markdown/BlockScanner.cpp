@@ -41,6 +41,9 @@ std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffe
 
 namespace {
 
+// A table is worth cutting down only from this many parsed lines on.
+constexpr size_t MinDroppedLines = 256;
+
 // Counts the container blocks being parsed and how much text their runs of the block pass hold.
 class TDepthScope {
  public:
@@ -120,6 +123,20 @@ TNodeType TMarkdownConverter::HeadingNodeType(size_t numberSigns) {
   }
 }
 
+void TMarkdownConverter::TBlockState::DropParsedLines() {
+  // Dropping only when the parsed lines are at least half of the table keeps the copying linear.
+  if (LineIndex < MinDroppedLines || LineIndex * 2 < Lines.size()) return;
+  const size_t dropped = LineIndex - 1;
+  Lines = std::vector<std::u16string_view>(Lines.begin() + static_cast<std::ptrdiff_t>(dropped), Lines.end());
+  LineIndex -= dropped;
+  DroppedLines += dropped;
+  // The joined definition lines are found by line index: they are joined again when needed.
+  DefinitionFirst = DefinitionEnd = 0;
+  DefinitionText = {};
+  DefinitionOffsets = {};
+  for (TTitleScan& scan : TitleScans) scan = TTitleScan();
+}
+
 void TMarkdownConverter::ParseBlockNode(TWikiNode& parentNode) {
   ParseBlockText(parentNode, parentNode.TakeText());
 }
@@ -185,7 +202,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
       state.CurrentText.clear();
       if (&parent == FRoot.get() && FGiveIdToHeader) {
         const auto textLines = std::count(node->Text().begin(), node->Text().end(), u'\n') + 1;
-        AddHeading(*node, static_cast<int>(state.LineIndex) - static_cast<int>(textLines));
+        AddHeading(*node, static_cast<int>(state.LineNumber()) - static_cast<int>(textLines));
       }
       AddBlockNode(parent, std::move(node));
       ++state.LineIndex;
@@ -250,7 +267,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
 
   // Block quote.
   if (indent <= 3 && first == u'>') {
-    if (const std::optional<std::u16string_view> content = QuoteLineContent(line)) {
+    if (const std::optional<std::u16string_view> content = QuoteLineContent(line, FPlainLines)) {
       if (!state.CurrentIs(TNodeType::BlockQuote)) {
         CloseCurrentBlock(state);
         state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
@@ -336,7 +353,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
       CloseCurrentBlock(state);
       auto heading = std::make_unique<TWikiNode>(HeadingNodeType(signs));
       heading->SetText(std::move(headingText));
-      if (&parent == FRoot.get() && FGiveIdToHeader) AddHeading(*heading, static_cast<int>(state.LineIndex));
+      if (&parent == FRoot.get() && FGiveIdToHeader) AddHeading(*heading, static_cast<int>(state.LineNumber()));
       parent.AddChild(std::move(heading));
       ++state.LineIndex;
       return;
@@ -406,6 +423,7 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
     const size_t textSize = std::exchange(state.QuoteTextSize, 0);
     // As in a text that ends with a line break, a last empty line is no line.
     if (!content.Views.empty() && content.Views.back().empty()) content.Views.pop_back();
+    state.DropParsedLines();
     TBlockState inner(*node);
     inner.Lines = std::move(content.Views);
     RunBlockPass(inner, textSize);

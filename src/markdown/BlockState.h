@@ -69,6 +69,8 @@ struct TMarkdownConverter::TBlockState {
   std::u16string Source;
   std::vector<std::u16string_view> Lines;
   size_t LineIndex = 0;
+  // How many lines of the text were dropped from the front of Lines (see DropParsedLines).
+  size_t DroppedLines = 0;
 
   // The open block and the text collected for it so far (moved into the node when it closes).
   std::unique_ptr<TWikiNode> CurrentNode;
@@ -99,6 +101,12 @@ struct TMarkdownConverter::TBlockState {
   Match LineMatch;
 
   size_t LineCount() const { return Lines.size(); }
+  // The number of the current line in the text, counted from 0.
+  size_t LineNumber() const { return DroppedLines + LineIndex; }
+  // Before a nested run starts, frees the lines already parsed (all but the one before the
+  // current line, which the rules look back at) once they are most of the table, so that the
+  // runs nested inside one another do not each keep a whole table alive.
+  void DropParsedLines();
   // Whether Line is the current line as it stands in the text, not a rewritten copy.
   bool IsRawLine(std::u16string_view line) const { return line.data() == Lines[LineIndex].data(); }
   bool CurrentIs(TNodeType type) const { return CurrentNode && CurrentNode->NodeType() == type; }

@@ -43,15 +43,31 @@ std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start) {
   return std::nullopt;
 }
 
-std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line) {
+std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bool restIsPlain) {
   size_t i = 0;
   while (i < line.size() && i < MaxMarkerIndent && line[i] == u' ') ++i;
   if (i >= line.size() || line[i] != u'>') return std::nullopt;
   ++i;
   if (i < line.size() && line[i] == u' ') ++i;
+  if (restIsPlain) return line.substr(i);
   const std::optional<size_t> end = RestOfLineEnd(line, i);
   if (!end) return std::nullopt;
   return line.substr(i, *end - i);
+}
+
+bool HasOnlyPlainLineEnds(std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t ch = text[i];
+    if (ch > u'\r' && ch < u'\x85') continue;
+    if (IsLineEndChar(ch) && ch != u'\r' && ch != u'\n') return false;
+    if (IsHighSurrogate(ch)) {
+      if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1])) return false;
+      ++i;
+    } else if (IsLowSurrogate(ch)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace pevrana::markdown

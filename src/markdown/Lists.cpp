@@ -77,6 +77,7 @@ void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view lin
   }
   state.LineIndex = last;
   if (state.Lines[last].empty()) --state.LineIndex;
+  state.DropParsedLines();
 
   if (bullet) {
     ParseBulletList(*list, lines.Views);

@@ -105,6 +105,20 @@ TEST(MarkdownBlocks, RootHeadingsAreRegisteredWithTheirFirstLine) {
   EXPECT_EQ(converter.Header().HeaderList()[1]->Line, 2);
 }
 
+TEST(MarkdownBlocks, LinesAfterALongQuoteKeepTheirNumbersAndDefinitions) {
+  // The quote is long enough for the lines before it to be let go while it is parsed; the
+  // heading after it keeps its line number and the definitions around it still resolve.
+  TMarkdownConverter converter;
+  converter.SetGiveIdToHeader(true);
+  const std::string html =
+      ToHtml(converter, "[a]: /a\n" + Repeat("> q\n", 300) + "***\n[b]: /b\n\n# H\n\n[a] [b]");
+  EXPECT_EQ(html, "<blockquote>\r\n<p>" + Repeat("q\r\n", 299) +
+                      "q</p>\r\n</blockquote>\r\n<hr />\r\n<h1 id=\"H\">H</h1>\r\n"
+                      "<p><a href=\"/a\">a</a> <a href=\"/b\">b</a></p>\r\n");
+  ASSERT_EQ(converter.Header().HeaderList().size(), 1u);
+  EXPECT_EQ(converter.Header().HeaderList()[0]->Line, 304);
+}
+
 TEST(MarkdownBlocks, HeadingsCarryTheTextTheReaderSees) {
   ExpectHeadings({
       {"# [Open](x.md) and **bold** `code()` &amp; more", u"Openxmd-and-bold-code-amp-more",

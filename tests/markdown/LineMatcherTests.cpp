@@ -4,6 +4,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "markdown/BlockPatterns.h"
@@ -30,6 +31,24 @@ void ExpectSameAsPattern(std::u16string_view line) {
   if (expected) {
     EXPECT_EQ(actual->data(), expected->data());
     EXPECT_EQ(actual->size(), expected->size());
+  }
+  // A line cut from a text of plain line ends may skip the check of its rest.
+  if (markdown::HasOnlyPlainLineEnds(line) && line.find_first_of(u"\r\n") == std::u16string_view::npos) {
+    const std::optional<std::u16string_view> plain = QuoteLineContent(line, true);
+    ASSERT_EQ(plain.has_value(), expected.has_value());
+    if (expected) EXPECT_EQ(*plain, *expected);
+  }
+}
+
+TEST(MarkdownLineMatchers, PlainLineEndsAreOnlyCarriageReturnsAndLineFeeds) {
+  const std::pair<std::u16string, bool> cases[] = {
+      {u"", true},          {u"a\r\nb\rc\n", true}, {u"\U0001F600", true}, {u"a\x0B", false},
+      {u"a\x0C", false},   {u"a\x85", false},        {u"\u2028", false},    {u"\u2029", false},
+      {u"a\xD800", false}, {u"\xDC00" u"a", false},  {u"\xD800" u"a", false},
+  };
+  for (const auto& [text, plain] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(std::vector<int>(text.begin(), text.end())));
+    EXPECT_EQ(markdown::HasOnlyPlainLineEnds(text), plain);
   }
 }
 
