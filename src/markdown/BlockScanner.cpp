@@ -267,12 +267,12 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
 
   // Block quote.
   if (indent <= 3 && first == u'>') {
-    if (const std::optional<std::u16string_view> content = QuoteLineContent(line, FPlainLines)) {
+    if (const std::optional<std::u16string_view> content = QuoteLineContent(line, state.PlainLines)) {
       if (!state.CurrentIs(TNodeType::BlockQuote)) {
         CloseCurrentBlock(state);
         state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
       }
-      state.AppendToQuote(*content, !state.IsRawLine(line));
+      state.AppendToQuote(*content, !state.IsRawLine(line), true);
       ++state.LineIndex;
       return;
     }
@@ -407,7 +407,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line)
     state.Open(std::make_unique<TWikiNode>(TNodeType::Paragraph));
   }
   if (state.CurrentIs(TNodeType::BlockQuote))
-    state.AppendToQuote(line, !state.IsRawLine(line));
+    state.AppendToQuote(line, !state.IsRawLine(line), state.PlainLines);
   else
     state.AppendToCurrent(line);
   ++state.LineIndex;
@@ -421,11 +421,13 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
     // this run: nested quotes do not copy their text level after level.
     TLineViews content = std::exchange(state.QuoteLines, {});
     const size_t textSize = std::exchange(state.QuoteTextSize, 0);
+    const bool plain = std::exchange(state.QuotePlain, true);
     // As in a text that ends with a line break, a last empty line is no line.
     if (!content.Views.empty() && content.Views.back().empty()) content.Views.pop_back();
     state.DropParsedLines();
     TBlockState inner(*node);
     inner.Lines = std::move(content.Views);
+    inner.PlainLines = plain;
     RunBlockPass(inner, textSize);
     state.Parent.AddChild(std::move(node));
     return;

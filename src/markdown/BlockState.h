@@ -71,6 +71,9 @@ struct TMarkdownConverter::TBlockState {
   size_t LineIndex = 0;
   // How many lines of the text were dropped from the front of Lines (see DropParsedLines).
   size_t DroppedLines = 0;
+  // Whether every line is known to hold no line-end character and no unpaired surrogate, so that
+  // the quote matcher need not check the rest of a line (LineMatchers.h).
+  bool PlainLines = false;
 
   // The open block and the text collected for it so far (moved into the node when it closes).
   std::unique_ptr<TWikiNode> CurrentNode;
@@ -79,6 +82,9 @@ struct TMarkdownConverter::TBlockState {
   // length its content has as one text (the lines joined by CR LF).
   markdown::TLineViews QuoteLines;
   size_t QuoteTextSize = 0;
+  // Whether the quote's lines are all plain lines: the quoted content of a quote line is, since
+  // the matcher checked it (here or at an enclosing level); a lazy line is when this run's are.
+  bool QuotePlain = true;
 
   // The open table.
   TWikiNode* TableBody = nullptr;
@@ -117,8 +123,9 @@ struct TMarkdownConverter::TBlockState {
   }
   // Appends a content line to the open block quote. As in a text built by AppendLine, empty lines
   // before the first line with content leave nothing.
-  void AppendToQuote(std::u16string_view line, bool copy) {
+  void AppendToQuote(std::u16string_view line, bool copy, bool plain) {
     if (QuoteLines.Views.empty() && line.empty()) return;
+    QuotePlain = QuotePlain && plain;
     QuoteTextSize += (QuoteLines.Views.empty() ? 0 : 2) + line.size();
     QuoteLines.Add(line, copy);
   }
@@ -128,6 +135,7 @@ struct TMarkdownConverter::TBlockState {
     CurrentText.clear();
     QuoteLines = {};
     QuoteTextSize = 0;
+    QuotePlain = true;
   }
 };
 

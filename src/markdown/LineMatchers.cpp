@@ -55,19 +55,4 @@ std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bo
   return line.substr(i, *end - i);
 }
 
-bool HasOnlyPlainLineEnds(std::u16string_view text) {
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char16_t ch = text[i];
-    if (ch > u'\r' && ch < u'\x85') continue;
-    if (IsLineEndChar(ch) && ch != u'\r' && ch != u'\n') return false;
-    if (IsHighSurrogate(ch)) {
-      if (i + 1 >= text.size() || !IsLowSurrogate(text[i + 1])) return false;
-      ++i;
-    } else if (IsLowSurrogate(ch)) {
-      return false;
-    }
-  }
-  return true;
-}
-
 }  // namespace pevrana::markdown

@@ -13,13 +13,9 @@ namespace pevrana::markdown {
 std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start);
 
 // "^ {0,3}> ?(.*)$": the quoted content of a block quote line, or nullopt. RestIsPlain says that
-// the line has no line-end character and no unpaired surrogate, so that "(.*)$" takes its rest
-// unchecked: a block quote nested many levels deep then costs no scan of its line per level.
+// the line has no line-end character and no unpaired surrogate (as the content this returned for
+// an enclosing quote has not), so that "(.*)$" takes its rest unchecked: a block quote nested many
+// levels deep then costs no scan of its line per level.
 std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bool restIsPlain = false);
-
-// Whether Text has no line-end character other than CR and LF and no unpaired surrogate. The
-// lines cut from such a text at CR and LF, and the lines made of their pieces, are plain lines
-// for QuoteLineContent.
-bool HasOnlyPlainLineEnds(std::u16string_view text);
 
 }  // namespace pevrana::markdown

@@ -4,7 +4,6 @@
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
-#include "markdown/LineMatchers.h"
 #include "text/Lines.h"
 #include "text/Utf.h"
 
@@ -104,7 +103,6 @@ void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
   FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
   FHeader.Clear();
-  FPlainLines = markdown::HasOnlyPlainLineEnds(wikiText);
   TBlockState state(*FRoot);
   SplitLines(wikiText, state.Lines);
   RunBlockPass(state, wikiText.size());

@@ -216,8 +216,6 @@ class TMarkdownConverter : public TWikiConverter {
   std::unordered_map<std::u16string, std::unique_ptr<TLinkDefinition>, TU16Hash, std::equal_to<>> FLinkDefinitions;
   // Named character references ("&amp;" -> "&").
   THtmlEntities FHtmlEntities;
-  // Whether the document's lines are plain lines for QuoteLineContent (LineMatchers.h).
-  bool FPlainLines = false;
   // How many container blocks enclose the text being parsed.
   int FBlockDepth = 0;
   // Code units held by the runs of the block pass over container content that are active, and how

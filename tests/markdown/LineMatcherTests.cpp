@@ -4,7 +4,6 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "markdown/BlockPatterns.h"
@@ -32,23 +31,12 @@ void ExpectSameAsPattern(std::u16string_view line) {
     EXPECT_EQ(actual->data(), expected->data());
     EXPECT_EQ(actual->size(), expected->size());
   }
-  // A line cut from a text of plain line ends may skip the check of its rest.
-  if (markdown::HasOnlyPlainLineEnds(line) && line.find_first_of(u"\r\n") == std::u16string_view::npos) {
-    const std::optional<std::u16string_view> plain = QuoteLineContent(line, true);
-    ASSERT_EQ(plain.has_value(), expected.has_value());
-    if (expected) EXPECT_EQ(*plain, *expected);
-  }
-}
-
-TEST(MarkdownLineMatchers, PlainLineEndsAreOnlyCarriageReturnsAndLineFeeds) {
-  const std::pair<std::u16string, bool> cases[] = {
-      {u"", true},          {u"a\r\nb\rc\n", true}, {u"\U0001F600", true}, {u"a\x0B", false},
-      {u"a\x0C", false},   {u"a\x85", false},        {u"\u2028", false},    {u"\u2029", false},
-      {u"a\xD800", false}, {u"\xDC00" u"a", false},  {u"\xD800" u"a", false},
-  };
-  for (const auto& [text, plain] : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::vector<int>(text.begin(), text.end())));
-    EXPECT_EQ(markdown::HasOnlyPlainLineEnds(text), plain);
+  // The quoted content, once matched, is a plain line: matching it again may skip the check.
+  if (expected) {
+    const std::optional<std::u16string_view> again = PatternQuoteContent(*expected);
+    const std::optional<std::u16string_view> plain = QuoteLineContent(*expected, true);
+    ASSERT_EQ(plain.has_value(), again.has_value());
+    if (again) EXPECT_EQ(*plain, *again);
   }
 }
 
