@@ -1,6 +1,6 @@
 // Where the HTML writer puts a page: a UTF-16 text, or UTF-8 pieces handed on while the page
-// grows. The writer reads back and removes only what it wrote since the oldest Hold in force, so
-// the UTF-8 form needs to keep no more than that.
+// grows. The writer reads back and removes only the last line end it wrote and what it wrote since
+// the oldest Hold in force, so the UTF-8 form needs to keep no more than that.
 #pragma once
 
 #include <cstddef>
@@ -32,12 +32,12 @@ class TUtf16Output {
 
 class TUtf8Output {
  public:
-  // Capacity is room reserved for the text not yet handed on.
-  TUtf8Output(const TWriteUtf8& write, size_t capacity) : FWrite(write) { FPending.reserve(capacity); }
+  explicit TUtf8Output(const TWriteUtf8& write) : FWrite(write) { FPending.reserve(2 * PieceUnits); }
 
   size_t Size() const { return FHanded + FPending.size(); }
   char16_t At(size_t position) const { return FPending[position - FHanded]; }
   void Append(std::u16string_view text) {
+    if (text.size() > PieceUnits) return AppendLong(text);
     FPending.append(text);
     if (FPending.size() >= PieceUnits) HandOn(false);
   }
@@ -51,10 +51,13 @@ class TUtf8Output {
 
  private:
   static constexpr size_t PieceUnits = size_t{1} << 16;
+  static constexpr size_t LineEndUnits = 2;
 
   // Hands on the text before the oldest hold (all of it when Everything is set), never parting a
   // surrogate pair.
   void HandOn(bool everything);
+  // Appends a text longer than a piece piece by piece, so that it is never copied whole.
+  void AppendLong(std::u16string_view text);
 
   const TWriteUtf8& FWrite;
   std::u16string FPending;

@@ -127,8 +127,7 @@ std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
 
 void TWikiConverter::WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write) {
   if (!ParseDocument(wikiText)) return;
-  // Only the part of the room that a held block fills is ever touched.
-  TUtf8Output out(write, EstimatedHtmlSize(wikiText));
+  TUtf8Output out(write);
   WriteNode(*FRoot, out);
   out.Finish();
 }
@@ -144,6 +143,8 @@ bool TWikiConverter::ParseDocument(std::u16string_view wikiText) {
 void TUtf8Output::HandOn(bool everything) {
   size_t end = Size();
   if (!everything) {
+    // The last line end written stays: a block written next may replace it.
+    end -= std::min(end, LineEndUnits);
     if (!FHolds.empty()) end = std::min(end, FHolds.front());
     if (end > FHanded && IsHighSurrogate(FPending[end - 1 - FHanded])) --end;
   }
@@ -152,6 +153,15 @@ void TUtf8Output::HandOn(bool everything) {
   FWrite(Utf16ToUtf8(std::u16string_view(FPending).substr(0, units)));
   FPending.erase(0, units);
   FHanded = end;
+}
+
+void TUtf8Output::AppendLong(std::u16string_view text) {
+  while (!text.empty()) {
+    const std::u16string_view piece = text.substr(0, PieceUnits);
+    FPending.append(piece);
+    text.remove_prefix(piece.size());
+    HandOn(false);
+  }
 }
 
 void TWikiConverter::SetHeader(std::u16string_view wikiText) {
@@ -274,6 +284,20 @@ void TWikiConverter::AddFootnoteSection(TWikiNode& root) {
   root.AddChild(std::move(section));
 }
 
+// Whether the output of Node may start with a CR, which makes the writer replace the line end
+// written before it. Only then does the writer keep that line end (and all it writes for Node)
+// back; a node whose output surely starts otherwise, with its opening tag or with a text of its
+// own, is handed on while it is written.
+bool TWikiConverter::MayStartWithLineEnd(const TWikiNode& node) {
+  const auto kind = static_cast<size_t>(node.NodeType());
+  if (kind >= NodeTypeCount) return true;
+  const TMarkup& markup = MarkupTable[kind];
+  if (!markup.Open.empty()) return markup.LeadingBreak && IsInsideItem(node);
+  if (node.HasChildNodes()) return true;
+  const std::u16string_view first = node.Value().empty() ? markup.Close : std::u16string_view(node.Value());
+  return !first.empty() && first.front() == u'\r';
+}
+
 std::u16string TWikiConverter::NodeToHtml(const TWikiNode& node) const {
   std::u16string html;
   TUtf16Output out(html);
@@ -311,6 +335,10 @@ void TWikiConverter::WriteNode(const TWikiNode& node, TOutput& out) const {
     if (HasBreakAfterOpeningTag(node)) out.Append(u"\r\n");
   }
   for (const auto& child : node.ChildNodes()) {
+    if (!MayStartWithLineEnd(*child)) {
+      WriteNode(*child, out);
+      continue;
+    }
     const size_t childStart = out.Size();
     out.Hold(childStart >= 2 ? childStart - 2 : 0);
     WriteNode(*child, out);

@@ -114,6 +114,8 @@ class TWikiConverter {
   bool ParseDocument(std::u16string_view wikiText);
   template <typename TOutput>
   void WriteNode(const TWikiNode& node, TOutput& out) const;
+  // Whether the output of Node may start with a CR (see WriteNode).
+  static bool MayStartWithLineEnd(const TWikiNode& node);
   // Gives each heading of the last parse the text the reader sees, once its node is converted.
   void SetShownTexts();
 
