@@ -19,13 +19,15 @@ using namespace markdown;
 namespace markdown {
 
 std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer) {
-  size_t lead = 0;
-  bool hasTab = false;
-  while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) {
-    if (line[lead] == u'\t') hasTab = true;
-    ++lead;
-  }
-  if (!hasTab) return line;
+  size_t indent = 0;
+  return ExpandedLine(line, buffer, indent);
+}
+
+std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer, size_t& indent) {
+  size_t lead = LeadingSpaces(line);
+  indent = lead;
+  if (lead == line.size() || line[lead] != u'\t') return line;
+  while (lead < line.size() && (line[lead] == u' ' || line[lead] == u'\t')) ++lead;
   buffer.clear();
   for (size_t i = 0; i < lead; ++i) {
     if (line[i] == u' ')
@@ -34,6 +36,7 @@ std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffe
       buffer.append(4 - buffer.size() % 4, u' ');
   }
   buffer.append(line.substr(lead));
+  indent = LeadingSpaces(buffer);
   return buffer;
 }
 
@@ -85,9 +88,7 @@ std::u16string TMarkdownConverter::ExpandTabs(std::u16string_view line) {
 
 int TMarkdownConverter::CountIndent(std::u16string_view line) { return static_cast<int>(LeadingSpaces(line)); }
 
-bool TMarkdownConverter::IsBlankLine(std::u16string_view line) {
-  return std::all_of(line.begin(), line.end(), [](char16_t ch) { return ch == u' '; });
-}
+bool TMarkdownConverter::IsBlankLine(std::u16string_view line) { return LeadingSpaces(line) == line.size(); }
 
 bool TMarkdownConverter::IsClosingFence(std::u16string_view line, char16_t fenceChar, size_t fenceLength) {
   if (line.empty()) return false;
@@ -175,15 +176,16 @@ void TMarkdownConverter::RunBlockPass(TBlockState& state, size_t textSize) {
       ++state.LineIndex;
       continue;
     }
-    ParseLine(state, ExpandedLine(raw, lineBuffer));
+    size_t indent = 0;
+    const std::u16string_view line = ExpandedLine(raw, lineBuffer, indent);
+    ParseLine(state, line, indent);
   }
   CloseCurrentBlock(state);
 }
 
-void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line) {
+void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line, size_t indent) {
   TWikiNode& parent = state.Parent;
   Match& match = state.LineMatch;
-  size_t indent = LeadingSpaces(line);
   char16_t first = FirstAfterSpaces(line, indent);
 
   // The rules are tried in this order; the first that takes the line decides.

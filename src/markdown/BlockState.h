@@ -2,6 +2,8 @@
 // own), and small line helpers the block pass files share.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -149,10 +151,18 @@ inline void AppendLineTo(std::u16string& text, std::u16string_view line) {
 
 // The line with its leading tabs expanded; Buffer holds the expansion when one is needed.
 std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer);
+// The same, giving the number of leading spaces of the expanded line in Indent.
+std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer, size_t& indent);
 
 // The number of leading spaces.
 inline size_t LeadingSpaces(std::u16string_view line) {
+  // Deeply nested list items are indented far: four spaces at a time.
+  constexpr uint64_t FourSpaces = 0x0020002000200020ULL;
   size_t i = 0;
+  for (uint64_t units; i + 4 <= line.size(); i += 4) {
+    std::memcpy(&units, line.data() + i, sizeof units);
+    if (units != FourSpaces) break;
+  }
   while (i < line.size() && line[i] == u' ') ++i;
   return i;
 }

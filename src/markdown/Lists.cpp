@@ -55,10 +55,10 @@ void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view lin
   std::u16string buffer;
   Match marker;
   for (size_t next = state.LineIndex + 1; next < state.LineCount(); ++next) {
-    const std::u16string_view text = ExpandedLine(state.Lines[next], buffer);
-    const size_t spaces = LeadingSpaces(text);
+    size_t spaces = 0;
+    const std::u16string_view text = ExpandedLine(state.Lines[next], buffer, spaces);
     bool take;
-    if (IsBlankLine(text) || spaces >= contentIndent) {
+    if (spaces == text.size() || spaces >= contentIndent) {
       take = true;
     } else if (spaces <= 3 &&
                (bullet ? IsBulletMarker(FirstAfterSpaces(text, spaces)) && BulletMarkerRegex().Find(text, 0, marker)
@@ -131,10 +131,9 @@ void SplitListItems(TListKind kind, const std::vector<std::u16string_view>& line
     if (indent <= 3 && markerFirst && itemPattern.Find(line, 0, match)) {
       if (kind == TListKind::Ordered) digits = match.Length(1);
       const size_t needed = markerIndent + digits + offset;
-      const size_t lineIndent = LeadingSpaces(line);
-      if (lineIndent < needed) {
+      if (indent < needed) {
         finish(std::exchange(item, {}), lines[index - 1].empty());
-        markerIndent = lineIndent;
+        markerIndent = indent;
         item.Append(match.Group(contentGroup), false);
       } else {
         item.Append(line.substr(needed), false);
@@ -142,7 +141,7 @@ void SplitListItems(TListKind kind, const std::vector<std::u16string_view>& line
       continue;
     }
     const size_t needed = markerIndent + digits + offset;
-    const size_t strip = std::min(needed, LeadingSpaces(line));
+    const size_t strip = std::min(needed, indent);
     if (index == firstAfterBlank) item.Append(u"", false);
     item.Append(line.substr(strip), false);
   }

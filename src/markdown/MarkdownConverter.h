@@ -202,8 +202,8 @@ class TMarkdownConverter : public TWikiConverter {
   void ParseBlockText(TWikiNode& parentNode, std::u16string source);
   // The block pass over the lines of State; TextSize is their length as one text.
   void RunBlockPass(TBlockState& state, size_t textSize);
-  // Tries the block rules in order on one tab-expanded line.
-  void ParseLine(TBlockState& state, std::u16string_view line);
+  // Tries the block rules in order on one tab-expanded line with Indent leading spaces.
+  void ParseLine(TBlockState& state, std::u16string_view line, size_t indent);
   struct TTitleScan;
   int ParseLinkDefinition(std::u16string_view text, TTitleScan* titleScans);
   void CloseCurrentBlock(TBlockState& state);
