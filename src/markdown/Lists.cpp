@@ -1,6 +1,7 @@
 // Bullet and ordered lists: collecting a list's lines, splitting them into items, parsing each
 // item, and the task checkboxes and loose paragraphs made when the list closes.
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "markdown/BlockPatterns.h"
@@ -46,11 +47,110 @@ void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_v
   CollectList(state, line, std::move(list), contentIndent);
 }
 
+namespace {
+
+// Cuts the lines of one list into items while the list is collected, handing each item's text to
+// Finish with whether the line before the marker line that ended it was empty.
+class TItemSplitter {
+ public:
+  using TFinish = std::function<void(TItemLines item, bool blankBefore)>;
+
+  // FirstLine is the list's marker line.
+  TItemSplitter(TListKind kind, std::u16string_view firstLine, TFinish finish);
+  // Takes the next line of the list (tab-expanded; Copy when it does not stay in place).
+  void Add(std::u16string_view line, bool copy);
+  // Hands on the last item; empty lines at the end of the list do not belong to it.
+  void Finish();
+
+ private:
+  void AddMarkerLine(std::u16string_view line, size_t indent, bool copy, bool blankBefore);
+
+  const TListKind FKind;
+  const Pattern& FItemPattern;
+  const TFinish FFinish;
+  Match FMatch;
+  TItemLines FItem;
+  // Empty lines not yet taken: they belong to the item only if more of it follows.
+  size_t FPendingEmptyLines = 0;
+  // Whether a line with content came after the first line.
+  bool FPastFirstLine = false;
+  size_t FOffset = 0;
+  size_t FMarkerIndent = 0;
+  size_t FDigits = 0;
+};
+
+constexpr size_t ContentGroup = 2;
+
+TItemSplitter::TItemSplitter(TListKind kind, std::u16string_view firstLine, TFinish finish)
+    : FKind(kind),
+      FItemPattern(kind == TListKind::Bullet ? BulletItemContentRegex() : OrderedItemContentRegex()),
+      FFinish(std::move(finish)) {
+  if (!FItemPattern.Find(firstLine, 0, FMatch)) {
+    throw TConvertError(std::string(kind == TListKind::Bullet ? "Invalid unorderd list. [" : "Invalid orderd list. [") +
+                        Utf8(firstLine) + "]");
+  }
+  std::u16string buffer;
+  const std::u16string_view firstContent = FMatch.Group(ContentGroup);
+  const std::u16string_view expanded = ExpandedLine(firstContent, buffer);
+  FItem.Append(expanded, expanded.data() != firstContent.data());
+  FOffset = LeadingSpaces(expanded) + 2;
+  if (FOffset >= 6) FOffset = 2;
+  FMarkerIndent = LeadingSpaces(firstLine);
+  FDigits = kind == TListKind::Ordered ? FMatch.Length(1) : 0;
+}
+
+void TItemSplitter::Add(std::u16string_view line, bool copy) {
+  if (line.empty()) {
+    ++FPendingEmptyLines;
+    return;
+  }
+  const bool blankBefore = FPendingEmptyLines > 0;
+  // The empty lines right after the first line stand for one, before a line that continues it.
+  const bool firstAfterBlank = !FPastFirstLine && blankBefore;
+  if (FPastFirstLine)
+    for (; FPendingEmptyLines > 0; --FPendingEmptyLines) FItem.Append(u"", false);
+  FPendingEmptyLines = 0;
+  FPastFirstLine = true;
+
+  const size_t indent = LeadingSpaces(line);
+  const char16_t first = FirstAfterSpaces(line, indent);
+  const bool markerFirst = FKind == TListKind::Bullet ? IsBulletMarker(first) : IsDecimalDigit(first);
+  if (indent <= 3 && markerFirst && FItemPattern.Find(line, 0, FMatch)) {
+    AddMarkerLine(line, indent, copy, blankBefore);
+    return;
+  }
+  const size_t needed = FMarkerIndent + FDigits + FOffset;
+  if (firstAfterBlank) FItem.Append(u"", false);
+  FItem.Append(line.substr(std::min(needed, indent)), copy);
+}
+
+void TItemSplitter::AddMarkerLine(std::u16string_view line, size_t indent, bool copy, bool blankBefore) {
+  if (FKind == TListKind::Ordered) FDigits = FMatch.Length(1);
+  const size_t needed = FMarkerIndent + FDigits + FOffset;
+  if (indent < needed) {
+    FFinish(std::exchange(FItem, {}), blankBefore);
+    FMarkerIndent = indent;
+    FItem.Append(FMatch.Group(ContentGroup), copy);
+  } else {
+    FItem.Append(line.substr(needed), copy);
+  }
+}
+
+void TItemSplitter::Finish() {
+  if (!FItem.Empty()) FFinish(std::exchange(FItem, {}), false);
+}
+
+}  // namespace
+
 void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view line, std::unique_ptr<TWikiNode> list,
                                      size_t contentIndent) {
   const bool bullet = list->NodeType() == TNodeType::UnorderedList;
-  TLineViews lines;
-  lines.Add(line, false);
+  // Each item is parsed as soon as the line that ends it is read: the list's lines are read once.
+  TWikiNode& listNode = *list;
+  TItemSplitter items(bullet ? TListKind::Bullet : TListKind::Ordered, line,
+                      [this, &listNode](TItemLines item, bool blankBefore) {
+                        ParseListItem(listNode, std::move(item), blankBefore);
+                      });
   size_t last = state.LineIndex;
   std::u16string buffer;
   Match marker;
@@ -72,94 +172,15 @@ void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view lin
       take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
     }
     if (!take) break;
-    lines.Add(text, text.data() != state.Lines[next].data());
+    items.Add(text, text.data() != state.Lines[next].data());
     last = next;
   }
+  items.Finish();
   state.LineIndex = last;
   if (state.Lines[last].empty()) --state.LineIndex;
   state.DropParsedLines();
-
-  if (bullet) {
-    ParseBulletList(*list, lines.Views);
-  } else {
-    ParseOrderedList(*list, lines.Views);
-  }
   AddBlockNode(state.Parent, std::move(list));
   ++state.LineIndex;
-}
-
-namespace {
-
-// Splits the collected lines of one list into items; Finish receives each item's text and
-// whether the line before the marker line that ended it was empty.
-template <typename TFinish>
-void SplitListItems(TListKind kind, const std::vector<std::u16string_view>& lines, TFinish finish) {
-  const Pattern& itemPattern = kind == TListKind::Bullet ? BulletItemContentRegex() : OrderedItemContentRegex();
-  // Trailing empty lines do not belong to the list.
-  size_t count = lines.size();
-  while (count > 1 && lines[count - 1].empty()) --count;
-
-  Match match;
-  if (!itemPattern.Find(lines[0], 0, match)) {
-    throw TConvertError(std::string(kind == TListKind::Bullet ? "Invalid unorderd list. [" : "Invalid orderd list. [") +
-                        Utf8(lines[0]) + "]");
-  }
-  const size_t contentGroup = 2;
-  std::u16string buffer;
-  const std::u16string_view firstContent = match.Group(contentGroup);
-  const std::u16string_view expanded = ExpandedLine(firstContent, buffer);
-  TItemLines item;
-  item.Append(expanded, expanded.data() != firstContent.data());
-  size_t offset = LeadingSpaces(expanded) + 2;
-  if (offset >= 6) offset = 2;
-  size_t markerIndent = LeadingSpaces(lines[0]);
-  size_t digits = kind == TListKind::Ordered ? match.Length(1) : 0;
-
-  size_t index = 1;
-  while (index < count && lines[index].empty()) ++index;
-  const size_t firstAfterBlank = index > 1 ? index : 0;  // 0: no empty lines after the first line
-
-  for (; index < count; ++index) {
-    const std::u16string_view line = lines[index];
-    if (line.empty()) {
-      item.Append(u"", false);
-      continue;
-    }
-    const size_t indent = LeadingSpaces(line);
-    const char16_t first = FirstAfterSpaces(line, indent);
-    const bool markerFirst = kind == TListKind::Bullet ? IsBulletMarker(first) : IsDecimalDigit(first);
-    if (indent <= 3 && markerFirst && itemPattern.Find(line, 0, match)) {
-      if (kind == TListKind::Ordered) digits = match.Length(1);
-      const size_t needed = markerIndent + digits + offset;
-      if (indent < needed) {
-        finish(std::exchange(item, {}), lines[index - 1].empty());
-        markerIndent = indent;
-        item.Append(match.Group(contentGroup), false);
-      } else {
-        item.Append(line.substr(needed), false);
-      }
-      continue;
-    }
-    const size_t needed = markerIndent + digits + offset;
-    const size_t strip = std::min(needed, indent);
-    if (index == firstAfterBlank) item.Append(u"", false);
-    item.Append(line.substr(strip), false);
-  }
-  if (!item.Empty()) finish(std::move(item), false);
-}
-
-}  // namespace
-
-void TMarkdownConverter::ParseBulletList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines) {
-  SplitListItems(TListKind::Bullet, lines, [this, &listNode](TItemLines item, bool blankBefore) {
-    ParseListItem(listNode, std::move(item), blankBefore);
-  });
-}
-
-void TMarkdownConverter::ParseOrderedList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines) {
-  SplitListItems(TListKind::Ordered, lines, [this, &listNode](TItemLines item, bool blankBefore) {
-    ParseListItem(listNode, std::move(item), blankBefore);
-  });
 }
 
 void TMarkdownConverter::ParseListItem(TWikiNode& listNode, TItemLines itemLines, bool blankBefore) {

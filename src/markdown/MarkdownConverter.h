@@ -69,11 +69,9 @@ class TMarkdownConverter : public TWikiConverter {
   void CollectBulletList(TBlockState& state, std::u16string_view line, const Match& item);
   void CollectOrderedList(TBlockState& state, std::u16string_view line, const Match& item);
   // Takes the lines of the list that starts at Line (its marker and content column already read)
-  // into List, parses them and appends the list.
+  // into List, parses its items as they end and appends the list.
   void CollectList(TBlockState& state, std::u16string_view line, std::unique_ptr<TWikiNode> list,
                    size_t contentIndent);
-  void ParseBulletList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines);
-  void ParseOrderedList(TWikiNode& listNode, const std::vector<std::u16string_view>& lines);
   void CloseList(TWikiNode& listNode);
 
   // Tables.
