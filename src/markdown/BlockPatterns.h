@@ -21,6 +21,7 @@ const Pattern& EmptyQuoteLineRegex();
 
 // Lists.
 const Pattern& BulletItemRegex();
+// Matched by BulletMarkerLine and OrderedMarkerLine (LineMatchers.h); kept as their references.
 const Pattern& BulletMarkerRegex();
 const Pattern& EmptyBulletItemRegex();
 const Pattern& BulletItemContentRegex();

@@ -7,6 +7,7 @@ namespace pevrana::markdown {
 namespace {
 
 constexpr size_t MaxMarkerIndent = 3;
+constexpr size_t MaxOrderedDigits = 9;
 
 // The characters that end a line when any line-end sequence counts as one.
 bool IsLineEndChar(char16_t ch) {
@@ -18,6 +19,21 @@ bool IsFinalLineEnd(std::u16string_view line, size_t position) {
   const size_t left = line.size() - position;
   if (left == 1) return true;
   return left == 2 && line[position] == u'\r' && line[position + 1] == u'\n';
+}
+
+// The position after at most three leading spaces.
+size_t SkipMarkerIndent(std::u16string_view line) {
+  size_t i = 0;
+  while (i < line.size() && i < MaxMarkerIndent && line[i] == u' ') ++i;
+  return i;
+}
+
+// The marker line whose one-character marker is at Position, when "(.*)$" takes the rest.
+std::optional<TMarkerLine> MarkerLineAt(std::u16string_view line, size_t position) {
+  const size_t restStart = position + 1;
+  const std::optional<size_t> end = RestOfLineEnd(line, restStart);
+  if (!end) return std::nullopt;
+  return TMarkerLine{line.substr(position, 1), line.substr(restStart, *end - restStart)};
 }
 
 }  // namespace
@@ -44,8 +60,7 @@ std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start) {
 }
 
 std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bool restIsPlain) {
-  size_t i = 0;
-  while (i < line.size() && i < MaxMarkerIndent && line[i] == u' ') ++i;
+  size_t i = SkipMarkerIndent(line);
   if (i >= line.size() || line[i] != u'>') return std::nullopt;
   ++i;
   if (i < line.size() && line[i] == u' ') ++i;
@@ -53,6 +68,22 @@ std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bo
   const std::optional<size_t> end = RestOfLineEnd(line, i);
   if (!end) return std::nullopt;
   return line.substr(i, *end - i);
+}
+
+std::optional<TMarkerLine> BulletMarkerLine(std::u16string_view line) {
+  const size_t i = SkipMarkerIndent(line);
+  if (i >= line.size() || (line[i] != u'-' && line[i] != u'+' && line[i] != u'*')) return std::nullopt;
+  return MarkerLineAt(line, i);
+}
+
+std::optional<TMarkerLine> OrderedMarkerLine(std::u16string_view line) {
+  const size_t start = SkipMarkerIndent(line);
+  size_t i = start;
+  while (i < line.size() && line[i] >= u'0' && line[i] <= u'9') ++i;
+  const size_t digits = i - start;
+  if (digits == 0 || digits > MaxOrderedDigits) return std::nullopt;
+  if (i >= line.size() || (line[i] != u'.' && line[i] != u')')) return std::nullopt;
+  return MarkerLineAt(line, i);
 }
 
 }  // namespace pevrana::markdown

@@ -18,4 +18,17 @@ std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start);
 // levels deep then costs no scan of its line per level.
 std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bool restIsPlain = false);
 
+// A list marker line: its marker (the bullet, or the full stop or parenthesis after the number)
+// and the rest of the line after it.
+struct TMarkerLine {
+  std::u16string_view Marker;
+  std::u16string_view Rest;
+};
+
+// "^ {0,3}([-+*])(.*)$": Marker is the first group, Rest the second.
+std::optional<TMarkerLine> BulletMarkerLine(std::u16string_view line);
+
+// "^ {0,3}[0-9]{1,9}([.)])(.*)$": Marker is the first group, Rest the second.
+std::optional<TMarkerLine> OrderedMarkerLine(std::u16string_view line);
+
 }  // namespace pevrana::markdown

@@ -6,6 +6,7 @@
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
+#include "markdown/LineMatchers.h"
 #include "markdown/MarkdownConverter.h"
 #include "text/Utf.h"
 
@@ -153,20 +154,18 @@ void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view lin
                       });
   size_t last = state.LineIndex;
   std::u16string buffer;
-  Match marker;
+  std::optional<TMarkerLine> marker;
   for (size_t next = state.LineIndex + 1; next < state.LineCount(); ++next) {
     size_t spaces = 0;
     const std::u16string_view text = ExpandedLine(state.Lines[next], buffer, spaces);
     bool take;
     if (spaces == text.size() || spaces >= contentIndent) {
       take = true;
-    } else if (spaces <= 3 &&
-               (bullet ? IsBulletMarker(FirstAfterSpaces(text, spaces)) && BulletMarkerRegex().Find(text, 0, marker)
-                       : IsDecimalDigit(FirstAfterSpaces(text, spaces)) && OrderedMarkerRegex().Find(text, 0, marker))) {
+    } else if (spaces <= 3 && (marker = bullet ? BulletMarkerLine(text) : OrderedMarkerLine(text))) {
       // A marker line: the next item of this list when its marker is the same and content follows
       // after a space, otherwise the end of the list.
-      const std::u16string_view rest = marker.Group(2);
-      take = marker.Group(1) == state.ListMarker && (rest.empty() || rest[0] == u' ') &&
+      const std::u16string_view rest = marker->Rest;
+      take = marker->Marker == state.ListMarker && (rest.empty() || rest[0] == u' ') &&
              !ThematicBreakRegex().Test(text);
     } else {
       take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "markdown/BlockPatterns.h"
@@ -36,7 +37,9 @@ void ExpectSameAsPattern(std::u16string_view line) {
     const std::optional<std::u16string_view> again = PatternQuoteContent(*expected);
     const std::optional<std::u16string_view> plain = QuoteLineContent(*expected, true);
     ASSERT_EQ(plain.has_value(), again.has_value());
-    if (again) EXPECT_EQ(*plain, *again);
+    if (again) {
+      EXPECT_EQ(*plain, *again);
+    }
   }
 }
 
@@ -61,6 +64,51 @@ TEST(MarkdownLineMatchers, QuoteLineAgreesWithItsPatternOnMixedLines) {
     std::u16string line;
     for (size_t i = length(random); i > 0; --i) line += alphabet[pick(random)];
     ExpectSameAsPattern(line);
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+}
+
+// The marker and rest that Pattern takes from Line, as a marker line matcher gives them.
+std::optional<markdown::TMarkerLine> PatternMarkerLine(const Pattern& pattern, std::u16string_view line) {
+  Match match;
+  if (!pattern.Find(line, 0, match)) return std::nullopt;
+  return markdown::TMarkerLine{match.Group(1), match.Group(2)};
+}
+
+void ExpectMarkerLinesAsPatterns(std::u16string_view line) {
+  SCOPED_TRACE(::testing::PrintToString(std::vector<int>(line.begin(), line.end())));
+  const std::pair<const Pattern&, std::optional<markdown::TMarkerLine>> cases[] = {
+      {markdown::BulletMarkerRegex(), markdown::BulletMarkerLine(line)},
+      {markdown::OrderedMarkerRegex(), markdown::OrderedMarkerLine(line)},
+  };
+  for (const auto& [pattern, actual] : cases) {
+    const std::optional<markdown::TMarkerLine> expected = PatternMarkerLine(pattern, line);
+    ASSERT_EQ(actual.has_value(), expected.has_value());
+    if (!expected) continue;
+    EXPECT_EQ(actual->Marker.data(), expected->Marker.data());
+    EXPECT_EQ(actual->Marker.size(), expected->Marker.size());
+    EXPECT_EQ(actual->Rest.data(), expected->Rest.data());
+    EXPECT_EQ(actual->Rest.size(), expected->Rest.size());
+  }
+}
+
+TEST(MarkdownLineMatchers, MarkerLinesAgreeWithTheirPatterns) {
+  const std::u16string lines[] = {
+      u"-",          u"- a",         u"+a",           u"*  b",        u"   - a",       u"    - a",
+      u"1.",         u"1. a",        u"123456789) x", u"1234567890. x", u"01.a",        u"   9) ",
+      u"    1. a",   u"1 . a",       u"a. b",         u"- a\r\n",     u"1. a\x0B",     u"- a\x0Bb",
+      u"- \xD800",   u"1) \U0001F600", u"-\u2028",     u"",            u"   ",          u"1.\xDC00",
+  };
+  for (const std::u16string& line : lines) ExpectMarkerLinesAsPatterns(line);
+
+  const char16_t alphabet[] = {u' ', u'-', u'*', u'1', u'0', u'.', u')', u'a', u'\r', u'\n', u'\x85', 0xD83D, 0xDE00};
+  std::mt19937 random(7);
+  std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
+  std::uniform_int_distribution<size_t> length(0, 14);
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string line;
+    for (size_t i = length(random); i > 0; --i) line += alphabet[pick(random)];
+    ExpectMarkerLinesAsPatterns(line);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
