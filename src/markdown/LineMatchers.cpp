@@ -1,5 +1,8 @@
 #include "markdown/LineMatchers.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "text/Utf.h"
 
 namespace pevrana::markdown {
@@ -19,6 +22,16 @@ bool IsFinalLineEnd(std::u16string_view line, size_t position) {
   const size_t left = line.size() - position;
   if (left == 1) return true;
   return left == 2 && line[position] == u'\r' && line[position + 1] == u'\n';
+}
+
+// Whether the four code units packed into Units are all ASCII characters from code 14 on, which
+// "." takes and which end no line.
+bool IsPlainAsciiRun(uint64_t units) {
+  constexpr uint64_t NonAsciiBits = 0xFF80FF80FF80FF80ULL;
+  constexpr uint64_t Fourteens = 0x000E000E000E000EULL;
+  constexpr uint64_t HighBits = 0x8000800080008000ULL;
+  // Among ASCII units, only one below 14 sets its high bit when 14 is taken from it.
+  return (units & NonAsciiBits) == 0 && ((units - Fourteens) & HighBits) == 0;
 }
 
 // The position after at most three leading spaces.
@@ -41,6 +54,12 @@ std::optional<TMarkerLine> MarkerLineAt(std::u16string_view line, size_t positio
 std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start) {
   size_t i = start;
   while (i < line.size()) {
+    // Passes over four code units at a time while they are ASCII past every line-end character.
+    for (uint64_t units; i + 4 <= line.size(); i += 4) {
+      std::memcpy(&units, line.data() + i, sizeof units);
+      if (!IsPlainAsciiRun(units)) break;
+    }
+    if (i >= line.size()) break;
     const char16_t ch = line[i];
     if (ch > u'\r' && ch < u'\x85') {
       ++i;
