@@ -54,18 +54,24 @@ TEST(MarkdownLineMatchers, QuoteLineAgreesWithItsPattern) {
   for (const std::u16string& line : lines) ExpectSameAsPattern(line);
 }
 
-TEST(MarkdownLineMatchers, QuoteLineAgreesWithItsPatternOnMixedLines) {
-  // Short lines over the characters the pattern treats specially.
-  const char16_t alphabet[] = {u' ', u'>', u'a', u'\t', u'\r', u'\n', u'\x0B', u'\x85', u'\u2028', 0xD83D, 0xDE00};
-  std::mt19937 random(11);
-  std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
-  std::uniform_int_distribution<size_t> length(0, 8);
+// Calls Check on random lines of up to MaxLength units drawn from Alphabet, until a fatal failure.
+template <typename TCheck>
+void CheckRandomLines(std::u16string_view alphabet, unsigned seed, size_t maxLength, TCheck check) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<size_t> length(0, maxLength);
   for (int round = 0; round < 20000; ++round) {
     std::u16string line;
     for (size_t i = length(random); i > 0; --i) line += alphabet[pick(random)];
-    ExpectSameAsPattern(line);
+    check(line);
     if (::testing::Test::HasFatalFailure()) return;
   }
+}
+
+TEST(MarkdownLineMatchers, QuoteLineAgreesWithItsPatternOnMixedLines) {
+  // Short lines over the characters the pattern treats specially.
+  const char16_t alphabet[] = {u' ', u'>', u'a', u'\t', u'\r', u'\n', u'\x0B', u'\x85', u'\u2028', 0xD83D, 0xDE00};
+  CheckRandomLines({alphabet, std::size(alphabet)}, 11, 8, ExpectSameAsPattern);
 }
 
 // The marker and rest that Pattern takes from Line, as a marker line matcher gives them.
@@ -102,15 +108,7 @@ TEST(MarkdownLineMatchers, MarkerLinesAgreeWithTheirPatterns) {
   for (const std::u16string& line : lines) ExpectMarkerLinesAsPatterns(line);
 
   const char16_t alphabet[] = {u' ', u'-', u'*', u'1', u'0', u'.', u')', u'a', u'\r', u'\n', u'\x85', 0xD83D, 0xDE00};
-  std::mt19937 random(7);
-  std::uniform_int_distribution<size_t> pick(0, std::size(alphabet) - 1);
-  std::uniform_int_distribution<size_t> length(0, 14);
-  for (int round = 0; round < 20000; ++round) {
-    std::u16string line;
-    for (size_t i = length(random); i > 0; --i) line += alphabet[pick(random)];
-    ExpectMarkerLinesAsPatterns(line);
-    if (::testing::Test::HasFatalFailure()) return;
-  }
+  CheckRandomLines({alphabet, std::size(alphabet)}, 7, 14, ExpectMarkerLinesAsPatterns);
 }
 
 }  // namespace
