@@ -274,6 +274,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
         CloseCurrentBlock(state);
         state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
       }
+      // The matcher took the content only if it is a plain line.
       state.AppendToQuote(*content, !state.IsRawLine(line), true);
       ++state.LineIndex;
       return;
