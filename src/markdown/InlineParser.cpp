@@ -39,6 +39,7 @@ enum : uint8_t {
   Blank = 2,     // space or tab
   Special = 4,   // changed by UnescapeText: backslash, ampersand and the HTML-special characters
   Encoded = 8,   // changed by the HTML encoder
+  CarriageReturn = 16,
 };
 
 constexpr std::array<uint8_t, 128> MakeClasses() {
@@ -48,6 +49,7 @@ constexpr std::array<uint8_t, 128> MakeClasses() {
   t[u'\t'] |= Blank;
   for (char16_t c : std::u16string_view(u"\\&\"<>")) t[c] |= Special;
   for (char16_t c : std::u16string_view(u"&\"<>")) t[c] |= Encoded;
+  t[u'\r'] |= CarriageReturn;
   return t;
 }
 constexpr std::array<uint8_t, 128> Classes = MakeClasses();
@@ -452,14 +454,21 @@ bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   if (content.size() >= 2 && content.substr(content.size() - 2) == u"\r\n") content.remove_suffix(2);
   std::u16string encoded;
   encoded.reserve(content.size());
+  // Copied in runs up to the next character to encode or CR; a CR LF becomes one space.
+  size_t done = 0;
   for (size_t i = 0; i < content.size(); ++i) {
-    if (content[i] == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
+    const char16_t c = content[i];
+    if (!Is(c, Encoded | CarriageReturn)) continue;
+    encoded.append(content.substr(done, i - done));
+    if (c == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
       encoded += u' ';
       ++i;
     } else {
-      EscapeHtmlChar(encoded, content[i], true);
+      EscapeHtmlChar(encoded, c, true);
     }
+    done = i + 1;
   }
+  encoded.append(content.substr(done));
   EmitConstruct(scan, node, std::make_unique<TWikiNode>(TNodeType::Code, std::move(encoded), true),
                 closing + runLength - 1);
   return true;
