@@ -159,7 +159,7 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
     if (ch == u'[') {
       const bool searching = scan.SearchingEmphasis;
       scan.SearchingEmphasis = true;
-      const std::unique_ptr<TLinkDefinition> link = ParseLink(scan, p, false);
+      const std::optional<TLinkMatch> link = ParseLink(scan, p, false);
       scan.SearchingEmphasis = searching;
       p = link ? link->EndPosition + 1 : p + 1;
       continue;

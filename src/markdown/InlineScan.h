@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -146,11 +147,7 @@ struct TMarkdownConverter::TInlineScan {
   // Only the emphasis searches, which run ahead of the inline loop, store them: the loop itself
   // never comes back to a bracket it has passed.
   bool SearchingEmphasis = false;
-  struct TLinkResult {
-    bool Found = false;
-    TLinkDefinition Link;
-  };
-  std::unique_ptr<std::unordered_map<int, TLinkResult>> Links;
+  std::unique_ptr<std::unordered_map<int, std::optional<TLinkMatch>>> Links;
 
   // Backtick runs of long texts by length: the start positions of the runs of each length.
   std::unique_ptr<std::unordered_map<int, std::vector<int>>> BacktickRuns;

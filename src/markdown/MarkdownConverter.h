@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -156,8 +157,16 @@ class TMarkdownConverter : public TWikiConverter {
   static int SkipCodeSpanOrTag(TInlineScan& scan, int pos);
 
   // Links and images.
-  std::unique_ptr<TLinkDefinition> ParseLink(TInlineScan& scan, int pos, bool isImage);
-  std::unique_ptr<TLinkDefinition> ParseLinkDestination(TInlineScan& scan, int pos);
+  // A link or image found at an opening bracket: views into the text being parsed or into a
+  // stored definition, both of which outlive the parse of the text.
+  struct TLinkMatch {
+    std::u16string_view Destination;
+    std::u16string_view Title;
+    std::u16string_view Name;
+    int EndPosition = 0;
+  };
+  std::optional<TLinkMatch> ParseLink(TInlineScan& scan, int pos, bool isImage);
+  std::optional<TLinkMatch> ParseLinkDestination(TInlineScan& scan, int pos);
   bool ContainsLink(std::u16string_view text);
   static std::u16string GetPlainText(const TWikiNode& node);
   static char16_t NextUnescapedChar(std::u16string_view source, int& pos);
