@@ -204,8 +204,7 @@ int TMarkdownConverter::FindLabelEnd(TInlineScan& scan, int pos) {
 }
 
 const TLinkDefinition* TMarkdownConverter::FindLinkDefinition(std::u16string_view label) const {
-  const auto found = FLinkDefinitions.find(label);
-  return found == FLinkDefinitions.end() ? nullptr : found->second.get();
+  return FLinkDefinitions.find(label);
 }
 
 std::optional<TMarkdownConverter::TLinkMatch> TMarkdownConverter::ParseLink(TInlineScan& scan, int pos,

@@ -14,6 +14,7 @@
 #include "document/WikiConverter.h"
 #include "document/WikiNode.h"
 #include "markdown/InlineBudget.h"
+#include "markdown/LinkDefinitions.h"
 
 namespace pevrana {
 
@@ -222,7 +223,7 @@ class TMarkdownConverter : public TWikiConverter {
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;
   // Link reference definitions by normalised label; the first definition of a label wins.
-  std::unordered_map<std::u16string, std::unique_ptr<TLinkDefinition>, TU16Hash, std::equal_to<>> FLinkDefinitions;
+  markdown::TLinkDefinitionTable FLinkDefinitions;
   // Named character references ("&amp;" -> "&").
   THtmlEntities FHtmlEntities;
   // How many container blocks enclose the text being parsed.
