@@ -293,10 +293,11 @@ bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bo
   const std::optional<TLinkMatch> link = ParseLink(scan, isImage ? scan.Pos + 1 : scan.Pos, isImage);
   if (!link) return false;
   if (!isImage) {
-    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
+    // The link text is parsed as the anchor's own text: its escaped text and inline nodes print
+    // inside the anchor just as they would from a text node under it, without that node.
+    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::u16string(link->Name), false);
     anchor->SetAttribute(u"href", UnescapeText(link->Destination, false));
     if (!link->Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link->Title, true));
-    anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(link->Name), false));
     ParseInlineNode(*anchor);
     EmitConstruct(scan, node, std::move(anchor), link->EndPosition);
     return true;
