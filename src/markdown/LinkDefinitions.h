@@ -14,24 +14,29 @@
 
 namespace pevrana::markdown {
 
+// What a link takes from the definition of its label.
+struct TLinkReference {
+  std::u16string Label;
+  std::u16string Destination;
+  std::u16string Title;
+};
+
 class TLinkDefinitionTable {
  public:
   // The definition stored under Label, or end() (a null pointer) when there is none.
-  const TLinkDefinition* find(std::u16string_view label) const;
-  const TLinkDefinition* end() const { return nullptr; }
-  // Stores Definition under Label unless Label has a definition already (the first one wins).
+  const TLinkReference* find(std::u16string_view label) const;
+  const TLinkReference* end() const { return nullptr; }
+  // Stores the destination and title of Definition under Label unless Label has a definition
+  // already (the first one wins).
   void emplace(std::u16string label, std::unique_ptr<TLinkDefinition> definition);
   bool empty() const { return FEntries.empty(); }
   void clear();
 
  private:
-  struct TEntry {
-    std::u16string Label;
-    TLinkDefinition Definition;
-  };
-  // Index is one more than the entry's index in FEntries; 0 marks an empty slot.
+  // Index is one more than the entry's index in FEntries (0 marks an empty slot); Tag is the low
+  // half of the label's hash, which spares most label comparisons of other labels.
   struct TSlot {
-    uint64_t Hash = 0;
+    uint32_t Tag = 0;
     uint32_t Index = 0;
   };
 
@@ -42,7 +47,7 @@ class TLinkDefinitionTable {
 
   std::vector<TSlot> FSlots;
   // A deque keeps the entries in place as it grows.
-  std::deque<TEntry> FEntries;
+  std::deque<TLinkReference> FEntries;
 };
 
 }  // namespace pevrana::markdown

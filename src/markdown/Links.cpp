@@ -203,7 +203,7 @@ int TMarkdownConverter::FindLabelEnd(TInlineScan& scan, int pos) {
   }
 }
 
-const TLinkDefinition* TMarkdownConverter::FindLinkDefinition(std::u16string_view label) const {
+const markdown::TLinkReference* TMarkdownConverter::FindLinkDefinition(std::u16string_view label) const {
   return FLinkDefinitions.find(label);
 }
 
@@ -228,7 +228,7 @@ std::optional<TMarkdownConverter::TLinkMatch> TMarkdownConverter::ParseLink(TInl
       if (FLinkDefinitions.empty()) return std::nullopt;
       remember = true;
       if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return std::nullopt;
-      const TLinkDefinition* definition = FindLinkDefinition(NormalizeLabel(label));
+      const markdown::TLinkReference* definition = FindLinkDefinition(NormalizeLabel(label));
       if (!definition) return std::nullopt;
       return TLinkMatch{definition->Destination, definition->Title, name, endPosition};
     };

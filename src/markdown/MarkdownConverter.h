@@ -174,7 +174,7 @@ class TMarkdownConverter : public TWikiConverter {
   bool ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage);
   int FindLinkTextEnd(TInlineScan& scan, int pos);
   int FindLabelEnd(TInlineScan& scan, int pos);
-  const TLinkDefinition* FindLinkDefinition(std::u16string_view label) const;
+  const markdown::TLinkReference* FindLinkDefinition(std::u16string_view label) const;
 
   // Emphasis.
   bool FindEmphasisEnd(TInlineScan& scan, int pos, char16_t mark, int& kind, int& endPos);
