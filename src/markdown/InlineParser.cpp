@@ -56,6 +56,10 @@ constexpr std::array<uint8_t, 128> Classes = MakeClasses();
 
 bool Is(char16_t ch, uint8_t charClass) { return ch < 128 && (Classes[ch] & charClass) != 0; }
 
+// No character above this one is encoded or a CR: most characters of a text are passed by one
+// comparison.
+constexpr char16_t LastEncoded = u'>';
+
 // The characters that end a line for the caret and dollar anchors of the patterns.
 bool IsNewlineChar(char16_t ch) { return ch < 128 ? (Classes[ch] & LineEnd) != 0 : ch == 0x85 || ch == 0x2028 || ch == 0x2029; }
 
@@ -189,7 +193,7 @@ void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view tex
   out.reserve(out.size() + text.size());
   size_t done = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!Is(text[i], Encoded)) continue;
+    if (text[i] > LastEncoded || !Is(text[i], Encoded)) continue;
     out.append(text.substr(done, i - done));
     EscapeHtmlChar(out, text[i], true);
     done = i + 1;
@@ -458,7 +462,7 @@ bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   size_t done = 0;
   for (size_t i = 0; i < content.size(); ++i) {
     const char16_t c = content[i];
-    if (!Is(c, Encoded | CarriageReturn)) continue;
+    if (c > LastEncoded || !Is(c, Encoded | CarriageReturn)) continue;
     encoded.append(content.substr(done, i - done));
     if (c == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
       encoded += u' ';
