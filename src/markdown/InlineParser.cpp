@@ -646,7 +646,11 @@ bool TMarkdownConverter::ParseEmphasis(TInlineScan& scan, TWikiNode& node) {
   const char16_t mark = scan.At(pos);
   int kind = 0;
   int endPos = 0;
-  if (!FindEmphasisEnd(scan, pos, mark, kind, endPos)) return false;
+  if (!FindEmphasisEnd(scan, pos, mark, kind, endPos)) {
+    // When no character of the run can open, the loop moves on past the whole run at once.
+    if (!scan.RunCanOpen || !HasCloserAfterRun(scan)) scan.Pos = scan.RunLast;
+    return false;
+  }
   auto emphasis = std::make_unique<TWikiNode>(kind == 1 ? TNodeType::Emphasis : TNodeType::Strong,
                                               std::u16string(scan.Slice(pos + kind, endPos - kind)), false);
   ParseInlineNode(*emphasis);

@@ -164,10 +164,11 @@ struct TMarkdownConverter::TInlineScan {
   // emphasis (0: none; -1: not yet known).
   int LastCloserRun[2] = {-1, -1};
 
-  // The last run of one delimiter character that was measured.
+  // The last run of one delimiter character that was measured, and whether it can open.
   char16_t RunMark = 0;
   int RunFirst = 0;
   int RunLast = -1;
+  bool RunCanOpen = false;
 };
 
 }  // namespace pevrana

@@ -178,6 +178,8 @@ class TMarkdownConverter : public TWikiConverter {
 
   // Emphasis.
   bool FindEmphasisEnd(TInlineScan& scan, int pos, char16_t mark, int& kind, int& endPos);
+  // Whether a run that might close follows the run FindEmphasisEnd measured last.
+  static bool HasCloserAfterRun(TInlineScan& scan);
   static bool CanOpenEmphasis(std::u16string_view source, int first, int last, char16_t mark);
   static bool CanCloseEmphasis(std::u16string_view source, int first, int last, char16_t mark);
   static bool MatchesRuleOfThree(const TDelimiter& opener, bool closerCanOpen, int closerLength);
