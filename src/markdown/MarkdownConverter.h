@@ -159,7 +159,7 @@ class TMarkdownConverter : public TWikiConverter {
 
   // Links and images.
   // A link or image found at an opening bracket: views into the text being parsed or into a
-  // stored definition, both of which outlive the parse of the text.
+  // stored definition, valid as long as that text is being parsed.
   struct TLinkMatch {
     std::u16string_view Destination;
     std::u16string_view Title;
