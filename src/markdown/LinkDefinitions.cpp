@@ -1,5 +1,6 @@
 #include "markdown/LinkDefinitions.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace pevrana::markdown {
@@ -7,6 +8,8 @@ namespace pevrana::markdown {
 namespace {
 
 constexpr size_t FirstSlotCount = 64;
+// Code units per block of the text pool.
+constexpr size_t PoolBlockSize = 16 * 1024;
 // The table grows before more than half of its slots are taken, so that probe runs stay short.
 constexpr size_t MaxLoadDivisor = 2;
 
@@ -38,8 +41,7 @@ void TLinkDefinitionTable::emplace(std::u16string label, std::unique_ptr<TLinkDe
   const uint64_t hash = HashOf(label);
   TSlot& slot = FSlots[SlotOf(label, hash)];
   if (slot.Index != 0) return;
-  FEntries.push_back(
-      TLinkReference{std::move(label), std::move(definition->Destination), std::move(definition->Title)});
+  FEntries.push_back(TLinkReference{Keep(label), Keep(definition->Destination), Keep(definition->Title)});
   slot = TSlot{TagOf(hash), static_cast<uint32_t>(FEntries.size())};
 }
 
@@ -56,9 +58,25 @@ void TLinkDefinitionTable::Grow() {
   }
 }
 
+std::u16string_view TLinkDefinitionTable::Keep(std::u16string_view text) {
+  if (text.empty()) return {};
+  if (FPool.empty() || text.size() > FPoolCapacity - FPoolUsed) {
+    FPoolCapacity = std::max(PoolBlockSize, text.size());
+    FPool.push_back(std::make_unique_for_overwrite<char16_t[]>(FPoolCapacity));
+    FPoolUsed = 0;
+  }
+  char16_t* copy = FPool.back().get() + FPoolUsed;
+  std::copy(text.begin(), text.end(), copy);
+  FPoolUsed += text.size();
+  return {copy, text.size()};
+}
+
 void TLinkDefinitionTable::clear() {
   FSlots.clear();
   FEntries.clear();
+  FPool.clear();
+  FPoolUsed = 0;
+  FPoolCapacity = 0;
 }
 
 }  // namespace pevrana::markdown

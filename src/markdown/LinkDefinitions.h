@@ -14,11 +14,11 @@
 
 namespace pevrana::markdown {
 
-// What a link takes from the definition of its label.
+// What a link takes from the definition of its label: views into the table's text pool.
 struct TLinkReference {
-  std::u16string Label;
-  std::u16string Destination;
-  std::u16string Title;
+  std::u16string_view Label;
+  std::u16string_view Destination;
+  std::u16string_view Title;
 };
 
 class TLinkDefinitionTable {
@@ -44,10 +44,16 @@ class TLinkDefinitionTable {
   // The slot that holds Label, or the empty slot where it would go.
   size_t SlotOf(std::u16string_view label, uint64_t hash) const;
   void Grow();
+  // A copy of Text in the pool, which never moves what it holds.
+  std::u16string_view Keep(std::u16string_view text);
 
   std::vector<TSlot> FSlots;
   // A deque keeps the entries in place as it grows.
   std::deque<TLinkReference> FEntries;
+  // The texts of the entries, one after the other in blocks; only the last block takes more.
+  std::vector<std::unique_ptr<char16_t[]>> FPool;
+  size_t FPoolUsed = 0;
+  size_t FPoolCapacity = 0;
 };
 
 }  // namespace pevrana::markdown
