@@ -165,9 +165,10 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
     if (ch == u'[') {
       const bool searching = scan.SearchingEmphasis;
       scan.SearchingEmphasis = true;
-      const std::optional<TLinkMatch> link = ParseLink(scan, p, false);
+      TLinkMatch link;
+      const bool found = ParseLink(scan, p, false, link);
       scan.SearchingEmphasis = searching;
-      p = link ? link->EndPosition + 1 : p + 1;
+      p = found ? link.EndPosition + 1 : p + 1;
       continue;
     }
     if (ch != u'*' && ch != u'_') {

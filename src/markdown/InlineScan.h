@@ -4,7 +4,6 @@
 
 #include <climits>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -147,7 +146,7 @@ struct TMarkdownConverter::TInlineScan {
   // Only the emphasis searches, which run ahead of the inline loop, store them: the loop itself
   // never comes back to a bracket it has passed.
   bool SearchingEmphasis = false;
-  std::unique_ptr<std::unordered_map<int, std::optional<TLinkMatch>>> Links;
+  std::unique_ptr<std::unordered_map<int, TLinkMatch>> Links;
 
   // Backtick runs of long texts by length: the start positions of the runs of each length.
   std::unique_ptr<std::unordered_map<int, std::vector<int>>> BacktickRuns;

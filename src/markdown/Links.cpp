@@ -207,63 +207,68 @@ const markdown::TLinkReference* TMarkdownConverter::FindLinkDefinition(std::u16s
   return FLinkDefinitions.find(label);
 }
 
-std::optional<TMarkdownConverter::TLinkMatch> TMarkdownConverter::ParseLink(TInlineScan& scan, int pos,
-                                                                           bool isImage) {
-  if (scan.At(pos) != u'[') return std::nullopt;
+bool TMarkdownConverter::ParseLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link) {
+  if (scan.At(pos) != u'[') return false;
   if (!isImage && scan.Links) {
     const auto known = scan.Links->find(pos);
-    if (known != scan.Links->end()) return known->second;
+    if (known != scan.Links->end()) {
+      link = known->second;
+      return link.EndPosition > 0;
+    }
   }
   bool remember = false;
-  auto result = [&]() -> std::optional<TLinkMatch> {
-    const int close = FindLinkTextEnd(scan, pos);
-    if (close == 0) return std::nullopt;
-    const std::u16string_view name = scan.Slice(pos + 1, close - 1);
-    // Remembered only when finding it took real work (a parse of the link text or a label look-up).
-    const long long budget = FInlineBudget.Remaining();
-    const bool containsLink = !isImage && ContainsLink(name);
-    remember = FInlineBudget.Remaining() != budget;
-    if (containsLink) return std::nullopt;
-    auto byLabel = [&](std::u16string_view label, int endPosition) -> std::optional<TLinkMatch> {
-      if (FLinkDefinitions.empty()) return std::nullopt;
-      remember = true;
-      if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return std::nullopt;
-      const markdown::TLinkReference* definition = FindLinkDefinition(NormalizeLabel(label));
-      if (!definition) return std::nullopt;
-      return TLinkMatch{definition->Destination, definition->Title, name, endPosition};
-    };
-    const char16_t next = scan.At(close + 1);
-    if (next == u'(') {
-      remember = true;
-      if (auto link = ParseLinkDestination(scan, close + 1)) {
-        link->Name = name;
-        return link;
-      }
-      return byLabel(name, close);
-    }
-    if (next != u'[') return byLabel(name, close);
-    if (scan.At(close + 2) == u']') return byLabel(name, close + 2);
-    const int labelEnd = FindLabelEnd(scan, close + 2);
-    if (labelEnd == 0) return byLabel(name, close);
-    return byLabel(scan.Slice(close + 2, labelEnd - 1), labelEnd);
-  }();
+  const bool found = MatchLink(scan, pos, isImage, link, remember);
   if (!isImage && remember && scan.SearchingEmphasis) {
-    if (!scan.Links) scan.Links = std::make_unique<std::unordered_map<int, std::optional<TLinkMatch>>>();
-    (*scan.Links)[pos] = result;
+    if (!scan.Links) scan.Links = std::make_unique<std::unordered_map<int, TLinkMatch>>();
+    (*scan.Links)[pos] = found ? link : TLinkMatch{};
   }
-  return result;
+  return found;
 }
 
-std::optional<TMarkdownConverter::TLinkMatch> TMarkdownConverter::ParseLinkDestination(TInlineScan& scan,
-                                                                                      int pos) {
+bool TMarkdownConverter::MatchLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link, bool& remember) {
+  const int close = FindLinkTextEnd(scan, pos);
+  if (close == 0) return false;
+  const std::u16string_view name = scan.Slice(pos + 1, close - 1);
+  // Remembered only when finding it took real work (a parse of the link text or a label look-up).
+  const long long budget = FInlineBudget.Remaining();
+  const bool containsLink = !isImage && ContainsLink(name);
+  remember = FInlineBudget.Remaining() != budget;
+  if (containsLink) return false;
+  auto byLabel = [&](std::u16string_view label, int endPosition) {
+    if (FLinkDefinitions.empty()) return false;
+    remember = true;
+    if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return false;
+    const markdown::TLinkReference* definition = FindLinkDefinition(NormalizeLabel(label));
+    if (!definition) return false;
+    link = TLinkMatch{definition->Destination, definition->Title, name, endPosition};
+    return true;
+  };
+  const char16_t next = scan.At(close + 1);
+  if (next == u'(') {
+    remember = true;
+    if (ParseLinkDestination(scan, close + 1, link)) {
+      link.Name = name;
+      return true;
+    }
+    return byLabel(name, close);
+  }
+  if (next != u'[') return byLabel(name, close);
+  if (scan.At(close + 2) == u']') return byLabel(name, close + 2);
+  const int labelEnd = FindLabelEnd(scan, close + 2);
+  if (labelEnd == 0) return byLabel(name, close);
+  return byLabel(scan.Slice(close + 2, labelEnd - 1), labelEnd);
+}
+
+bool TMarkdownConverter::ParseLinkDestination(TInlineScan& scan, int pos, TLinkMatch& link) {
   // A destination or title that is never closed is searched to the end of the text; the work
   // counts against the block, so that many of them cannot make the parse quadratic.
-  if (FInlineBudget.Exhausted()) return std::nullopt;
+  if (FInlineBudget.Exhausted()) return false;
   int p = pos + 1;
   const std::optional<TInlineTarget> target = ReadInlineTarget(scan.View(), p);
   FInlineBudget.Spend(p - pos);
-  if (!target) return std::nullopt;
-  return TLinkMatch{target->Destination, target->Title, {}, target->EndPosition};
+  if (!target) return false;
+  link = TLinkMatch{target->Destination, target->Title, {}, target->EndPosition};
+  return true;
 }
 
 bool TMarkdownConverter::ContainsLink(std::u16string_view text) {
@@ -290,28 +295,28 @@ std::u16string TMarkdownConverter::GetPlainText(const TWikiNode& node) {
 }
 
 bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage) {
-  const std::optional<TLinkMatch> link = ParseLink(scan, isImage ? scan.Pos + 1 : scan.Pos, isImage);
-  if (!link) return false;
+  TLinkMatch link;
+  if (!ParseLink(scan, isImage ? scan.Pos + 1 : scan.Pos, isImage, link)) return false;
   if (!isImage) {
     // The link text is parsed as the anchor's own text: its escaped text and inline nodes print
     // inside the anchor just as they would from a text node under it, without that node.
-    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::u16string(link->Name), false);
-    anchor->SetAttribute(u"href", UnescapeText(link->Destination, false));
-    if (!link->Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link->Title, true));
+    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::u16string(link.Name), false);
+    anchor->SetAttribute(u"href", UnescapeText(link.Destination, false));
+    if (!link.Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link.Title, true));
     ParseInlineNode(*anchor);
-    EmitConstruct(scan, node, std::move(anchor), link->EndPosition);
+    EmitConstruct(scan, node, std::move(anchor), link.EndPosition);
     return true;
   }
   auto image = std::make_unique<TWikiNode>(TNodeType::Image);
   {
-    TWikiNode description(TNodeType::Text, std::u16string(link->Name), false);
+    TWikiNode description(TNodeType::Text, std::u16string(link.Name), false);
     ParseInlineNode(description);
     image->SetAttribute(u"alt", GetPlainText(description));
   }
-  image->SetAttribute(u"src", UnescapeText(link->Destination, false));
-  if (!link->Title.empty()) image->SetAttribute(u"title", UnescapeText(link->Title, true));
+  image->SetAttribute(u"src", UnescapeText(link.Destination, false));
+  if (!link.Title.empty()) image->SetAttribute(u"title", UnescapeText(link.Title, true));
   ParseInlineNode(*image);
-  EmitConstruct(scan, node, std::move(image), link->EndPosition);
+  EmitConstruct(scan, node, std::move(image), link.EndPosition);
   return true;
 }
 

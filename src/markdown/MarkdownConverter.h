@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -159,15 +158,18 @@ class TMarkdownConverter : public TWikiConverter {
 
   // Links and images.
   // A link or image found at an opening bracket: views into the text being parsed or into a
-  // stored definition, valid as long as that text is being parsed.
+  // stored definition, valid as long as that text is being parsed. EndPosition 0 stands for none.
   struct TLinkMatch {
     std::u16string_view Destination;
     std::u16string_view Title;
     std::u16string_view Name;
     int EndPosition = 0;
   };
-  std::optional<TLinkMatch> ParseLink(TInlineScan& scan, int pos, bool isImage);
-  std::optional<TLinkMatch> ParseLinkDestination(TInlineScan& scan, int pos);
+  // Whether a link (or an image) starts at Pos; Link receives it.
+  bool ParseLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link);
+  // The search of ParseLink; Remember tells whether its answer took work enough to be kept.
+  bool MatchLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link, bool& remember);
+  bool ParseLinkDestination(TInlineScan& scan, int pos, TLinkMatch& link);
   bool ContainsLink(std::u16string_view text);
   static std::u16string GetPlainText(const TWikiNode& node);
   static char16_t NextUnescapedChar(std::u16string_view source, int& pos);
