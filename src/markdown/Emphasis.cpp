@@ -100,6 +100,14 @@ bool TMarkdownConverter::MatchesRuleOfThree(const TDelimiter& opener, bool close
   return true;
 }
 
+bool TMarkdownConverter::HasCloserAfterRun(TInlineScan& scan) {
+  // Only a run that can close ends an emphasis; without one after this run there is no end, and
+  // the text need not be searched.
+  int& lastCloser = scan.LastCloserRun[scan.RunMark == u'*' ? 0 : 1];
+  if (lastCloser < 0) lastCloser = LastPossibleCloser(scan.View(), scan.RunMark);
+  return lastCloser > scan.RunLast;
+}
+
 bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t mark, int& kind, int& endPos) {
   const std::u16string_view source = scan.View();
   const int length = scan.Length;
@@ -113,16 +121,14 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
     scan.RunMark = mark;
     scan.RunFirst = first;
     scan.RunLast = last;
+    // Whether a character of the run can open depends only on the run's two ends.
+    scan.RunCanOpen = CanOpenEmphasis(source, first, last, mark);
   }
   const int runLength = scan.RunLast - pos + 1;
   const int runStart = scan.RunFirst;
-  if (!CanOpenEmphasis(source, runStart, pos + runLength - 1, mark)) return false;
+  if (!scan.RunCanOpen) return false;
   if (FInlineBudget.Exhausted()) return false;
-  // Only a run that can close ends an emphasis; without one after this run there is no end, and
-  // the text need not be searched.
-  int& lastCloser = scan.LastCloserRun[mark == u'*' ? 0 : 1];
-  if (lastCloser < 0) lastCloser = LastPossibleCloser(source, mark);
-  if (lastCloser <= pos + runLength - 1) return false;
+  if (!HasCloserAfterRun(scan)) return false;
 
   // An earlier search may have settled this run already.
   if (pos == runStart && scan.EmphasisEnds) {
@@ -159,9 +165,10 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
     if (ch == u'[') {
       const bool searching = scan.SearchingEmphasis;
       scan.SearchingEmphasis = true;
-      const std::unique_ptr<TLinkDefinition> link = ParseLink(scan, p, false);
+      TLinkMatch link;
+      const bool found = ParseLink(scan, p, false, link);
       scan.SearchingEmphasis = searching;
-      p = link ? link->EndPosition + 1 : p + 1;
+      p = found ? link.EndPosition + 1 : p + 1;
       continue;
     }
     if (ch != u'*' && ch != u'_') {

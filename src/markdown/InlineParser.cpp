@@ -39,6 +39,7 @@ enum : uint8_t {
   Blank = 2,     // space or tab
   Special = 4,   // changed by UnescapeText: backslash, ampersand and the HTML-special characters
   Encoded = 8,   // changed by the HTML encoder
+  CarriageReturn = 16,
 };
 
 constexpr std::array<uint8_t, 128> MakeClasses() {
@@ -48,11 +49,16 @@ constexpr std::array<uint8_t, 128> MakeClasses() {
   t[u'\t'] |= Blank;
   for (char16_t c : std::u16string_view(u"\\&\"<>")) t[c] |= Special;
   for (char16_t c : std::u16string_view(u"&\"<>")) t[c] |= Encoded;
+  t[u'\r'] |= CarriageReturn;
   return t;
 }
 constexpr std::array<uint8_t, 128> Classes = MakeClasses();
 
 bool Is(char16_t ch, uint8_t charClass) { return ch < 128 && (Classes[ch] & charClass) != 0; }
+
+// No character above this one is encoded or a CR: most characters of a text are passed by one
+// comparison.
+constexpr char16_t LastEncoded = u'>';
 
 // The characters that end a line for the caret and dollar anchors of the patterns.
 bool IsNewlineChar(char16_t ch) { return ch < 128 ? (Classes[ch] & LineEnd) != 0 : ch == 0x85 || ch == 0x2028 || ch == 0x2029; }
@@ -187,7 +193,7 @@ void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view tex
   out.reserve(out.size() + text.size());
   size_t done = 0;
   for (size_t i = 0; i < text.size(); ++i) {
-    if (!Is(text[i], Encoded)) continue;
+    if (text[i] > LastEncoded || !Is(text[i], Encoded)) continue;
     out.append(text.substr(done, i - done));
     EscapeHtmlChar(out, text[i], true);
     done = i + 1;
@@ -452,14 +458,21 @@ bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   if (content.size() >= 2 && content.substr(content.size() - 2) == u"\r\n") content.remove_suffix(2);
   std::u16string encoded;
   encoded.reserve(content.size());
+  // Copied in runs up to the next character to encode or CR; a CR LF becomes one space.
+  size_t done = 0;
   for (size_t i = 0; i < content.size(); ++i) {
-    if (content[i] == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
+    const char16_t c = content[i];
+    if (c > LastEncoded || !Is(c, Encoded | CarriageReturn)) continue;
+    encoded.append(content.substr(done, i - done));
+    if (c == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
       encoded += u' ';
       ++i;
     } else {
-      EscapeHtmlChar(encoded, content[i], true);
+      EscapeHtmlChar(encoded, c, true);
     }
+    done = i + 1;
   }
+  encoded.append(content.substr(done));
   EmitConstruct(scan, node, std::make_unique<TWikiNode>(TNodeType::Code, std::move(encoded), true),
                 closing + runLength - 1);
   return true;
@@ -633,7 +646,11 @@ bool TMarkdownConverter::ParseEmphasis(TInlineScan& scan, TWikiNode& node) {
   const char16_t mark = scan.At(pos);
   int kind = 0;
   int endPos = 0;
-  if (!FindEmphasisEnd(scan, pos, mark, kind, endPos)) return false;
+  if (!FindEmphasisEnd(scan, pos, mark, kind, endPos)) {
+    // When no character of the run can open, the loop moves on past the whole run at once.
+    if (!scan.RunCanOpen || !HasCloserAfterRun(scan)) scan.Pos = scan.RunLast;
+    return false;
+  }
   auto emphasis = std::make_unique<TWikiNode>(kind == 1 ? TNodeType::Emphasis : TNodeType::Strong,
                                               std::u16string(scan.Slice(pos + kind, endPos - kind)), false);
   ParseInlineNode(*emphasis);

@@ -146,11 +146,7 @@ struct TMarkdownConverter::TInlineScan {
   // Only the emphasis searches, which run ahead of the inline loop, store them: the loop itself
   // never comes back to a bracket it has passed.
   bool SearchingEmphasis = false;
-  struct TLinkResult {
-    bool Found = false;
-    TLinkDefinition Link;
-  };
-  std::unique_ptr<std::unordered_map<int, TLinkResult>> Links;
+  std::unique_ptr<std::unordered_map<int, TLinkMatch>> Links;
 
   // Backtick runs of long texts by length: the start positions of the runs of each length.
   std::unique_ptr<std::unordered_map<int, std::vector<int>>> BacktickRuns;
@@ -167,10 +163,11 @@ struct TMarkdownConverter::TInlineScan {
   // emphasis (0: none; -1: not yet known).
   int LastCloserRun[2] = {-1, -1};
 
-  // The last run of one delimiter character that was measured.
+  // The last run of one delimiter character that was measured, and whether it can open.
   char16_t RunMark = 0;
   int RunFirst = 0;
   int RunLast = -1;
+  bool RunCanOpen = false;
 };
 
 }  // namespace pevrana

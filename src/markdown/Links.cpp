@@ -1,5 +1,7 @@
 // Links and images: the link text, inline destinations and titles, the reference forms, and the
 // rule that a link may not contain another link.
+#include <optional>
+
 #include "markdown/InlineScan.h"
 #include "markdown/LinkTarget.h"
 #include "markdown/MarkdownConverter.h"
@@ -23,22 +25,30 @@ bool MayHoldLink(std::u16string_view text) {
   return false;
 }
 
+// The destination and title of an inline link, as views into the text, and the position of its
+// closing parenthesis.
+struct TInlineTarget {
+  std::u16string_view Destination;
+  std::u16string_view Title;
+  int EndPosition = 0;
+};
+
 // Reads the destination and optional title of an inline link from the 1-based P, the position
 // after the opening parenthesis, through the closing parenthesis; P is left where reading stopped.
 class TInlineTargetReader {
  public:
   TInlineTargetReader(std::u16string_view source, int& p) : FSource(source), FP(p) {}
 
-  std::unique_ptr<TLinkDefinition> Read() {
-    auto link = std::make_unique<TLinkDefinition>();
-    if (!SkipWhite()) return nullptr;
-    if (!(At(FP) == u'<' ? ReadPointedDestination(link->Destination) : ReadDestination(link->Destination)))
-      return nullptr;
-    if (!SkipWhite()) return nullptr;
-    if (markdown::TitleCloser(At(FP)) != u'\0' && !(ReadTitle(link->Title) && SkipWhite())) return nullptr;
-    if (At(FP) != u')') return nullptr;
-    link->EndPosition = FP;
-    return link;
+  std::optional<TInlineTarget> Read() {
+    TInlineTarget target;
+    if (!SkipWhite()) return std::nullopt;
+    if (!(At(FP) == u'<' ? ReadPointedDestination(target.Destination) : ReadDestination(target.Destination)))
+      return std::nullopt;
+    if (!SkipWhite()) return std::nullopt;
+    if (markdown::TitleCloser(At(FP)) != u'\0' && !(ReadTitle(target.Title) && SkipWhite())) return std::nullopt;
+    if (At(FP) != u')') return std::nullopt;
+    target.EndPosition = FP;
+    return target;
   }
 
  private:
@@ -63,31 +73,31 @@ class TInlineTargetReader {
   }
 
   // "<", then everything up to the closing ">".
-  bool ReadPointedDestination(std::u16string& destination) {
+  bool ReadPointedDestination(std::u16string_view& destination) {
     const size_t from = Index(FP + 1);
     const size_t end = markdown::FindPointedDestinationEnd(FSource, from);
     FP = Position(end);
     if (!markdown::IsClosedDestination(FSource, end)) return false;
-    destination.assign(FSource.substr(from, end - from));
+    destination = FSource.substr(from, end - from);
     ++FP;
     return true;
   }
 
   // From the opening delimiter at P through the first closing one that no backslash escapes.
-  bool ReadTitle(std::u16string& title) {
+  bool ReadTitle(std::u16string_view& title) {
     const size_t from = Index(FP + 1);
     const size_t end = markdown::FindTitleEnd(FSource, from, markdown::TitleCloser(At(FP)));
     if (end == std::u16string_view::npos) {
       FP = Length() + 1;
       return false;
     }
-    title.assign(FSource.substr(from, end - from));
+    title = FSource.substr(from, end - from);
     FP = Position(end) + 1;
     return true;
   }
 
   // Up to a space, a line break (passed over) or a closing parenthesis that balances none.
-  bool ReadDestination(std::u16string& destination) {
+  bool ReadDestination(std::u16string_view& destination) {
     const int start = FP;
     bool escaped = false;
     int depth = 1;
@@ -107,7 +117,7 @@ class TInlineTargetReader {
       escaped = !escaped && c == u'\\';
     }
     if (end == 0) end = FP;
-    destination.assign(FSource.substr(Index(start), static_cast<size_t>(end - start)));
+    destination = FSource.substr(Index(start), static_cast<size_t>(end - start));
     return true;
   }
 
@@ -116,7 +126,7 @@ class TInlineTargetReader {
   int FLineBreaks = 0;
 };
 
-std::unique_ptr<TLinkDefinition> ReadInlineTarget(std::u16string_view source, int& p) {
+std::optional<TInlineTarget> ReadInlineTarget(std::u16string_view source, int& p) {
   return TInlineTargetReader(source, p).Read();
 }
 
@@ -193,71 +203,72 @@ int TMarkdownConverter::FindLabelEnd(TInlineScan& scan, int pos) {
   }
 }
 
-const TLinkDefinition* TMarkdownConverter::FindLinkDefinition(std::u16string_view label) const {
-  const auto found = FLinkDefinitions.find(label);
-  return found == FLinkDefinitions.end() ? nullptr : found->second.get();
+const markdown::TLinkReference* TMarkdownConverter::FindLinkDefinition(std::u16string_view label) const {
+  return FLinkDefinitions.find(label);
 }
 
-std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLink(TInlineScan& scan, int pos, bool isImage) {
-  if (scan.At(pos) != u'[') return nullptr;
+bool TMarkdownConverter::ParseLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link) {
+  if (scan.At(pos) != u'[') return false;
   if (!isImage && scan.Links) {
     const auto known = scan.Links->find(pos);
-    if (known != scan.Links->end())
-      return known->second.Found ? std::make_unique<TLinkDefinition>(known->second.Link) : nullptr;
+    if (known != scan.Links->end()) {
+      link = known->second;
+      return link.EndPosition > 0;
+    }
   }
   bool remember = false;
-  auto result = [&]() -> std::unique_ptr<TLinkDefinition> {
-    const int close = FindLinkTextEnd(scan, pos);
-    if (close == 0) return nullptr;
-    const std::u16string_view name = scan.Slice(pos + 1, close - 1);
-    // Remembered only when finding it took real work (a parse of the link text or a label look-up).
-    const long long budget = FInlineBudget.Remaining();
-    const bool containsLink = !isImage && ContainsLink(name);
-    remember = FInlineBudget.Remaining() != budget;
-    if (containsLink) return nullptr;
-    auto byLabel = [&](std::u16string_view label, int endPosition) -> std::unique_ptr<TLinkDefinition> {
-      if (FLinkDefinitions.empty()) return nullptr;
-      remember = true;
-      if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return nullptr;
-      const TLinkDefinition* definition = FindLinkDefinition(NormalizeLabel(label));
-      if (!definition) return nullptr;
-      auto link = std::make_unique<TLinkDefinition>(*definition);
-      link->EndPosition = endPosition;
-      link->Name.assign(name);
-      return link;
-    };
-    const char16_t next = scan.At(close + 1);
-    if (next == u'(') {
-      remember = true;
-      if (auto link = ParseLinkDestination(scan, close + 1)) {
-        link->Name.assign(name);
-        return link;
-      }
-      return byLabel(name, close);
-    }
-    if (next != u'[') return byLabel(name, close);
-    if (scan.At(close + 2) == u']') return byLabel(name, close + 2);
-    const int labelEnd = FindLabelEnd(scan, close + 2);
-    if (labelEnd == 0) return byLabel(name, close);
-    return byLabel(scan.Slice(close + 2, labelEnd - 1), labelEnd);
-  }();
+  const bool found = MatchLink(scan, pos, isImage, link, remember);
   if (!isImage && remember && scan.SearchingEmphasis) {
-    if (!scan.Links) scan.Links = std::make_unique<std::unordered_map<int, TInlineScan::TLinkResult>>();
-    auto& memo = (*scan.Links)[pos];
-    memo.Found = result != nullptr;
-    if (result) memo.Link = *result;
+    if (!scan.Links) scan.Links = std::make_unique<std::unordered_map<int, TLinkMatch>>();
+    (*scan.Links)[pos] = found ? link : TLinkMatch{};
   }
-  return result;
+  return found;
 }
 
-std::unique_ptr<TLinkDefinition> TMarkdownConverter::ParseLinkDestination(TInlineScan& scan, int pos) {
+bool TMarkdownConverter::MatchLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link, bool& remember) {
+  const int close = FindLinkTextEnd(scan, pos);
+  if (close == 0) return false;
+  const std::u16string_view name = scan.Slice(pos + 1, close - 1);
+  // Remembered only when finding it took real work (a parse of the link text or a label look-up).
+  const long long budget = FInlineBudget.Remaining();
+  const bool containsLink = !isImage && ContainsLink(name);
+  remember = FInlineBudget.Remaining() != budget;
+  if (containsLink) return false;
+  auto byLabel = [&](std::u16string_view label, int endPosition) {
+    if (FLinkDefinitions.empty()) return false;
+    remember = true;
+    if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return false;
+    const markdown::TLinkReference* definition = FindLinkDefinition(NormalizeLabel(label));
+    if (!definition) return false;
+    link = TLinkMatch{definition->Destination, definition->Title, name, endPosition};
+    return true;
+  };
+  const char16_t next = scan.At(close + 1);
+  if (next == u'(') {
+    remember = true;
+    if (ParseLinkDestination(scan, close + 1, link)) {
+      link.Name = name;
+      return true;
+    }
+    return byLabel(name, close);
+  }
+  if (next != u'[') return byLabel(name, close);
+  if (scan.At(close + 2) == u']') return byLabel(name, close + 2);
+  const int labelEnd = FindLabelEnd(scan, close + 2);
+  if (labelEnd == 0) return byLabel(name, close);
+  return byLabel(scan.Slice(close + 2, labelEnd - 1), labelEnd);
+}
+
+bool TMarkdownConverter::ParseLinkDestination(TInlineScan& scan, int pos, TLinkMatch& link) {
   // A destination or title that is never closed is searched to the end of the text; the work
   // counts against the block, so that many of them cannot make the parse quadratic.
-  if (FInlineBudget.Exhausted()) return nullptr;
+  if (FInlineBudget.Exhausted()) return false;
   int p = pos + 1;
-  std::unique_ptr<TLinkDefinition> link = ReadInlineTarget(scan.View(), p);
+  const std::optional<TInlineTarget> target = ReadInlineTarget(scan.View(), p);
   FInlineBudget.Spend(p - pos);
-  return link;
+  if (!target) return false;
+  link = TLinkMatch{target->Destination, target->Title, {}, target->EndPosition};
+  return true;
 }
 
 bool TMarkdownConverter::ContainsLink(std::u16string_view text) {
@@ -284,27 +295,28 @@ std::u16string TMarkdownConverter::GetPlainText(const TWikiNode& node) {
 }
 
 bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage) {
-  const std::unique_ptr<TLinkDefinition> link = ParseLink(scan, isImage ? scan.Pos + 1 : scan.Pos, isImage);
-  if (!link) return false;
+  TLinkMatch link;
+  if (!ParseLink(scan, isImage ? scan.Pos + 1 : scan.Pos, isImage, link)) return false;
   if (!isImage) {
-    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
-    anchor->SetAttribute(u"href", UnescapeText(link->Destination, false));
-    if (!link->Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link->Title, true));
-    anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, link->Name, false));
+    // The link text is parsed as the anchor's own text: its escaped text and inline nodes print
+    // inside the anchor just as they would from a text node under it, without that node.
+    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::u16string(link.Name), false);
+    anchor->SetAttribute(u"href", UnescapeText(link.Destination, false));
+    if (!link.Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link.Title, true));
     ParseInlineNode(*anchor);
-    EmitConstruct(scan, node, std::move(anchor), link->EndPosition);
+    EmitConstruct(scan, node, std::move(anchor), link.EndPosition);
     return true;
   }
   auto image = std::make_unique<TWikiNode>(TNodeType::Image);
   {
-    TWikiNode description(TNodeType::Text, link->Name, false);
+    TWikiNode description(TNodeType::Text, std::u16string(link.Name), false);
     ParseInlineNode(description);
     image->SetAttribute(u"alt", GetPlainText(description));
   }
-  image->SetAttribute(u"src", UnescapeText(link->Destination, false));
-  if (!link->Title.empty()) image->SetAttribute(u"title", UnescapeText(link->Title, true));
+  image->SetAttribute(u"src", UnescapeText(link.Destination, false));
+  if (!link.Title.empty()) image->SetAttribute(u"title", UnescapeText(link.Title, true));
   ParseInlineNode(*image);
-  EmitConstruct(scan, node, std::move(image), link->EndPosition);
+  EmitConstruct(scan, node, std::move(image), link.EndPosition);
   return true;
 }
 

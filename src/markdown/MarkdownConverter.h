@@ -13,6 +13,7 @@
 #include "document/WikiConverter.h"
 #include "document/WikiNode.h"
 #include "markdown/InlineBudget.h"
+#include "markdown/LinkDefinitions.h"
 
 namespace pevrana {
 
@@ -154,18 +155,31 @@ class TMarkdownConverter : public TWikiConverter {
   static int SkipCodeSpanOrTag(TInlineScan& scan, int pos);
 
   // Links and images.
-  std::unique_ptr<TLinkDefinition> ParseLink(TInlineScan& scan, int pos, bool isImage);
-  std::unique_ptr<TLinkDefinition> ParseLinkDestination(TInlineScan& scan, int pos);
+  // A link or image found at an opening bracket: views into the text being parsed or into a
+  // stored definition, valid as long as that text is being parsed. EndPosition 0 stands for none.
+  struct TLinkMatch {
+    std::u16string_view Destination;
+    std::u16string_view Title;
+    std::u16string_view Name;
+    int EndPosition = 0;
+  };
+  // Whether a link (or an image) starts at Pos; Link receives it.
+  bool ParseLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link);
+  // The search of ParseLink; Remember tells whether its answer took work enough to be kept.
+  bool MatchLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link, bool& remember);
+  bool ParseLinkDestination(TInlineScan& scan, int pos, TLinkMatch& link);
   bool ContainsLink(std::u16string_view text);
   static std::u16string GetPlainText(const TWikiNode& node);
   static char16_t NextUnescapedChar(std::u16string_view source, int& pos);
   bool ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage);
   int FindLinkTextEnd(TInlineScan& scan, int pos);
   int FindLabelEnd(TInlineScan& scan, int pos);
-  const TLinkDefinition* FindLinkDefinition(std::u16string_view label) const;
+  const markdown::TLinkReference* FindLinkDefinition(std::u16string_view label) const;
 
   // Emphasis.
   bool FindEmphasisEnd(TInlineScan& scan, int pos, char16_t mark, int& kind, int& endPos);
+  // Whether a run that might close follows the run FindEmphasisEnd measured last.
+  static bool HasCloserAfterRun(TInlineScan& scan);
   static bool CanOpenEmphasis(std::u16string_view source, int first, int last, char16_t mark);
   static bool CanCloseEmphasis(std::u16string_view source, int first, int last, char16_t mark);
   static bool MatchesRuleOfThree(const TDelimiter& opener, bool closerCanOpen, int closerLength);
@@ -211,7 +225,7 @@ class TMarkdownConverter : public TWikiConverter {
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;
   // Link reference definitions by normalised label; the first definition of a label wins.
-  std::unordered_map<std::u16string, std::unique_ptr<TLinkDefinition>, TU16Hash, std::equal_to<>> FLinkDefinitions;
+  markdown::TLinkDefinitionTable FLinkDefinitions;
   // Named character references ("&amp;" -> "&").
   THtmlEntities FHtmlEntities;
   // How many container blocks enclose the text being parsed.

@@ -1,5 +1,6 @@
 // The recogniser of one complete HTML construct, and the normalisation of link labels.
-#include "markdown/BlockPatterns.h"
+#include <algorithm>
+
 #include "markdown/InlineScan.h"
 #include "markdown/MarkdownConverter.h"
 #include "text/Unicode.h"
@@ -136,16 +137,19 @@ int TMarkdownConverter::ScanHtmlTag(TInlineScan& scan, int pos) {
 }
 
 std::u16string TMarkdownConverter::NormalizeLabel(std::u16string_view label) {
-  std::u16string upper = ToUpperSimple(label);
-  // Only a white space character other than a single space makes the replacement do anything.
-  bool needsReplace = false;
-  for (size_t i = 0; i < upper.size() && !needsReplace; ++i) {
-    const char16_t c = upper[i];
-    if (c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r') needsReplace = true;
-    if (c == u' ' && i + 1 < upper.size() && upper[i + 1] == u' ') needsReplace = true;
+  const bool ascii = std::all_of(label.begin(), label.end(), [](char16_t c) { return c < 0x80; });
+  std::u16string key = ascii ? AsciiUpper(label) : ToUpperSimple(label);
+  // Each run of white space becomes one space. Only ASCII white space counts, and upper-casing
+  // makes no space, so a space already written ends a run.
+  size_t kept = 0;
+  for (const char16_t c : key) {
+    if (!IsAsciiWhite(c))
+      key[kept++] = c;
+    else if (kept == 0 || key[kept - 1] != u' ')
+      key[kept++] = u' ';
   }
-  if (!needsReplace) return upper;
-  return markdown::WhitespaceRunRegex().ReplaceAll(upper, u" ");
+  key.resize(kept);
+  return key;
 }
 
 }  // namespace pevrana

@@ -44,6 +44,26 @@ TEST(MarkdownLinks, ReferenceForms) {
   });
 }
 
+// Enough definitions to make their table grow several times; a label defined again keeps its
+// first destination, and a second document sees none of the first one's definitions.
+TEST(MarkdownLinks, ManyDefinitions) {
+  constexpr int Count = 300;
+  std::string document;
+  std::string expected = "<p>";
+  for (int i = 0; i < Count; ++i) document += "[Label " + std::to_string(i) + "]: /u" + std::to_string(i) + "\n";
+  document += "[label 7]: /again\n\n";
+  for (int i = Count - 1; i >= 0; --i) {
+    const std::string n = std::to_string(i);
+    document += "[label  " + n + "] ";
+    expected += "<a href=\"/u" + n + "\">label  " + n + "</a>" + (i > 0 ? " " : "");
+  }
+  document += "[label 300]";
+  expected += " [label 300]</p>\r\n";
+  TMarkdownConverter converter;
+  EXPECT_EQ(ToHtml(converter, document), expected);
+  EXPECT_EQ(ToHtml(converter, "[label 1]"), "<p>[label 1]</p>\r\n");
+}
+
 TEST(MarkdownLinks, NestingAndBracketSearch) {
   ExpectHtml({
       {"a link in link text: the inner one wins", "[a [b](/u) c](/v)",

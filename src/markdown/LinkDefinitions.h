@@ -1,0 +1,59 @@
+// The link reference definitions of one document, by normalised label. An open-addressing table
+// over one array of slots: a look-up reads one slot and one entry instead of walking the nodes of
+// a chained hash map, which for documents with many definitions was most of the links' time.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/WikiConverter.h"
+
+namespace pevrana::markdown {
+
+// What a link takes from the definition of its label: views into the table's text pool.
+struct TLinkReference {
+  std::u16string_view Label;
+  std::u16string_view Destination;
+  std::u16string_view Title;
+};
+
+class TLinkDefinitionTable {
+ public:
+  // The definition stored under Label, or end() (a null pointer) when there is none.
+  const TLinkReference* find(std::u16string_view label) const;
+  const TLinkReference* end() const { return nullptr; }
+  // Stores the destination and title of Definition under Label unless Label has a definition
+  // already (the first one wins).
+  void emplace(std::u16string label, std::unique_ptr<TLinkDefinition> definition);
+  bool empty() const { return FEntries.empty(); }
+  void clear();
+
+ private:
+  // Index is one more than the entry's index in FEntries (0 marks an empty slot); Tag is the low
+  // half of the label's hash, which spares most label comparisons of other labels.
+  struct TSlot {
+    uint32_t Tag = 0;
+    uint32_t Index = 0;
+  };
+
+  static uint64_t HashOf(std::u16string_view label);
+  // The slot that holds Label, or the empty slot where it would go.
+  size_t SlotOf(std::u16string_view label, uint64_t hash) const;
+  void Grow();
+  // A copy of Text in the pool, which never moves what it holds.
+  std::u16string_view Keep(std::u16string_view text);
+
+  std::vector<TSlot> FSlots;
+  // A deque keeps the entries in place as it grows.
+  std::deque<TLinkReference> FEntries;
+  // The texts of the entries, one after the other in blocks; only the last block takes more.
+  std::vector<std::unique_ptr<char16_t[]>> FPool;
+  size_t FPoolUsed = 0;
+  size_t FPoolCapacity = 0;
+};
+
+}  // namespace pevrana::markdown
