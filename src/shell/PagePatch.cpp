@@ -235,69 +235,79 @@ std::u16string_view TBlockList::Block(size_t Index) const {
   return std::u16string_view(Html).substr(start, Ends[Index] - start);
 }
 
+size_t TBlockList::RunLength(size_t From, size_t Count) const {
+  if (Count == 0) return 0;
+  return Ends[From + Count - 1] - (From == 0 ? 0 : Ends[From - 1]);
+}
+
 std::u16string TPagePatches::Reset(std::u16string Html) {
-  FShown = TBlockList(std::move(Html));
+  FShown = std::make_shared<const TBlockList>(std::move(Html));
   ++FSerial;
-  FPending.clear();
-  FPendingLength = 0;
-  FStreamLength = 0;
+  ClearQueue();
   FPageFresh = true;
-  size_t first = 0;
-  while (first < FShown.Count() && FShown.Ends[first] <= FirstPageLength) ++first;
-  FComplete = first == FShown.Count();
-  QueueRun(first, 0, first, FShown.Count() - first);
-  return FShown.Html.substr(0, first == 0 ? 0 : FShown.Ends[first - 1]);
+  const std::vector<size_t>& ends = FShown->Ends;
+  const size_t first = std::upper_bound(ends.begin(), ends.end(), FirstPageLength) - ends.begin();
+  FComplete = first == FShown->Count();
+  QueueRun(first, 0, first, FShown->Count() - first);
+  return FShown->Html.substr(0, first == 0 ? 0 : ends[first - 1]);
 }
 
 void TPagePatches::Change(std::u16string Html) {
-  const TBlockList before = std::exchange(FShown, TBlockList(std::move(Html)));
-  const size_t oldCount = before.Count();
-  const size_t newCount = FShown.Count();
+  const std::shared_ptr<const TBlockList> before =
+      std::exchange(FShown, std::make_shared<const TBlockList>(std::move(Html)));
+  const size_t oldCount = before->Count();
+  const size_t newCount = FShown->Count();
   size_t lead = 0;
-  while (lead < oldCount && lead < newCount && before.Block(lead) == FShown.Block(lead)) ++lead;
+  while (lead < oldCount && lead < newCount && before->Block(lead) == FShown->Block(lead)) ++lead;
   size_t trail = 0;
   while (trail < oldCount - lead && trail < newCount - lead &&
-         before.Block(oldCount - 1 - trail) == FShown.Block(newCount - 1 - trail)) {
+         before->Block(oldCount - 1 - trail) == FShown->Block(newCount - 1 - trail)) {
     ++trail;
   }
   if (lead == oldCount && lead == newCount) return;  // the page shows this already
   QueueRun(lead, static_cast<long>(oldCount - lead - trail), lead, newCount - lead - trail);
 }
 
-size_t TPagePatches::RunLength(size_t From, size_t Count) const {
-  if (Count == 0) return 0;
-  return FShown.Ends[From + Count - 1] - (From == 0 ? 0 : FShown.Ends[From - 1]);
-}
-
 void TPagePatches::QueueRun(size_t At, long Remove, size_t From, size_t Count) {
   if (Count == 0 && Remove == 0) return;
-  const size_t end = From + Count;
-  do {
-    size_t last = From;
-    while (last < end && (last == From || RunLength(From, last + 1 - From) <= PatchLength)) ++last;
-    nlohmann::json blocks = nlohmann::json::array();
-    for (size_t i = From; i < last; ++i) {
-      blocks.push_back(Utf16ToUtf8(FShown.Block(i)));
-    }
-    const size_t total = FShown.Count() - (end - last);  // the blocks the page has afterwards
-    const nlohmann::json patch = {
-        {"at", At}, {"remove", Remove}, {"blocks", std::move(blocks)}, {"total", total}};
-    const size_t length = RunLength(From, last - From);
-    FPending.push_back({patch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), length});
-    FPendingLength += length;
-    FStreamLength += length;
-    FComplete = false;
-    At += last - From;
-    Remove = 0;
-    From = last;
-  } while (From < end);
+  const size_t length = FShown->RunLength(From, Count);
+  FPending.push_back({FShown, At, Remove, From, Count});
+  FPendingLength += length;
+  FStreamLength += length;
+  FComplete = false;
 }
 
-void TPagePatches::QueueWhole() {
+void TPagePatches::ClearQueue() {
   FPending.clear();
   FPendingLength = 0;
   FStreamLength = 0;
-  QueueRun(0, -1, 0, FShown.Count());
+}
+
+void TPagePatches::QueueWhole() {
+  ClearQueue();
+  QueueRun(0, -1, 0, FShown->Count());
+}
+
+std::string TPagePatches::TakePatch() {
+  TRun& run = FPending.front();
+  const TBlockList& list = *run.Blocks;
+  const size_t end = run.From + run.Count;
+  size_t last = run.From;
+  while (last < end && (last == run.From || list.RunLength(run.From, last + 1 - run.From) <= PatchLength)) ++last;
+  nlohmann::json blocks = nlohmann::json::array();
+  for (size_t i = run.From; i < last; ++i) {
+    blocks.push_back(Utf16ToUtf8(list.Block(i)));
+  }
+  const size_t total = list.Count() - (end - last);  // the blocks the page has afterwards
+  const nlohmann::json patch = {
+      {"at", run.At}, {"remove", run.Remove}, {"blocks", std::move(blocks)}, {"total", total}};
+  FPendingLength -= list.RunLength(run.From, last - run.From);
+  run.At += last - run.From;
+  run.Remove = 0;
+  run.Count = end - last;
+  run.From = last;
+  if (run.Count == 0) FPending.pop_front();
+  return patch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 double TPagePatches::Progress() const {
@@ -327,10 +337,7 @@ std::string TPagePatches::Answer(const std::string& RequestJson) {
     FStreamLength = 0;
     return "null";
   }
-  TPatch patch = std::move(FPending.front());
-  FPending.pop_front();
-  FPendingLength -= patch.Length;
-  return std::move(patch.Json);
+  return TakePatch();
 }
 
 }  // namespace pevrana
