@@ -27,6 +27,8 @@ struct TBlockList {
   std::vector<size_t> Ends;  // BlockEnds(Html)
 
   explicit TBlockList(std::u16string Text = {}) : Html(std::move(Text)), Ends(BlockEnds(Html)) {}
+  // The same for Text, a changed version of Before's: only the part that changed is scanned.
+  TBlockList(std::u16string Text, const TBlockList& Before);
   size_t Count() const { return Ends.size(); }
   std::u16string_view Block(size_t Index) const;
   // The text of Count blocks from From on.
