@@ -56,9 +56,17 @@ std::string BlockHasWord(bool First, const std::string& Word) {
          "if(e.textContent.indexOf('" + Word + "')>=0)return true;return false;})()";
 }
 
-void Iterate() {
+// Runs the events that are due, for at most one poll interval: a page that streams in keeps
+// events coming all the time. Gives whether it ran any.
+bool Iterate() {
   auto context = Glib::MainContext::get_default();
-  while (context->pending()) context->iteration(false);
+  const auto end = TClock::now() + PollInterval;
+  bool ran = false;
+  while (TClock::now() < end && context->pending()) {
+    context->iteration(false);
+    ran = true;
+  }
+  return ran;
 }
 
 // Runs the main loop until Done or the time is up.
@@ -66,8 +74,7 @@ bool RunUntil(const std::function<bool()>& Done, double Seconds = StepSeconds) {
   const auto end = TClock::now() + std::chrono::duration<double>(Seconds);
   while (!Done()) {
     if (TClock::now() > end) return false;
-    Iterate();
-    std::this_thread::sleep_for(PollInterval);
+    if (!Iterate()) std::this_thread::sleep_for(PollInterval);
   }
   return true;
 }
