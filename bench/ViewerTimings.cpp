@@ -182,11 +182,12 @@ int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
   std::cout << "Cores: " << std::thread::hardware_concurrency() << "\n"
             << "Times in ms. start: process launch to the first paint of the document's first screen\n"
             << "(its element holds a paragraph, heading or list item, then a requestAnimationFrame\n"
-            << "round trip); 1st screen: the same from the end of the conversion; open: the document opened again in the running window (the bare view\n"
-            << "loads its exported page again); reload: the file written to the page showing the\n"
-            << "new word, painted. Each viewer time stands next to the time it is measured against\n"
-            << "(the bare view's, or the conversion plus the watcher's pause plus 50 ms), their ratio,\n"
-            << "and the goal: the ratio at most the factor shown. Small documents: medians of "
+            << "round trip); 1st screen: the same from the end of the conversion; open: the document\n"
+            << "opened again in the running window (the bare view loads its exported page again);\n"
+            << "reload: the file written to the page showing the new word, painted. Each viewer time\n"
+            << "stands next to the time it is measured against (the bare view's, the conversion plus\n"
+            << "the watcher's pause plus 50 ms, or one second), their ratio, and the goal: the ratio\n"
+            << "at most the factor shown. Small documents: medians of "
             << SmallStarts << " starts\nand " << SmallRounds << " rounds of the other steps; big ones: one of each.\n\n"
             << "size   measure         viewer   measured    ratio  goal      against\n";
   for (const size_t size : Sizes) {
