@@ -56,9 +56,17 @@ std::string BlockHasWord(bool First, const std::string& Word) {
          "if(e.textContent.indexOf('" + Word + "')>=0)return true;return false;})()";
 }
 
-void Iterate() {
+// Runs the events that are due, for at most one poll interval: a page that streams in keeps
+// events coming all the time. Gives whether it ran any.
+bool Iterate() {
   auto context = Glib::MainContext::get_default();
-  while (context->pending()) context->iteration(false);
+  const auto end = TClock::now() + PollInterval;
+  bool ran = false;
+  while (TClock::now() < end && context->pending()) {
+    context->iteration(false);
+    ran = true;
+  }
+  return ran;
 }
 
 // Runs the main loop until Done or the time is up.
@@ -66,8 +74,7 @@ bool RunUntil(const std::function<bool()>& Done, double Seconds = StepSeconds) {
   const auto end = TClock::now() + std::chrono::duration<double>(Seconds);
   while (!Done()) {
     if (TClock::now() > end) return false;
-    Iterate();
-    std::this_thread::sleep_for(PollInterval);
+    if (!Iterate()) std::this_thread::sleep_for(PollInterval);
   }
   return true;
 }
@@ -165,14 +172,26 @@ std::optional<double> Median(int Rounds, const std::function<std::optional<doubl
   return times[times.size() / 2];
 }
 
-int ProbeViewer(const std::string& AppFolder, const std::string& File, int Rounds) {
-  auto application = StartGtk();
+namespace {
+
+// The viewer's window started with File.
+std::unique_ptr<TfrmMain> StartViewer(const Glib::RefPtr<Gtk::Application>& Application,
+                                      const std::string& AppFolder, const std::string& File) {
   TfrmMain::TStartOptions options;
   options.AppFolder = AppFolder;
   options.Arguments = {File};
   options.ShowMessage = [](bool, const std::string& Text) { std::cerr << Text << '\n'; };
-  TfrmMain window(application, std::move(options));
-  window.show();
+  auto window = std::make_unique<TfrmMain>(Application, std::move(options));
+  window->show();
+  return window;
+}
+
+}  // namespace
+
+int ProbeViewer(const std::string& AppFolder, const std::string& File, int Rounds) {
+  auto application = StartGtk();
+  const std::unique_ptr<TfrmMain> started = StartViewer(application, AppFolder, File);
+  TfrmMain& window = *started;
   WebKitWebView* view = window.Browser().View();
   if (!WaitForPaint(view, FirstScreenScript, TClock::now())) return 1;
   Painted();
@@ -206,6 +225,23 @@ int ProbeViewer(const std::string& AppFolder, const std::string& File, int Round
     return time;
   }));
   window.CloseWithoutSaving();
+  return 0;
+}
+
+int ProbeFirstScreen(const std::string& AppFolder, const std::string& File) {
+  auto application = StartGtk();
+  const std::unique_ptr<TfrmMain> window = StartViewer(application, AppFolder, File);
+  // The conversion ends between the last moment the window is seen converting and the first it
+  // is not; the earlier one counts, so that building the page is part of the time.
+  std::optional<TClock::time_point> converting;
+  const bool converted = RunUntil([&] {
+    if (!window->IsConverting()) return converting.has_value();
+    converting = TClock::now();
+    return false;
+  });
+  if (!converted) return 1;
+  Report("first-screen", WaitForPaint(window->Browser().View(), FirstScreenScript, *converting));
+  window->CloseWithoutSaving();
   return 0;
 }
 

@@ -16,6 +16,11 @@ namespace pevrana::bench {
 // is reported).
 int ProbeViewer(const std::string& AppFolder, const std::string& File, int Rounds);
 
+// Opens File in the viewer's window at start and reports "first-screen": the time from the end
+// of its conversion to the first paint of the page showing its start. File is long enough to
+// convert on the window's worker thread.
+int ProbeFirstScreen(const std::string& AppFolder, const std::string& File);
+
 // Loads the standalone page PageFile in a bare view, then loads it again Rounds times, timed.
 int ProbeBareView(const std::string& PageFile, int Rounds);
 

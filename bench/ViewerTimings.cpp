@@ -1,7 +1,7 @@
 // viewer-timings: how fast the viewer starts, opens and reloads documents of 4 KB to 20 MB, each
 // next to its limit measured in the same run: a bare WebKitGTK view loading the exported page of
 // the same document, and the conversion time plus the watcher's 100 ms pause before it
-// reconverts. Runs under a virtual display (it starts itself under xvfb-run when DISPLAY is
+// reconverts; and how soon after its conversion the first screen of a 50 MB document shows. Runs under a virtual display (it starts itself under xvfb-run when DISPLAY is
 // unset).
 //
 //   viewer-timings CORPUS.md [LARGEST-SIZE-IN-BYTES]
@@ -36,6 +36,9 @@ namespace {
 constexpr size_t KiB = 1024;
 constexpr size_t MiB = 1024 * KiB;
 constexpr size_t Sizes[] = {4 * KiB, 2 * MiB, 5 * MiB, 20 * MiB};
+// The document whose first screen is timed from the end of its conversion, and the goal.
+constexpr size_t FirstScreenSize = 50 * MiB;
+constexpr double FirstScreenMs = 1000.0;
 // The goals: start and open within this factor of the bare view; reload within conversion, pause
 // and slack for documents up to SmallDocument, and within LargeReloadFactor of that above.
 constexpr double StartFactor = 1.3;
@@ -155,6 +158,18 @@ void PrintSize(size_t Size, double Conversion, TTimes& Bare, TTimes& Viewer) {
   PrintLine(Size, "first word", Viewer["first-word"], reloadBase, reloadFactor, reloadIs);
 }
 
+fs::path DocumentPath(const fs::path& Folder, size_t Size) {
+  return Folder / ("doc-" + SizeName(Size).substr(0, SizeName(Size).find(' ')) + ".md");
+}
+
+// The first screen of the biggest document, timed from the end of its conversion.
+void MeasureFirstScreen(const std::string& Self, const std::string& Corpus, const fs::path& Folder) {
+  const fs::path document = DocumentPath(Folder, FirstScreenSize);
+  WriteText(document, DocumentOfSize(Corpus, FirstScreenSize));
+  TTimes viewer = RunProbe(Self, {"--probe-first-screen", PEVRANA_APP_SOURCE_DIR "/", document.string()});
+  PrintLine(FirstScreenSize, "1st screen", viewer["first-screen"], FirstScreenMs, 1.0, "after the conversion's end");
+}
+
 int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
   const std::string corpus = ReadText(Corpus);
   if (corpus.empty()) {
@@ -167,17 +182,18 @@ int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
   std::cout << "Cores: " << std::thread::hardware_concurrency() << "\n"
             << "Times in ms. start: process launch to the first paint of the document's first screen\n"
             << "(its element holds a paragraph, heading or list item, then a requestAnimationFrame\n"
-            << "round trip); open: the document opened again in the running window (the bare view\n"
-            << "loads its exported page again); reload: the file written to the page showing the\n"
-            << "new word, painted. Each viewer time stands next to the time it is measured against\n"
-            << "(the bare view's, or the conversion plus the watcher's pause plus 50 ms), their ratio,\n"
-            << "and the goal: the ratio at most the factor shown. Small documents: medians of "
+            << "round trip); 1st screen: the same from the end of the conversion; open: the document\n"
+            << "opened again in the running window (the bare view loads its exported page again);\n"
+            << "reload: the file written to the page showing the new word, painted. Each viewer time\n"
+            << "stands next to the time it is measured against (the bare view's, the conversion plus\n"
+            << "the watcher's pause plus 50 ms, or one second), their ratio, and the goal: the ratio\n"
+            << "at most the factor shown. Small documents: medians of "
             << SmallStarts << " starts\nand " << SmallRounds << " rounds of the other steps; big ones: one of each.\n\n"
             << "size   measure         viewer   measured    ratio  goal      against\n";
   for (const size_t size : Sizes) {
     if (size > Largest) break;
     const std::string text = DocumentOfSize(corpus, size);
-    const fs::path document = folder / ("doc-" + SizeName(size).substr(0, SizeName(size).find(' ')) + ".md");
+    const fs::path document = DocumentPath(folder, size);
     const fs::path page = fs::path(document).replace_extension(".html");
     WriteText(document, text);
     const std::string exportCommand = "'" PEVRANA_PROGRAM "' --export-html '" + page.string() + "' '" +
@@ -193,6 +209,7 @@ int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
     TTimes viewer = RunProbes(Self, {"--probe-viewer", PEVRANA_APP_SOURCE_DIR "/", document.string()}, starts, rounds);
     PrintSize(size, conversion, bare, viewer);
   }
+  if (FirstScreenSize <= Largest) MeasureFirstScreen(Self, corpus, folder);
   std::error_code error;
   fs::remove_all(folder, error);
   return 0;
@@ -227,6 +244,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 3 && arguments[0] == "--probe-bare" && Rounds(arguments[2])) {
     return pevrana::bench::ProbeBareView(arguments[1], *Rounds(arguments[2]));
+  }
+  if (arguments.size() == 3 && arguments[0] == "--probe-first-screen") {
+    return pevrana::bench::ProbeFirstScreen(arguments[1], arguments[2]);
   }
   if (arguments.size() == 4 && arguments[0] == "--probe-viewer" && Rounds(arguments[3])) {
     return pevrana::bench::ProbeViewer(arguments[1], arguments[2], *Rounds(arguments[3]));

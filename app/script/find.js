@@ -2,7 +2,8 @@
 // the document element is rewritten in place when the file changes, and the bar then searches
 // again, so that its count and its highlighted matches stay true. It tells once the changes have
 // settled, since a rewrite comes as many small changes, and only when the text differs: the
-// viewer's own decorations (the copy buttons, coloured code) leave the count as it was.
+// viewer's own decorations (the copy buttons, coloured code) leave the count as it was. It follows
+// the text only while the find bar is open.
 (function () {
   "use strict";
 
@@ -24,16 +25,35 @@
     return parts.join("");
   }
 
+  var content = null;
+  var following = false;  // the find bar is open
+  var text = "";
+
+  // Called by the viewer when the find bar opens or closes: only an open bar needs to hear of
+  // changes, and the text of a big page is long to go through.
+  window.pevranaFollowText = function (on) {
+    following = on;
+    text = on && content ? documentText(content) : "";
+  };
+
   function watch() {
-    var content = document.getElementById("content");
+    content = document.getElementById("content");
     if (!content || !channel) {
       return;
     }
-    var text = documentText(content);
+    if (following) {
+      text = documentText(content);
+    }
     var timer = 0;
     new MutationObserver(function () {
       window.clearTimeout(timer);
+      if (!following) {
+        return;
+      }
       timer = window.setTimeout(function () {
+        if (!following) {
+          return;
+        }
         var now = documentText(content);
         if (now !== text) {
           text = now;

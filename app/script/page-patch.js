@@ -15,6 +15,7 @@
   var again = false;     // another patch was announced meanwhile
   var started = false;   // the page has told the viewer that it loaded
   var awaited = null;    // the id of a heading to scroll to once it arrives
+  var PAINT_WAIT_MS = 100;  // the longest a patch waits for the page to be painted
 
   // Splits Nodes into blocks: each element starts one, other nodes join the block before them
   // (those before the first element join the first). Null when the count is not Count.
@@ -166,13 +167,33 @@
     }
   }
 
+  // Runs Next once the page has been painted with what it holds, so that the reader sees the
+  // start of a big page, and each part of it as it arrives, while the rest streams in. A page
+  // that is not shown gets no frames: Next then runs as soon as the page is free, and at the
+  // latest after a short wait.
+  function afterPaint(next) {
+    var done = false;
+    function once() {
+      if (!done) {
+        done = true;
+        next();
+      }
+    }
+    if (document.visibilityState === "visible") {
+      window.requestAnimationFrame(function () { window.setTimeout(once, 0); });
+      window.setTimeout(once, PAINT_WAIT_MS);
+    } else {
+      window.setTimeout(once, 0);
+    }
+  }
+
   // Every request names the page's serial, so that the viewer does not take the requests of a
   // page that is being replaced for those of the page that replaces it.
   function request(want) {
     busy = true;
     channel.postMessage({ want: want, page: window.pevranaPageSerial }).then(function (reply) {
-      busy = false;
       if (typeof reply !== "string" || reply === "null") {
+        busy = false;
         awaited = null;  // the page is complete; the heading is not in it
         if (again) {
           again = false;
@@ -182,7 +203,7 @@
       }
       var applied = apply(JSON.parse(reply));
       scrollToAwaited();
-      request(applied ? "patch" : "all");
+      afterPaint(function () { request(applied ? "patch" : "all"); });
     }, function () {
       busy = false;
     });
@@ -208,7 +229,8 @@
 
   function start() {
     started = true;
-    request("start");
+    busy = true;
+    afterPaint(function () { request("start"); });
   }
 
   if (document.readyState === "loading") {

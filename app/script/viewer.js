@@ -3,7 +3,7 @@
 // block of the document: the reader's click sends the block's text to the viewer, which places
 // it on the clipboard. It also tells the viewer when the page's security policy has blocked
 // something that the document asked for. The document element is rewritten in place when the
-// file changes, so the buttons are added again whenever its children change.
+// file changes, so the buttons are added to the blocks that arrive.
 (function () {
   "use strict";
 
@@ -62,17 +62,23 @@
       copy: japanese ? "\u30B3\u30D4\u30FC" : "Copy",
       copied: japanese ? "\u30B3\u30D4\u30FC\u3057\u307E\u3057\u305F" : "Copied"
     };
-    function decorate() {
-      content.querySelectorAll("pre").forEach(function (pre) { addButton(pre, captions); });
-    }
-    decorate();
-    new MutationObserver(function (records) {
-      for (var i = 0; i < records.length; i++) {
-        if (records[i].target === content) {
-          decorate();
-          return;
-        }
+    // The code blocks of Root and below it.
+    function decorate(root) {
+      if (root.nodeName === "PRE") {
+        addButton(root, captions);
       }
+      root.querySelectorAll("pre").forEach(function (pre) { addButton(pre, captions); });
+    }
+    decorate(content);
+    // Only the blocks that arrived are looked at: a change of a big page touches a few of them.
+    new MutationObserver(function (records) {
+      records.forEach(function (record) {
+        record.addedNodes.forEach(function (node) {
+          if (node.nodeType === Node.ELEMENT_NODE && node.isConnected) {
+            decorate(node);
+          }
+        });
+      });
     }).observe(content, { childList: true });
   }
 

@@ -153,6 +153,9 @@ void TFileChangeNotification::Execute() {
       PauseUnlessTerminated(std::chrono::milliseconds(WaitMs));
       continue;
     }
+    // The writer gets its pause before the file is looked at, so that the signals of one save
+    // (truncation, each write, closing) come to one look at the finished file.
+    if (!PauseUnlessTerminated(PauseBeforeNotify)) break;
     // Take every event now; those that arrive from here on signal the handle again.
     alignas(inotify_event) char events[4096];
     while (read(FChangeHandle, events, sizeof events) > 0) {
@@ -161,7 +164,7 @@ void TFileChangeNotification::Execute() {
     const TFileStamp stamp = GetFileStamp(FNotifyFile);
     if (stamp != FUpdateStamp || !stamp.Exists()) {
       FUpdateStamp = stamp;
-      if (!PauseUnlessTerminated(PauseBeforeNotify) || !DoNotify()) break;
+      if (!DoNotify()) break;
     }
   }
   CloseChangeHandle();

@@ -5,7 +5,8 @@
 // or differs from what it saw last: another last-write time (earlier or later, as when an older
 // copy is put back), another size, or another file under the same name (device and inode). Other
 // files of the folder, repeated signals of one save and changes of attributes alone are swallowed.
-// Before it notifies it waits 100 ms, so that the writer can finish.
+// After a signal it waits 100 ms, so that the writer can finish, and only then looks at the file:
+// the signals of one save (truncation, each write, closing) make one notification.
 //
 // The notification is a synchronous hand-over: the thread queues the call, asks the main thread to
 // run it, and waits until it has run. The destructor, which runs on the main thread, keeps running

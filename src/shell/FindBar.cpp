@@ -23,6 +23,10 @@ constexpr const char* KeepPlaceScript =
 constexpr const char* RestorePlaceScript =
     "if(window.pevranaFindPlace)window.scrollTo(window.pevranaFindPlace[0],window.pevranaFindPlace[1])";
 
+// Has the page's script follow the document's text, or stop following it.
+constexpr const char* FollowTextScript = "window.pevranaFollowText && window.pevranaFollowText(true)";
+constexpr const char* LeaveTextScript = "window.pevranaFollowText && window.pevranaFollowText(false)";
+
 void SetIconButton(Gtk::Button& Button, const char* IconName) {
   Button.set_image_from_icon_name(IconName, Gtk::ICON_SIZE_BUTTON);
   Button.set_relief(Gtk::RELIEF_NONE);
@@ -115,6 +119,7 @@ void TFindBar::Close() { FBar.set_search_mode(false); }
 
 void TFindBar::SearchModeChanged() {
   const bool open = IsOpen();
+  FBrowser.ExecuteScript(open ? FollowTextScript : LeaveTextScript);
   if (!open) {
     webkit_find_controller_search_finish(FController);
     FPosition.Clear();
@@ -203,7 +208,10 @@ gboolean TFindBar::ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self) {
 void TFindBar::PageLoaded(WebKitWebView*, WebKitLoadEvent Event, gpointer Self) {
   auto* self = static_cast<TFindBar*>(Self);
   // A search that stays open goes on in the new page.
-  if (Event == WEBKIT_LOAD_FINISHED && self->IsOpen()) self->Search(true);
+  if (Event == WEBKIT_LOAD_FINISHED && self->IsOpen()) {
+    self->FBrowser.ExecuteScript(FollowTextScript);
+    self->Search(true);
+  }
 }
 
 void TFindBar::PageChanged(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer Self) {

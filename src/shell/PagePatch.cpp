@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -74,11 +75,18 @@ size_t FindCaseless(std::u16string_view Text, std::u16string_view Needle, size_t
 // start a new block.
 class TBlockScanner {
  public:
-  explicit TBlockScanner(std::u16string_view Html) : FHtml(Html) {}
+  // Tells whether the scan may stop at a block that starts at the offset given: the blocks from
+  // there on are known already.
+  using TKnownFrom = std::function<bool(size_t)>;
 
-  // The block ends. From markup whose nesting it cannot follow on, the rest is one block.
+  // Scans Html from From, where a block starts (the scanner knows nothing of the text before).
+  TBlockScanner(std::u16string_view Html, size_t From, TKnownFrom Known = {})
+      : FHtml(Html), FFrom(From), FKnown(std::move(Known)) {}
+
+  // The block ends after From. From markup whose nesting it cannot follow on, the rest is one
+  // block. When the scan stops at a known block, the ends end before it (StoppedAt tells where).
   std::vector<size_t> Scan() {
-    size_t pos = 0;
+    size_t pos = FFrom;
     while (pos < FHtml.size()) {
       const size_t open = FHtml.find(u'<', pos);
       NoteText(pos, open == std::u16string_view::npos ? FHtml.size() : open);
@@ -87,9 +95,11 @@ class TBlockScanner {
       if (!next) break;
       pos = *next;
     }
-    FEnds.push_back(FHtml.size());
+    if (!FStoppedAt) FEnds.push_back(FHtml.size());
     return std::move(FEnds);
   }
+
+  std::optional<size_t> StoppedAt() const { return FStoppedAt; }
 
  private:
   void NoteText(size_t From, size_t To) {
@@ -156,6 +166,10 @@ class TBlockScanner {
 
   std::optional<size_t> StartTag(size_t Open) {
     if (FOpen.empty() && FSawElement && FGapClean) {
+      if (FKnown && FKnown(Open)) {
+        FStoppedAt = Open;
+        return std::nullopt;
+      }
       FEnds.push_back(Open);
       FSawElement = false;
     }
@@ -217,6 +231,9 @@ class TBlockScanner {
   }
 
   std::u16string_view FHtml;
+  size_t FFrom;
+  TKnownFrom FKnown;
+  std::optional<size_t> FStoppedAt;
   std::vector<std::u16string> FOpen;
   std::vector<size_t> FEnds;
   bool FSawElement = false;  // the block holds a whole top-level element
@@ -227,7 +244,36 @@ class TBlockScanner {
 
 std::vector<size_t> BlockEnds(std::u16string_view Html) {
   if (Html.empty()) return {};
-  return TBlockScanner(Html).Scan();
+  return TBlockScanner(Html, 0).Scan();
+}
+
+TBlockList::TBlockList(std::u16string Text, const TBlockList& Before) : Html(std::move(Text)) {
+  if (Html.empty()) return;
+  const std::u16string_view now(Html);
+  const std::u16string_view was(Before.Html);
+  const size_t common = std::min(now.size(), was.size());
+  const size_t prefix = std::mismatch(now.begin(), now.begin() + common, was.begin()).first - now.begin();
+  const size_t suffix =
+      std::mismatch(now.rbegin(), now.rbegin() + (common - prefix), was.rbegin()).first - now.rbegin();
+  // A block start is found from the text before it and its first two characters ("<" and a
+  // letter): the starts that lie that far within the common beginning stay where they were.
+  const auto starts = Before.Ends.empty() ? Before.Ends.end() : std::prev(Before.Ends.end());
+  const auto kept = prefix < 2 ? Before.Ends.begin() : std::upper_bound(Before.Ends.begin(), starts, prefix - 2);
+  Ends.assign(Before.Ends.begin(), kept);
+  // From a block start within the common end on, the old text was scanned from the same state
+  // (nothing open), so its blocks from there on are the new ones, moved by the change in length.
+  const size_t tail = now.size() - suffix;
+  const auto moved = [&](size_t At) { return At + was.size() - now.size(); };
+  TBlockScanner scanner(now, Ends.empty() ? 0 : Ends.back(), [&](size_t Start) {
+    return Start >= tail && std::binary_search(kept, starts, moved(Start));
+  });
+  const std::vector<size_t> changed = scanner.Scan();
+  Ends.insert(Ends.end(), changed.begin(), changed.end());
+  if (const std::optional<size_t> stop = scanner.StoppedAt()) {
+    for (auto end = std::lower_bound(kept, Before.Ends.end(), moved(*stop)); end != Before.Ends.end(); ++end) {
+      Ends.push_back(*end + now.size() - was.size());
+    }
+  }
 }
 
 std::u16string_view TBlockList::Block(size_t Index) const {
@@ -235,69 +281,79 @@ std::u16string_view TBlockList::Block(size_t Index) const {
   return std::u16string_view(Html).substr(start, Ends[Index] - start);
 }
 
+size_t TBlockList::RunLength(size_t From, size_t Count) const {
+  if (Count == 0) return 0;
+  return Ends[From + Count - 1] - (From == 0 ? 0 : Ends[From - 1]);
+}
+
 std::u16string TPagePatches::Reset(std::u16string Html) {
-  FShown = TBlockList(std::move(Html));
+  FShown = std::make_shared<const TBlockList>(std::move(Html));
   ++FSerial;
-  FPending.clear();
-  FPendingLength = 0;
-  FStreamLength = 0;
+  ClearQueue();
   FPageFresh = true;
-  size_t first = 0;
-  while (first < FShown.Count() && FShown.Ends[first] <= FirstPageLength) ++first;
-  FComplete = first == FShown.Count();
-  QueueRun(first, 0, first, FShown.Count() - first);
-  return FShown.Html.substr(0, first == 0 ? 0 : FShown.Ends[first - 1]);
+  const std::vector<size_t>& ends = FShown->Ends;
+  const size_t first = std::upper_bound(ends.begin(), ends.end(), FirstPageLength) - ends.begin();
+  FComplete = first == FShown->Count();
+  QueueRun(first, 0, first, FShown->Count() - first);
+  return FShown->Html.substr(0, first == 0 ? 0 : ends[first - 1]);
 }
 
 void TPagePatches::Change(std::u16string Html) {
-  const TBlockList before = std::exchange(FShown, TBlockList(std::move(Html)));
-  const size_t oldCount = before.Count();
-  const size_t newCount = FShown.Count();
+  const std::shared_ptr<const TBlockList> before =
+      std::exchange(FShown, std::make_shared<const TBlockList>(std::move(Html), *FShown));
+  const size_t oldCount = before->Count();
+  const size_t newCount = FShown->Count();
   size_t lead = 0;
-  while (lead < oldCount && lead < newCount && before.Block(lead) == FShown.Block(lead)) ++lead;
+  while (lead < oldCount && lead < newCount && before->Block(lead) == FShown->Block(lead)) ++lead;
   size_t trail = 0;
   while (trail < oldCount - lead && trail < newCount - lead &&
-         before.Block(oldCount - 1 - trail) == FShown.Block(newCount - 1 - trail)) {
+         before->Block(oldCount - 1 - trail) == FShown->Block(newCount - 1 - trail)) {
     ++trail;
   }
   if (lead == oldCount && lead == newCount) return;  // the page shows this already
   QueueRun(lead, static_cast<long>(oldCount - lead - trail), lead, newCount - lead - trail);
 }
 
-size_t TPagePatches::RunLength(size_t From, size_t Count) const {
-  if (Count == 0) return 0;
-  return FShown.Ends[From + Count - 1] - (From == 0 ? 0 : FShown.Ends[From - 1]);
-}
-
 void TPagePatches::QueueRun(size_t At, long Remove, size_t From, size_t Count) {
   if (Count == 0 && Remove == 0) return;
-  const size_t end = From + Count;
-  do {
-    size_t last = From;
-    while (last < end && (last == From || RunLength(From, last + 1 - From) <= PatchLength)) ++last;
-    nlohmann::json blocks = nlohmann::json::array();
-    for (size_t i = From; i < last; ++i) {
-      blocks.push_back(Utf16ToUtf8(FShown.Block(i)));
-    }
-    const size_t total = FShown.Count() - (end - last);  // the blocks the page has afterwards
-    const nlohmann::json patch = {
-        {"at", At}, {"remove", Remove}, {"blocks", std::move(blocks)}, {"total", total}};
-    const size_t length = RunLength(From, last - From);
-    FPending.push_back({patch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), length});
-    FPendingLength += length;
-    FStreamLength += length;
-    FComplete = false;
-    At += last - From;
-    Remove = 0;
-    From = last;
-  } while (From < end);
+  const size_t length = FShown->RunLength(From, Count);
+  FPending.push_back({FShown, At, Remove, From, Count});
+  FPendingLength += length;
+  FStreamLength += length;
+  FComplete = false;
 }
 
-void TPagePatches::QueueWhole() {
+void TPagePatches::ClearQueue() {
   FPending.clear();
   FPendingLength = 0;
   FStreamLength = 0;
-  QueueRun(0, -1, 0, FShown.Count());
+}
+
+void TPagePatches::QueueWhole() {
+  ClearQueue();
+  QueueRun(0, -1, 0, FShown->Count());
+}
+
+std::string TPagePatches::TakePatch() {
+  TRun& run = FPending.front();
+  const TBlockList& list = *run.Blocks;
+  const size_t end = run.From + run.Count;
+  size_t last = run.From;
+  while (last < end && (last == run.From || list.RunLength(run.From, last + 1 - run.From) <= PatchLength)) ++last;
+  nlohmann::json blocks = nlohmann::json::array();
+  for (size_t i = run.From; i < last; ++i) {
+    blocks.push_back(Utf16ToUtf8(list.Block(i)));
+  }
+  const size_t total = list.Count() - (end - last);  // the blocks the page has afterwards
+  const nlohmann::json patch = {
+      {"at", run.At}, {"remove", run.Remove}, {"blocks", std::move(blocks)}, {"total", total}};
+  FPendingLength -= list.RunLength(run.From, last - run.From);
+  run.At += last - run.From;
+  run.Remove = 0;
+  run.Count = end - last;
+  run.From = last;
+  if (run.Count == 0) FPending.pop_front();
+  return patch.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 double TPagePatches::Progress() const {
@@ -327,10 +383,7 @@ std::string TPagePatches::Answer(const std::string& RequestJson) {
     FStreamLength = 0;
     return "null";
   }
-  TPatch patch = std::move(FPending.front());
-  FPending.pop_front();
-  FPendingLength -= patch.Length;
-  return std::move(patch.Json);
+  return TakePatch();
 }
 
 }  // namespace pevrana

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +27,12 @@ struct TBlockList {
   std::vector<size_t> Ends;  // BlockEnds(Html)
 
   explicit TBlockList(std::u16string Text = {}) : Html(std::move(Text)), Ends(BlockEnds(Html)) {}
+  // The same for Text, a changed version of Before's: only the part that changed is scanned.
+  TBlockList(std::u16string Text, const TBlockList& Before);
   size_t Count() const { return Ends.size(); }
   std::u16string_view Block(size_t Index) const;
+  // The text of Count blocks from From on.
+  size_t RunLength(size_t From, size_t Count) const;
 };
 
 // The page's side of the exchange: the blocks the viewer last sent and the patches not yet
@@ -68,19 +73,28 @@ class TPagePatches {
   double Progress() const;
 
  private:
-  struct TPatch {
-    std::string Json;
-    size_t Length = 0;  // of the blocks it carries
+  // A run of blocks that waits to be sent: blocks From to From + Count of Blocks become the
+  // page's blocks At onwards, after Remove of the page's blocks there are removed (-1: all of
+  // them). A run is written out as patches only when the page asks for them, a patch at a time,
+  // so that a big page costs nothing before its first screen; it keeps the text it was queued
+  // from, which a later change does not alter.
+  struct TRun {
+    std::shared_ptr<const TBlockList> Blocks;
+    size_t At = 0;
+    long Remove = 0;
+    size_t From = 0;
+    size_t Count = 0;
   };
-  // Queues blocks From to From + Count as the new blocks At onwards, after removing Remove of the
-  // page's blocks there (-1: all of them), in patches of at most PatchLength.
   void QueueRun(size_t At, long Remove, size_t From, size_t Count);
   void QueueWhole();
-  size_t RunLength(size_t From, size_t Count) const;
+  void ClearQueue();
+  // Writes the next patch of the first run, at most PatchLength of text, and takes it off.
+  std::string TakePatch();
 
-  TBlockList FShown;  // the blocks as the page has them once it has fetched every patch
-  std::deque<TPatch> FPending;
-  size_t FPendingLength = 0;    // the text of the waiting patches
+  // The blocks as the page has them once it has fetched every patch.
+  std::shared_ptr<const TBlockList> FShown = std::make_shared<const TBlockList>();
+  std::deque<TRun> FPending;
+  size_t FPendingLength = 0;    // the text of the waiting runs
   size_t FStreamLength = 0;     // the text queued since the page last held every block
   long FSerial = 0;             // of the page last built
   bool FPageFresh = false;      // the last built page has not yet started

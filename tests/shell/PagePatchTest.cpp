@@ -61,6 +61,27 @@ TEST(PagePatchTest, BlocksAreTopLevelElementsThatParseOnTheirOwn) {
   }
 }
 
+TEST(PagePatchTest, AChangedTextHasTheBlocksOfAWholeScan) {
+  // Every block of the page changed at every place by markup that moves block boundaries: a tag
+  // opened or closed, a comment or raw text begun, a quote, a new block.
+  const std::u16string page =
+      u"<h1 id=\"a\">A</h1>\n<p>b <em>c</em></p>\n<!-- d -->\n<pre><code>1 < 2\n</code></pre>\n"
+      u"<script>x='</p>'</script>\n<ul>\n<li>e</li>\n</ul>\n<p title=\"<\">f</p>\n<hr />\n<p>g</p>\n";
+  const std::u16string edits[] = {u"<", u"</p>", u"<p>", u"<!--", u"-->", u"\"", u"<b>", u"<script>",
+                                  u"<p>z</p>\n", u"<div>\nw</div>\n", u"x"};
+  const TBlockList before(page);
+  for (size_t at = 0; at <= page.size(); ++at) {
+    for (const std::u16string& edit : edits) {
+      for (const std::u16string& changed : {page.substr(0, at) + edit + page.substr(at),
+                                            page.substr(0, at) + page.substr(std::min(at + edit.size(), page.size()))}) {
+        EXPECT_EQ(TBlockList(changed, before).Ends, BlockEnds(changed)) << Utf16ToUtf8(changed);
+      }
+    }
+  }
+  EXPECT_TRUE(TBlockList(u"", before).Ends.empty());
+  EXPECT_EQ(TBlockList(page, TBlockList()).Ends, before.Ends);
+}
+
 // The answer to a request of the page last built, or of the page whose serial is Page.
 nlohmann::json Answer(TPagePatches& Patches, const std::string& Want, std::optional<long> Page = {}) {
   const nlohmann::json request = {{"want", Want}, {"page", Page.value_or(Patches.Serial())}};
