@@ -370,7 +370,7 @@ std::string TPagePatches::Answer(const std::string& RequestJson) {
   const auto field = request.find("want");
   const std::string want = field != request.end() && field->is_string() ? field->get<std::string>() : "";
   if (FPageFresh && want != "start") {
-    return "null";  // the page that is being replaced; the new one has not started yet
+    return "null";  // a built page asks to start before it asks for anything else
   }
   if (want == "all" || (want == "start" && !FPageFresh)) {
     QueueWhole();
