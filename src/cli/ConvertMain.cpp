@@ -1,11 +1,12 @@
 // pevrana-convert: converts one Markdown or PukiWiki document to HTML on standard output.
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "cli/ConvertOptions.h"
 #include "markdown/MarkdownConverter.h"
@@ -28,27 +29,55 @@ struct TReadError {
   std::string Message;
 };
 
-std::string ReadAll(const std::string& file) {
-  if (file == "-") {
-    std::ostringstream buffer;
-    buffer << std::cin.rdbuf();
-    return buffer.str();
+// Bytes read from a stream to its end, into a buffer that is not zero-filled first.
+class TInputBytes {
+ public:
+  // SizeHint, the size the stream is expected to have, lets a file be read in one piece.
+  TInputBytes(std::istream& stream, size_t sizeHint) {
+    // One byte more than expected, so that the first read already meets the end.
+    Reserve(std::max(sizeHint + 1, MinimumCapacity));
+    for (;;) {
+      stream.read(FData.get() + FSize, static_cast<std::streamsize>(FCapacity - FSize));
+      FSize += static_cast<size_t>(stream.gcount());
+      if (!stream) return;
+      Reserve(2 * FCapacity);
+    }
   }
+
+  std::string_view View() const { return {FData.get(), FSize}; }
+
+ private:
+  static constexpr size_t MinimumCapacity = size_t{1} << 16;
+
+  void Reserve(size_t capacity) {
+    auto data = std::make_unique_for_overwrite<char[]>(capacity);
+    std::copy_n(FData.get(), FSize, data.get());
+    FData = std::move(data);
+    FCapacity = capacity;
+  }
+
+  std::unique_ptr<char[]> FData;
+  size_t FCapacity = 0;
+  size_t FSize = 0;
+};
+
+TInputBytes ReadAll(const std::string& file) {
+  if (file == "-") return TInputBytes(std::cin, 0);
   std::error_code error;
   if (std::filesystem::is_directory(file, error))
     throw TReadError{"pevrana-convert: cannot read " + file + ": it is a folder"};
   std::ifstream stream(file, std::ios::binary);
   if (!stream) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
-  std::ostringstream bytes;
-  bytes << stream.rdbuf();
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  TInputBytes bytes(stream, error ? 0 : static_cast<size_t>(size));
   if (stream.bad()) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
-  return std::move(bytes).str();
+  return bytes;
 }
 
 int Run(const TConvertOptions& options) {
   std::u16string text;
   try {
-    TDecodedText decoded = DecodeDocumentBytes(ReadAll(options.File));
+    TDecodedText decoded = DecodeDocumentBytes(ReadAll(options.File).View());
     if (!decoded.AssumedEncoding.empty())
       std::cerr << "pevrana-convert: " << (options.File == "-" ? "standard input" : options.File)
                 << " read as " << decoded.AssumedEncoding << '\n';

@@ -2,11 +2,11 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/ucsdet.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "text/Utf.h"
 
@@ -109,19 +109,6 @@ std::u16string DecodeWith(const std::string& encoding, std::string_view bytes) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
-  const auto* units = reinterpret_cast<const uint8_t*>(bytes.data());
-  const int64_t length = static_cast<int64_t>(bytes.size());
-  for (int64_t i = 0; i < length;) {
-    UChar32 c;
-    U8_NEXT(units, i, length, c);  // negative for an ill-formed sequence
-    if (c < 0) {
-      return false;
-    }
-  }
-  return true;
-}
-
 TDecodedText DecodeDocumentBytes(std::string_view bytes) {
   if (HasByteOrderMark(bytes)) {
     return {DecodeText(bytes), {}};
@@ -134,8 +121,8 @@ TDecodedText DecodeDocumentBytes(std::string_view bytes) {
     }
     return {DecodeWith(byteOrder, bytes), byteOrder};
   }
-  if (IsValidUtf8(bytes)) {
-    return {Utf8ToUtf16(bytes), {}};
+  if (std::optional<std::u16string> text = WellFormedUtf8ToUtf16(bytes)) {
+    return {std::move(*text), {}};
   }
   const std::string encoding = DetectLegacyEncoding(bytes);
   return {DecodeWith(encoding, bytes), encoding};

@@ -26,7 +26,4 @@ struct TDecodedText {
 // detected (Shift_JIS, EUC-JP, Windows-1252, ...). Raises TBinaryFileError for binary data.
 TDecodedText DecodeDocumentBytes(std::string_view bytes);
 
-// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
-bool IsValidUtf8(std::string_view bytes);
-
 }  // namespace pevrana

@@ -1,5 +1,7 @@
 #include "text/Utf.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -8,175 +10,286 @@ namespace pevrana {
 namespace {
 
 constexpr char16_t ReplacementChar = 0xFFFD;
+constexpr char32_t LastCodePoint = 0x10FFFF;
+constexpr char32_t FirstSupplementary = 0x10000;
+
+// The high bit of each byte of a word, and the bits above ASCII of each of its four code units.
+constexpr uint64_t NonAsciiBytes = 0x8080808080808080ull;
+constexpr uint64_t NonAsciiUnits = 0xFF80FF80FF80FF80ull;
+
+template <typename TChar>
+uint64_t LoadWord(const TChar* data) {
+  uint64_t word;
+  std::memcpy(&word, data, sizeof word);
+  return word;
+}
+
+// The end of the run of ASCII characters at Index, found two words (sixteen bytes or eight units)
+// at a time: documents are mostly ASCII, and this is on the road of every one.
+template <typename TChar, uint64_t NonAsciiBits>
+size_t AsciiRunEnd(std::basic_string_view<TChar> text, size_t index) {
+  constexpr size_t PerWord = sizeof(uint64_t) / sizeof(TChar);
+  const size_t size = text.size();
+  const TChar* data = text.data();
+  while (index + 2 * PerWord <= size &&
+         ((LoadWord(data + index) | LoadWord(data + index + PerWord)) & NonAsciiBits) == 0)
+    index += 2 * PerWord;
+  while (index < size && static_cast<std::make_unsigned_t<TChar>>(data[index]) < 0x80) ++index;
+  return index;
+}
+
+// Copies a block of ASCII characters from one width to the other; the fixed length and the
+// unshared buffers let the compiler do it with a few vector instructions.
+constexpr size_t AsciiBlock = 16;
+template <typename TFrom, typename TTo>
+void CopyAsciiBlock(const TFrom* __restrict from, TTo* __restrict to) {
+  for (size_t k = 0; k < AsciiBlock; ++k) to[k] = static_cast<TTo>(from[k]);
+}
+
+size_t AsciiRunEnd(std::string_view bytes, size_t index) { return AsciiRunEnd<char, NonAsciiBytes>(bytes, index); }
+size_t AsciiRunEnd(std::u16string_view text, size_t index) {
+  return AsciiRunEnd<char16_t, NonAsciiUnits>(text, index);
+}
+
+bool IsSurrogate(char32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
+
+// Collects characters in a small buffer and appends them to a string a buffer at a time, so that
+// the string is neither zero-filled first nor grown a character at a time.
+template <typename TString>
+class TBufferedAppender {
+ public:
+  using TChar = typename TString::value_type;
+  static constexpr size_t Capacity = 512;
+
+  explicit TBufferedAppender(TString& out) : FOut(out) {}
+  TBufferedAppender(const TBufferedAppender&) = delete;
+  TBufferedAppender& operator=(const TBufferedAppender&) = delete;
+
+  // Space for Count more characters (at most Capacity), to be taken with Advance.
+  TChar* Room(size_t count) {
+    if (FUsed + count > Capacity) Flush();
+    return FBuffer.data() + FUsed;
+  }
+  void Advance(size_t count) { FUsed += count; }
+
+  // Appends a run of ASCII characters of either width.
+  template <typename TFrom>
+  void AppendAscii(std::basic_string_view<TFrom> run) {
+    while (!run.empty()) {
+      const size_t count = std::min(run.size(), Capacity);
+      TChar* out = Room(count);
+      size_t k = 0;
+      for (; k + AsciiBlock <= count; k += AsciiBlock) CopyAsciiBlock(run.data() + k, out + k);
+      for (; k < count; ++k) out[k] = static_cast<TChar>(run[k]);
+      Advance(count);
+      run.remove_prefix(count);
+    }
+  }
+
+  // Appends what the buffer holds; called once at the end.
+  void Flush() {
+    FOut.append(FBuffer.data(), FUsed);
+    FUsed = 0;
+  }
+
+ private:
+  TString& FOut;
+  std::array<TChar, Capacity> FBuffer;  // left uninitialised: only the used part is read
+  size_t FUsed = 0;
+};
+
+// --- UTF-8 to UTF-16 ------------------------------------------------------------------------
 
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
-uint64_t LoadWord(const char* bytes) {
-  uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
+// The code point of the UTF-8 sequence at Index, and the sequence's length; length 0 when the
+// sequence is ill-formed (an overlong form, a surrogate, past U+10FFFF) or cut short.
+size_t ReadSequence(std::string_view bytes, size_t index, char32_t& codePoint) {
+  const auto lead = static_cast<unsigned char>(bytes[index]);
+  size_t length = 0;
+  char32_t minimum = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, codePoint = lead & 0x1F, minimum = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, codePoint = lead & 0x0F, minimum = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, codePoint = lead & 0x07, minimum = FirstSupplementary;
+  } else {
+    return 0;
+  }
+  if (length > bytes.size() - index) return 0;
+  for (size_t k = 1; k < length; ++k) {
+    const auto byte = static_cast<unsigned char>(bytes[index + k]);
+    if (!IsContinuation(byte)) return 0;
+    codePoint = (codePoint << 6) | (byte & 0x3F);
+  }
+  return codePoint >= minimum && codePoint <= LastCodePoint && !IsSurrogate(codePoint) ? length : 0;
+}
+
+// Appends decoded UTF-8 to a UTF-16 string.
+class TUtf16Sink {
+ public:
+  explicit TUtf16Sink(std::u16string& out) : FOut(out) {}
+  void Ascii(std::string_view run) { FOut.AppendAscii(run); }
+  void CodePoint(char32_t codePoint) {
+    char16_t* out = FOut.Room(2);
+    if (codePoint < FirstSupplementary) {
+      out[0] = static_cast<char16_t>(codePoint);
+      FOut.Advance(1);
+    } else {
+      codePoint -= FirstSupplementary;
+      out[0] = static_cast<char16_t>(0xD800 + (codePoint >> 10));
+      out[1] = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
+      FOut.Advance(2);
+    }
+  }
+  void Finish() { FOut.Flush(); }
+
+ private:
+  TBufferedAppender<std::u16string> FOut;
+};
+
+// Takes decoded UTF-8 and keeps nothing: for the check alone.
+struct TNoSink {
+  void Ascii(std::string_view) {}
+  void CodePoint(char32_t) {}
+  void Finish() {}
+};
+
+// Decodes Bytes into Sink in one pass. An ill-formed sequence stops the decoding when Strict is
+// set, else each of its bytes becomes U+FFFD. Tells whether all the bytes were well-formed.
+template <typename TSink>
+bool DecodeUtf8(std::string_view bytes, bool strict, TSink& sink) {
+  bool wellFormed = true;
+  size_t i = 0;
+  while (i < bytes.size()) {
+    const size_t asciiEnd = AsciiRunEnd(bytes, i);
+    sink.Ascii(bytes.substr(i, asciiEnd - i));
+    i = asciiEnd;
+    if (i == bytes.size()) break;
+    char32_t codePoint = 0;
+    const size_t length = ReadSequence(bytes, i, codePoint);
+    if (length == 0) {
+      if (strict) return false;
+      wellFormed = false;
+      codePoint = ReplacementChar;
+    }
+    sink.CodePoint(codePoint);
+    i += std::max<size_t>(length, 1);
+  }
+  sink.Finish();
+  return wellFormed;
 }
 
 }  // namespace
 
 void AppendCodePoint(std::u16string& text, char32_t codePoint) {
-  if (codePoint < 0x10000) {
+  if (codePoint < FirstSupplementary) {
     text.push_back(static_cast<char16_t>(codePoint));
   } else {
-    codePoint -= 0x10000;
+    codePoint -= FirstSupplementary;
     text.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
     text.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
   }
 }
 
 std::u16string Utf8ToUtf16(std::string_view bytes) {
-  // Written through a pointer into a buffer of the largest possible size (one unit per byte),
-  // then cut to length: documents are converted whole, and this loop is on their road.
-  std::u16string result(bytes.size(), u'\0');
-  char16_t* out = result.data();
-  size_t i = 0;
-  const size_t n = bytes.size();
-  while (i < n) {
-    // Runs of ASCII, the bulk of most documents, eight bytes at a time.
-    while (i + 8 <= n && (LoadWord(bytes.data() + i) & 0x8080808080808080ull) == 0) {
-      for (size_t k = 0; k < 8; ++k) *out++ = static_cast<unsigned char>(bytes[i + k]);
-      i += 8;
-    }
-    if (i >= n) break;
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (lead < 0x80) {
-      *out++ = lead;
-      ++i;
-      continue;
-    }
-    size_t length = 0;
-    char32_t codePoint = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    }
-    bool valid = length != 0 && i + length <= n;
-    for (size_t k = 1; valid && k < length; ++k) {
-      const auto byte = static_cast<unsigned char>(bytes[i + k]);
-      valid = IsContinuation(byte);
-      codePoint = (codePoint << 6) | (byte & 0x3F);
-    }
-    if (valid && codePoint >= minimum && codePoint <= 0x10FFFF &&
-        !(codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-      if (codePoint < 0x10000) {
-        *out++ = static_cast<char16_t>(codePoint);
-      } else {
-        codePoint -= 0x10000;
-        *out++ = static_cast<char16_t>(0xD800 + (codePoint >> 10));
-        *out++ = static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF));
-      }
-      i += length;
-    } else {
-      *out++ = ReplacementChar;
-      ++i;
-    }
-  }
-  result.resize(static_cast<size_t>(out - result.data()));
-  return result;
+  // No more units than bytes; exact for ASCII.
+  std::u16string text;
+  text.reserve(bytes.size());
+  TUtf16Sink sink(text);
+  DecodeUtf8(bytes, false, sink);
+  return text;
+}
+
+std::optional<std::u16string> WellFormedUtf8ToUtf16(std::string_view bytes) {
+  std::u16string text;
+  text.reserve(bytes.size());
+  TUtf16Sink sink(text);
+  if (!DecodeUtf8(bytes, true, sink)) return std::nullopt;
+  return text;
+}
+
+bool IsValidUtf8(std::string_view bytes) {
+  TNoSink sink;
+  return DecodeUtf8(bytes, true, sink);
 }
 
 char32_t CodePointAt(std::u16string_view text, size_t index, size_t* length) {
   const char16_t unit = text[index];
   if (IsHighSurrogate(unit) && index + 1 < text.size()) {
     const char16_t trail = text[index + 1];
-    if (trail >= 0xDC00 && trail <= 0xDFFF) {
+    if (IsLowSurrogate(trail)) {
       if (length) *length = 2;
-      return 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (trail - 0xDC00);
+      return FirstSupplementary + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (trail - 0xDC00);
     }
   }
   if (length) *length = 1;
   return unit;
 }
 
+// --- UTF-16 to UTF-8 ------------------------------------------------------------------------
+
 namespace {
-
-constexpr uint64_t NonAsciiUnits = 0xFF80FF80FF80FF80ull;
-
-// Whether the four units at Index are all ASCII.
-bool FourAscii(std::u16string_view text, size_t index) {
-  uint64_t word;
-  std::memcpy(&word, text.data() + index, sizeof word);
-  return (word & NonAsciiUnits) == 0;
-}
 
 // The code point at Index as written to UTF-8 (a lone surrogate becomes U+FFFD) and the number
 // of units it takes.
 char32_t EncodedCodePoint(std::u16string_view text, size_t index, size_t& length) {
   const char32_t codePoint = CodePointAt(text, index, &length);
-  return codePoint >= 0xD800 && codePoint <= 0xDFFF ? ReplacementChar : codePoint;
+  return IsSurrogate(codePoint) ? ReplacementChar : codePoint;
 }
 
-size_t Utf8Length(char32_t codePoint) { return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < 0x10000 ? 3 : 4; }
+size_t Utf8Length(char32_t codePoint) {
+  return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < FirstSupplementary ? 3 : 4;
+}
+
+// Calls Ascii for each run of ASCII units of Text and CodePoint for each other character.
+template <typename TOnAscii, typename TOnCodePoint>
+void ForEachUtf16Piece(std::u16string_view text, TOnAscii onAscii, TOnCodePoint onCodePoint) {
+  size_t i = 0;
+  while (i < text.size()) {
+    const size_t asciiEnd = AsciiRunEnd(text, i);
+    onAscii(text.substr(i, asciiEnd - i));
+    i = asciiEnd;
+    if (i == text.size()) break;
+    size_t length = 1;
+    onCodePoint(EncodedCodePoint(text, i, length));
+    i += length;
+  }
+}
 
 // The number of bytes Text takes in UTF-8.
 size_t Utf8Size(std::u16string_view text) {
   size_t size = 0;
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    if (i + 4 <= n && FourAscii(text, i)) {
-      size += 4;
-      i += 4;
-      continue;
-    }
-    size_t length = 1;
-    size += Utf8Length(EncodedCodePoint(text, i, length));
-    i += length;
-  }
+  ForEachUtf16Piece(
+      text, [&](std::u16string_view run) { size += run.size(); },
+      [&](char32_t codePoint) { size += Utf8Length(codePoint); });
   return size;
+}
+
+void PutUtf8(TBufferedAppender<std::string>& out, char32_t codePoint) {
+  const size_t length = Utf8Length(codePoint);
+  char* bytes = out.Room(length);
+  constexpr unsigned char LeadMarks[] = {0, 0, 0xC0, 0xE0, 0xF0};
+  for (size_t k = length - 1; k > 0; --k) {
+    bytes[k] = static_cast<char>(0x80 | (codePoint & 0x3F));
+    codePoint >>= 6;
+  }
+  bytes[0] = static_cast<char>(LeadMarks[length] | codePoint);
+  out.Advance(length);
 }
 
 }  // namespace
 
 std::string Utf16ToUtf8(std::u16string_view text) {
   // Sized exactly first, so that a long page is held once, not in a buffer that grew.
-  std::string result(Utf8Size(text), '\0');
-  char* out = result.data();
-  size_t i = 0;
-  const size_t n = text.size();
-  while (i < n) {
-    if (i + 4 <= n && FourAscii(text, i)) {
-      out[0] = static_cast<char>(text[i]);
-      out[1] = static_cast<char>(text[i + 1]);
-      out[2] = static_cast<char>(text[i + 2]);
-      out[3] = static_cast<char>(text[i + 3]);
-      out += 4;
-      i += 4;
-      continue;
-    }
-    size_t length = 1;
-    const char32_t codePoint = EncodedCodePoint(text, i, length);
-    i += length;
-    switch (Utf8Length(codePoint)) {
-      case 1:
-        *out++ = static_cast<char>(codePoint);
-        break;
-      case 2:
-        *out++ = static_cast<char>(0xC0 | (codePoint >> 6));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-        break;
-      case 3:
-        *out++ = static_cast<char>(0xE0 | (codePoint >> 12));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-        break;
-      default:
-        *out++ = static_cast<char>(0xF0 | (codePoint >> 18));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        *out++ = static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        *out++ = static_cast<char>(0x80 | (codePoint & 0x3F));
-        break;
-    }
-  }
+  std::string result;
+  result.reserve(Utf8Size(text));
+  TBufferedAppender<std::string> out(result);
+  ForEachUtf16Piece(
+      text, [&](std::u16string_view run) { out.AppendAscii(run); },
+      [&](char32_t codePoint) { PutUtf8(out, codePoint); });
+  out.Flush();
   return result;
 }
 

@@ -1,6 +1,7 @@
 // Conversions between UTF-8 bytes and UTF-16 text, and decoding of text files by byte-order mark.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,13 @@ namespace pevrana {
 
 // UTF-8 to UTF-16. Each byte of an invalid or truncated sequence becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view bytes);
+
+// UTF-8 to UTF-16 when the bytes are well-formed UTF-8 throughout, else nothing: one pass for the
+// check and the decoding.
+std::optional<std::u16string> WellFormedUtf8ToUtf16(std::string_view bytes);
+
+// Whether the bytes are well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
 
 // UTF-16 to UTF-8. A lone surrogate becomes U+FFFD.
 std::string Utf16ToUtf8(std::u16string_view text);

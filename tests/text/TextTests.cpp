@@ -28,6 +28,45 @@ TEST(Utf, EncodesUtf8AndReplacesLoneSurrogates) {
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, 0xDC00)), "\xEF\xBF\xBD");
 }
 
+// Runs of ASCII are converted many characters at a time: a character after a run of any length,
+// before the end or not, must come out as it does alone.
+TEST(Utf, ConvertsCharactersAfterAsciiRunsOfEveryLength) {
+  struct TCase {
+    std::string Bytes;
+    std::u16string Text;  // Bytes decoded
+    bool WellFormed;
+  };
+  const TCase cases[] = {
+      {"\xC3\xA9", u"é", true},
+      {"\xE3\x81\x82", u"あ", true},
+      {"\xF0\x9F\x98\x8A", u"\U0001F60A", true},
+      {"\xFF", u"\uFFFD", false},
+      {"\xE3\x81", u"\uFFFD\uFFFD", false},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD", false},
+  };
+  for (size_t before = 0; before <= 34; ++before) {
+    for (const size_t after : {size_t{0}, size_t{1}, size_t{17}}) {
+      const std::string asciiBefore(before, 'a');
+      const std::string asciiAfter(after, 'z');
+      const std::u16string textBefore(before, u'a');
+      const std::u16string textAfter(after, u'z');
+      for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << before << " + " << c.Bytes << " + " << after);
+        const std::string bytes = asciiBefore + c.Bytes + asciiAfter;
+        const std::u16string text = textBefore + c.Text + textAfter;
+        EXPECT_EQ(Utf8ToUtf16(bytes), text);
+        EXPECT_EQ(IsValidUtf8(bytes), c.WellFormed);
+        EXPECT_EQ(WellFormedUtf8ToUtf16(bytes), c.WellFormed ? std::optional(text) : std::nullopt);
+        if (c.WellFormed) {
+          EXPECT_EQ(Utf16ToUtf8(text), bytes);
+        }
+      }
+      SCOPED_TRACE(testing::Message() << before << " + lone surrogate + " << after);
+      EXPECT_EQ(Utf16ToUtf8(textBefore + u'\xDC00' + textAfter), asciiBefore + "\xEF\xBF\xBD" + asciiAfter);
+    }
+  }
+}
+
 TEST(Utf, DecodesTextFilesByByteOrderMark) {
   const std::pair<std::string, std::u16string> cases[] = {
       {"plain", u"plain"},
