@@ -60,6 +60,33 @@ bool Is(char16_t ch, uint8_t charClass) { return ch < 128 && (Classes[ch] & char
 // comparison.
 constexpr char16_t LastEncoded = u'>';
 
+// How many code units each character the HTML encoder changes gains: "&quot;", "&amp;", "&lt;"
+// and "&gt;" against the one character.
+constexpr std::array<uint8_t, LastEncoded + 1> MakeEscapeGrowth() {
+  std::array<uint8_t, LastEncoded + 1> t{};
+  t[u'"'] = 5;
+  t[u'&'] = 4;
+  t[u'<'] = 3;
+  t[u'>'] = 3;
+  return t;
+}
+constexpr std::array<uint8_t, LastEncoded + 1> EscapeGrowth = MakeEscapeGrowth();
+
+// Texts from this length on are sized exactly before they are escaped: letting them double as
+// they grow would hold several copies of a long text at once. Shorter ones grow as they need.
+constexpr size_t SizedExactlyFrom = 4096;
+
+// The room to reserve for Text once escaped. For a long text, the size with its HTML-special
+// characters encoded; that also bounds what UnescapeText makes of it, since a backslash escape or
+// a character reference never comes out longer than it was plus the growth of its first character.
+size_t EscapedCapacity(std::u16string_view text) {
+  if (text.size() < SizedExactlyFrom) return text.size();
+  size_t size = text.size();
+  for (const char16_t c : text)
+    if (c <= LastEncoded) size += EscapeGrowth[c];
+  return size;
+}
+
 // The characters that end a line for the caret and dollar anchors of the patterns.
 bool IsNewlineChar(char16_t ch) { return ch < 128 ? (Classes[ch] & LineEnd) != 0 : ch == 0x85 || ch == 0x2028 || ch == 0x2029; }
 
@@ -190,7 +217,7 @@ void TMarkdownConverter::EscapeHtmlChar(std::u16string& out, char16_t ch, bool e
 }
 
 void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view text) {
-  out.reserve(out.size() + text.size());
+  out.reserve(out.size() + EscapedCapacity(text));
   size_t done = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] > LastEncoded || !Is(text[i], Encoded)) continue;
@@ -203,7 +230,7 @@ void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view tex
 
 std::u16string TMarkdownConverter::UnescapeText(std::u16string_view text, bool escape) const {
   std::u16string out;
-  out.reserve(text.size());
+  out.reserve(escape ? EscapedCapacity(text) : text.size());
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
@@ -457,7 +484,7 @@ bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   if (content.substr(0, 2) == u"\r\n") content.remove_prefix(2);
   if (content.size() >= 2 && content.substr(content.size() - 2) == u"\r\n") content.remove_suffix(2);
   std::u16string encoded;
-  encoded.reserve(content.size());
+  encoded.reserve(EscapedCapacity(content));
   // Copied in runs up to the next character to encode or CR; a CR LF becomes one space.
   size_t done = 0;
   for (size_t i = 0; i < content.size(); ++i) {
