@@ -7,6 +7,7 @@
 
 #include "markdown/InlineScan.h"
 #include "markdown/MarkdownConverter.h"
+#include "text/UnitSearch.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -33,31 +34,24 @@ namespace {
 
 using markdown::IsAsciiPunctuation;
 
-// Character classes of the text scans below, for ASCII characters.
-enum : uint8_t {
-  LineEnd = 1,   // ends a line for the caret and dollar anchors of the patterns
-  Blank = 2,     // space or tab
-  Special = 4,   // changed by UnescapeText: backslash, ampersand and the HTML-special characters
-  Encoded = 8,   // changed by the HTML encoder
-  CarriageReturn = 16,
-};
+bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t'; }
 
-constexpr std::array<uint8_t, 128> MakeClasses() {
-  std::array<uint8_t, 128> t{};
-  for (char16_t c : std::u16string_view(u"\n\r\v\f")) t[c] |= LineEnd;
-  t[u' '] |= Blank;
-  t[u'\t'] |= Blank;
-  for (char16_t c : std::u16string_view(u"\\&\"<>")) t[c] |= Special;
-  for (char16_t c : std::u16string_view(u"&\"<>")) t[c] |= Encoded;
-  t[u'\r'] |= CarriageReturn;
-  return t;
+// The first character at or after From that ends a line for the caret and dollar anchors of the
+// patterns, or the text's size.
+size_t FindLineEnd(std::u16string_view text, size_t from) {
+  return FindAnyOf<u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'>(text, from);
 }
-constexpr std::array<uint8_t, 128> Classes = MakeClasses();
 
-bool Is(char16_t ch, uint8_t charClass) { return ch < 128 && (Classes[ch] & charClass) != 0; }
+// The first character at or after From that the HTML encoder changes, or the text's size.
+size_t FindEncoded(std::u16string_view text, size_t from) { return FindAnyOf<u'&', u'"', u'<', u'>'>(text, from); }
 
-// No character above this one is encoded or a CR: most characters of a text are passed by one
-// comparison.
+// The first character at or after From that UnescapeText may change (a backslash, an ampersand or
+// an HTML-special character), or the text's size.
+size_t FindSpecial(std::u16string_view text, size_t from) {
+  return FindAnyOf<u'\\', u'&', u'"', u'<', u'>'>(text, from);
+}
+
+// No character above this one is encoded.
 constexpr char16_t LastEncoded = u'>';
 
 // How many code units each character the HTML encoder changes gains: "&quot;", "&amp;", "&lt;"
@@ -87,31 +81,41 @@ size_t EscapedCapacity(std::u16string_view text) {
   return size;
 }
 
-// The characters that end a line for the caret and dollar anchors of the patterns.
-bool IsNewlineChar(char16_t ch) { return ch < 128 ? (Classes[ch] & LineEnd) != 0 : ch == 0x85 || ch == 0x2028 || ch == 0x2029; }
-
 // Whether some line of Text starts with a space (LeadingSpacesRegex would change it).
 bool HasLeadingSpaces(std::u16string_view text) {
   if (!text.empty() && text[0] == u' ') return true;
-  for (size_t i = 1; i < text.size(); ++i)
-    if (text[i] == u' ' && IsNewlineChar(text[i - 1])) return true;
+  for (size_t i = FindLineEnd(text, 0); i + 1 < text.size(); i = FindLineEnd(text, i + 1))
+    if (text[i + 1] == u' ') return true;
   return false;
 }
 
 // Whether some line of Text ends with a space or tab (TrailingBlanksRegex would change it).
 bool HasTrailingBlanks(std::u16string_view text) {
-  if (!text.empty() && Is(text.back(), Blank)) return true;
-  for (size_t i = 0; i + 1 < text.size(); ++i)
-    if (Is(text[i], Blank) && IsNewlineChar(text[i + 1])) return true;
+  if (!text.empty() && IsBlank(text.back())) return true;
+  for (size_t i = FindLineEnd(text, 1); i < text.size(); i = FindLineEnd(text, i + 1))
+    if (IsBlank(text[i - 1])) return true;
   return false;
 }
 
 // Whether UnescapeText would change Text: only backslashes, references and HTML-special
 // characters do.
-bool NeedsUnescape(std::u16string_view text) {
-  for (char16_t c : text)
-    if (Is(c, Special)) return true;
-  return false;
+bool NeedsUnescape(std::u16string_view text) { return FindSpecial(text, 0) < text.size(); }
+
+// The number of backticks from the 1-based Pos on.
+int BacktickRunLength(std::u16string_view source, int pos) {
+  const size_t start = static_cast<size_t>(pos) - 1;
+  return static_cast<int>(SkipRunOf<u'`'>(source, start) - start);
+}
+
+// Calls Visit(start, length) for each run of backticks at or after the 0-based From, until Visit
+// returns true.
+template <typename TVisit>
+void ForEachBacktickRun(std::u16string_view source, size_t from, TVisit visit) {
+  for (size_t i = FindAnyOf<u'`'>(source, from); i < source.size();) {
+    const size_t end = SkipRunOf<u'`'>(source, i);
+    if (visit(i, end - i)) return;
+    i = FindAnyOf<u'`'>(source, end);
+  }
 }
 
 void TrimRightBlank(std::u16string_view& text) {
@@ -219,8 +223,7 @@ void TMarkdownConverter::EscapeHtmlChar(std::u16string& out, char16_t ch, bool e
 void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view text) {
   out.reserve(out.size() + EscapedCapacity(text));
   size_t done = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] > LastEncoded || !Is(text[i], Encoded)) continue;
+  for (size_t i = FindEncoded(text, 0); i < text.size(); i = FindEncoded(text, i + 1)) {
     out.append(text.substr(done, i - done));
     EscapeHtmlChar(out, text[i], true);
     done = i + 1;
@@ -235,8 +238,7 @@ std::u16string TMarkdownConverter::UnescapeText(std::u16string_view text, bool e
   size_t i = 0;
   while (i < n) {
     // Ordinary characters are copied in runs.
-    size_t plain = i;
-    while (plain < n && !Is(text[plain], Special)) ++plain;
+    const size_t plain = FindSpecial(text, i);
     if (plain > i) {
       out.append(text.substr(i, plain - i));
       i = plain;
@@ -442,37 +444,27 @@ int TMarkdownConverter::FindCodeSpanEnd(TInlineScan& scan, int from, int runLeng
   if (scan.Length >= IndexFrom) {
     if (!scan.BacktickRuns) {
       scan.BacktickRuns = std::make_unique<std::unordered_map<int, std::vector<int>>>();
-      for (size_t i = 0; i < source.size();) {
-        if (source[i] != u'`') {
-          ++i;
-          continue;
-        }
-        size_t j = i;
-        while (j < source.size() && source[j] == u'`') ++j;
-        (*scan.BacktickRuns)[static_cast<int>(j - i)].push_back(static_cast<int>(i) + 1);
-        i = j;
-      }
+      ForEachBacktickRun(source, 0, [&scan](size_t start, size_t length) {
+        (*scan.BacktickRuns)[static_cast<int>(length)].push_back(static_cast<int>(start) + 1);
+        return false;
+      });
     }
     const auto runs = scan.BacktickRuns->find(runLength);
     if (runs == scan.BacktickRuns->end()) return 0;
     const auto found = std::lower_bound(runs->second.begin(), runs->second.end(), from);
     return found == runs->second.end() ? 0 : *found;
   }
-  size_t i = static_cast<size_t>(from) - 1;
-  while (i < source.size()) {
-    i = source.find(u'`', i);
-    if (i == std::u16string_view::npos) return 0;
-    size_t j = i;
-    while (j < source.size() && source[j] == u'`') ++j;
-    if (static_cast<int>(j - i) == runLength) return static_cast<int>(i) + 1;
-    i = j;
-  }
-  return 0;
+  int closing = 0;
+  ForEachBacktickRun(source, static_cast<size_t>(from) - 1, [&](size_t start, size_t length) {
+    if (static_cast<int>(length) == runLength) closing = static_cast<int>(start) + 1;
+    return closing != 0;
+  });
+  return closing;
 }
 
 bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   const int pos = scan.Pos;
-  const int runLength = CountRun(scan.View(), u'`', pos);
+  const int runLength = BacktickRunLength(scan.View(), pos);
   const int closing = FindCodeSpanEnd(scan, pos + runLength, runLength);
   if (closing == 0) return false;
   std::u16string_view content = scan.Slice(pos + runLength, closing - 1);
@@ -486,16 +478,15 @@ bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   std::u16string encoded;
   encoded.reserve(EscapedCapacity(content));
   // Copied in runs up to the next character to encode or CR; a CR LF becomes one space.
+  const auto findChanged = [&content](size_t from) { return FindAnyOf<u'&', u'"', u'<', u'>', u'\r'>(content, from); };
   size_t done = 0;
-  for (size_t i = 0; i < content.size(); ++i) {
-    const char16_t c = content[i];
-    if (c > LastEncoded || !Is(c, Encoded | CarriageReturn)) continue;
+  for (size_t i = findChanged(0); i < content.size(); i = findChanged(i + 1)) {
     encoded.append(content.substr(done, i - done));
-    if (c == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
+    if (content[i] == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
       encoded += u' ';
       ++i;
     } else {
-      EscapeHtmlChar(encoded, c, true);
+      EscapeHtmlChar(encoded, content[i], true);
     }
     done = i + 1;
   }
@@ -543,7 +534,7 @@ int TMarkdownConverter::FindAutolinkEnd(TInlineScan& scan, int pos) {
 
 int TMarkdownConverter::SkipCodeSpanOrTag(TInlineScan& scan, int pos) {
   if (scan.At(pos) == u'`') {
-    const int run = CountRun(scan.View(), u'`', pos);
+    const int run = BacktickRunLength(scan.View(), pos);
     const int closing = FindCodeSpanEnd(scan, pos + run, run);
     return closing > 0 ? closing + run : pos + 1;
   }

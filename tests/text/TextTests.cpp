@@ -3,6 +3,7 @@
 #include "text/Lines.h"
 #include "text/Pattern.h"
 #include "text/Unicode.h"
+#include "text/UnitSearch.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -77,6 +78,27 @@ TEST(Utf, DecodesTextFilesByByteOrderMark) {
       {"", u""},
   };
   for (const auto& [bytes, text] : cases) EXPECT_EQ(DecodeText(bytes), text);
+}
+
+// The searches test a block of units at a time: a match anywhere, on either side of a block's edge
+// and among the last units of the text, must be found from every start, and the first one found.
+TEST(UnitSearch, FindsTheFirstMatchFromEveryStart) {
+  for (size_t size = 1; size <= 40; ++size) {
+    for (size_t at = 0; at < size; ++at) {
+      std::u16string others(size, u'a');
+      std::u16string backticks(size, u'`');
+      others[at] = others.back() = u'\u2028';
+      backticks[at] = backticks.back() = u'x';
+      for (size_t from = 0; from <= size; ++from) {
+        SCOPED_TRACE(testing::Message() << "size " << size << ", match at " << at << ", from " << from);
+        const size_t expected = from <= at ? at : from < size ? size - 1 : size;
+        EXPECT_EQ((FindAnyOf<u'<', u'\u2028'>(others, from)), expected);
+        EXPECT_EQ(SkipRunOf<u'`'>(backticks, from), expected);
+      }
+    }
+  }
+  EXPECT_EQ(FindAnyOf<u'<'>(std::u16string(20, u'a'), 0), 20u);
+  EXPECT_EQ(SkipRunOf<u'`'>(std::u16string(20, u'`'), 3), 20u);
 }
 
 TEST(Pattern, UsesAnyNewlineAndAsciiClasses) {
