@@ -104,8 +104,9 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The code point of the UTF-8 sequence at Index, and the sequence's length; length 0 when the
 // sequence is ill-formed (an overlong form, a surrogate, past U+10FFFF) or cut short.
-size_t ReadSequence(std::string_view bytes, size_t index, char32_t& codePoint) {
-  const auto lead = static_cast<unsigned char>(bytes[index]);
+inline size_t ReadSequence(std::string_view bytes, size_t index, char32_t& codePoint) {
+  const auto byteAt = [&](size_t k) { return static_cast<unsigned char>(bytes[index + k]); };
+  const unsigned char lead = byteAt(0);
   size_t length = 0;
   char32_t minimum = 0;
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -119,9 +120,8 @@ size_t ReadSequence(std::string_view bytes, size_t index, char32_t& codePoint) {
   }
   if (length > bytes.size() - index) return 0;
   for (size_t k = 1; k < length; ++k) {
-    const auto byte = static_cast<unsigned char>(bytes[index + k]);
-    if (!IsContinuation(byte)) return 0;
-    codePoint = (codePoint << 6) | (byte & 0x3F);
+    if (!IsContinuation(byteAt(k))) return 0;
+    codePoint = (codePoint << 6) | (byteAt(k) & 0x3F);
   }
   return codePoint >= minimum && codePoint <= LastCodePoint && !IsSurrogate(codePoint) ? length : 0;
 }
@@ -163,10 +163,12 @@ bool DecodeUtf8(std::string_view bytes, bool strict, TSink& sink) {
   bool wellFormed = true;
   size_t i = 0;
   while (i < bytes.size()) {
-    const size_t asciiEnd = AsciiRunEnd(bytes, i);
-    sink.Ascii(bytes.substr(i, asciiEnd - i));
-    i = asciiEnd;
-    if (i == bytes.size()) break;
+    if (static_cast<unsigned char>(bytes[i]) < 0x80) {
+      const size_t asciiEnd = AsciiRunEnd(bytes, i);
+      sink.Ascii(bytes.substr(i, asciiEnd - i));
+      i = asciiEnd;
+      continue;
+    }
     char32_t codePoint = 0;
     const size_t length = ReadSequence(bytes, i, codePoint);
     if (length == 0) {
@@ -243,15 +245,22 @@ size_t Utf8Length(char32_t codePoint) {
   return codePoint < 0x80 ? 1 : codePoint < 0x800 ? 2 : codePoint < FirstSupplementary ? 3 : 4;
 }
 
-// Calls Ascii for each run of ASCII units of Text and CodePoint for each other character.
+// Calls OnAscii for each run of ASCII units of Text and OnCodePoint for each other character.
 template <typename TOnAscii, typename TOnCodePoint>
 void ForEachUtf16Piece(std::u16string_view text, TOnAscii onAscii, TOnCodePoint onCodePoint) {
   size_t i = 0;
   while (i < text.size()) {
-    const size_t asciiEnd = AsciiRunEnd(text, i);
-    onAscii(text.substr(i, asciiEnd - i));
-    i = asciiEnd;
-    if (i == text.size()) break;
+    if (text[i] < 0x80) {
+      const size_t asciiEnd = AsciiRunEnd(text, i);
+      onAscii(text.substr(i, asciiEnd - i));
+      i = asciiEnd;
+      continue;
+    }
+    if (!IsSurrogate(text[i])) {
+      onCodePoint(text[i]);
+      ++i;
+      continue;
+    }
     size_t length = 1;
     onCodePoint(EncodedCodePoint(text, i, length));
     i += length;
