@@ -11,6 +11,7 @@
 #include "pukiwiki/PukiwikiConverter.h"
 #include "pukiwiki/PukiwikiPatterns.h"
 #include "text/Unicode.h"
+#include "text/UnitSearch.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -102,10 +103,10 @@ std::u16string_view WithoutTrailingBlanks(std::u16string_view text, std::u16stri
 
 // Appends Text with "&", "<" and ">" escaped.
 void AppendEscaped(std::u16string& out, std::u16string_view text) {
+  const auto findSpecial = [&text](size_t from) { return FindAnyOf<u'&', u'<', u'>'>(text, from); };
   size_t start = 0;
-  for (size_t k = 0; k < text.size(); ++k) {
+  for (size_t k = findSpecial(0); k < text.size(); k = findSpecial(k + 1)) {
     const char16_t c = text[k];
-    if (c != u'&' && c != u'<' && c != u'>') continue;
     out.append(text.substr(start, k - start));
     out.append(c == u'&' ? u"&amp;" : c == u'<' ? u"&lt;" : u"&gt;");
     start = k + 1;
@@ -113,10 +114,11 @@ void AppendEscaped(std::u16string& out, std::u16string_view text) {
   out.append(text.substr(start));
 }
 
-// The characters at which an inline rule may start: "~", "&", "%", "'", "[", "(" and the "h" of
-// a web address (the address rule is tried at every letter, but only matches at an "h").
-constexpr bool MayStartRule(char16_t c) {
-  return c == u'~' || c == u'&' || c == u'%' || c == u'\'' || c == u'[' || c == u'(' || c == u'h' || c == u'H';
+// The first character at or after the 0-based From at which an inline rule may start: "~", "&",
+// "%", "'", "[", "(" and the "h" of a web address (the address rule is tried at every letter, but
+// only matches at an "h"); the text's size when there is none.
+size_t FindRuleStart(std::u16string_view text, size_t from) {
+  return FindAnyOf<u'~', u'&', u'%', u'\'', u'[', u'(', u'h', u'H'>(text, from);
 }
 
 bool StartsWithWebScheme(std::u16string_view text) {
@@ -259,11 +261,9 @@ void TPukiwikiConverter::ScanInlineText(TWikiNode& node, std::u16string_view tex
   int i = 1;
   const char16_t* data = text.data();
   while (i <= scan.N) {
+    i = static_cast<int>(FindRuleStart(text, static_cast<size_t>(i) - 1)) + 1;
+    if (i > scan.N) break;
     const char16_t c = data[i - 1];
-    if (!MayStartRule(c)) {
-      ++i;
-      continue;
-    }
     int consumed = 0;
     switch (c) {
       case u'~':
