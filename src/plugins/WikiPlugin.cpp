@@ -44,16 +44,21 @@ std::u16string ReadDefinitionFile(const fs::path& path, std::string& bytes) {
   errno = 0;
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
   if (!file) return CannotRead(path, Utf8ToUtf16(errno ? std::strerror(errno) : "cannot open"));
-  // One byte more than the limit tells a file that grew after its size was taken.
-  bytes.resize(TWikiPlugin::MaxFileSize + 1);
-  const size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  // Read at the size taken, one byte more telling a file that grew since; such a file, and one
+  // whose size is not known, is read on up to one byte past the limit.
+  bytes.resize(error ? TWikiPlugin::MaxFileSize + 1 : static_cast<size_t>(size) + 1);
+  size_t count = std::fread(bytes.data(), 1, bytes.size(), file.get());
+  if (count == bytes.size() && count <= TWikiPlugin::MaxFileSize) {
+    bytes.resize(TWikiPlugin::MaxFileSize + 1);
+    count += std::fread(bytes.data() + count, 1, bytes.size() - count, file.get());
+  }
   if (std::ferror(file.get()))
     return CannotRead(path, Utf8ToUtf16(errno ? std::strerror(errno) : "read error"));
   if (count > TWikiPlugin::MaxFileSize) return tooLarge;
   bytes.resize(count);
 
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.erase(0, 3);
-  if (Utf16ToUtf8(Utf8ToUtf16(bytes)) != bytes)
+  if (!IsValidUtf8(bytes))
     return u"Plug-in file \"" + PathText(path) + u"\" is not valid UTF-8 text.";
   if (bytes.find_first_not_of(" \t\r\n") == std::string::npos)
     return u"Plug-in file \"" + PathText(path) + u"\" is empty.";
