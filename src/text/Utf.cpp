@@ -103,27 +103,29 @@ class TBufferedAppender {
 bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The code point of the UTF-8 sequence at Index, and the sequence's length; length 0 when the
-// sequence is ill-formed (an overlong form, a surrogate, past U+10FFFF) or cut short.
+// sequence is ill-formed (an overlong form, a surrogate, past U+10FFFF) or cut short. Each length
+// is read on its own, three bytes first: most characters of Japanese text take three.
 inline size_t ReadSequence(std::string_view bytes, size_t index, char32_t& codePoint) {
+  const size_t left = bytes.size() - index;
   const auto byteAt = [&](size_t k) { return static_cast<unsigned char>(bytes[index + k]); };
+  const auto bits = [&](size_t k) { return static_cast<char32_t>(byteAt(k) & 0x3F); };
   const unsigned char lead = byteAt(0);
-  size_t length = 0;
-  char32_t minimum = 0;
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    if (left < 3 || !IsContinuation(byteAt(1)) || !IsContinuation(byteAt(2))) return 0;
+    codePoint = (static_cast<char32_t>(lead & 0x0F) << 12) | (bits(1) << 6) | bits(2);
+    return codePoint >= 0x800 && !IsSurrogate(codePoint) ? 3 : 0;
+  }
   if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, codePoint = lead & 0x07, minimum = FirstSupplementary;
-  } else {
-    return 0;
+    if (left < 2 || !IsContinuation(byteAt(1))) return 0;
+    codePoint = (static_cast<char32_t>(lead & 0x1F) << 6) | bits(1);
+    return 2;
   }
-  if (length > bytes.size() - index) return 0;
-  for (size_t k = 1; k < length; ++k) {
-    if (!IsContinuation(byteAt(k))) return 0;
-    codePoint = (codePoint << 6) | (byteAt(k) & 0x3F);
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    if (left < 4 || !IsContinuation(byteAt(1)) || !IsContinuation(byteAt(2)) || !IsContinuation(byteAt(3))) return 0;
+    codePoint = (static_cast<char32_t>(lead & 0x07) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
+    return codePoint >= FirstSupplementary && codePoint <= LastCodePoint ? 4 : 0;
   }
-  return codePoint >= minimum && codePoint <= LastCodePoint && !IsSurrogate(codePoint) ? length : 0;
+  return 0;
 }
 
 // Appends decoded UTF-8 to a UTF-16 string.
