@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,8 +75,15 @@ TInputBytes ReadAll(const std::string& file) {
   return bytes;
 }
 
-int Run(const TConvertOptions& options) {
-  std::u16string text;
+// What one conversion makes.
+struct TConversion {
+  std::u16string Text;
+  TWikiPluginTable Plugins;
+  std::unique_ptr<TWikiConverter> Converter;
+};
+
+int Run(const TConvertOptions& options, TConversion& conversion) {
+  std::u16string& text = conversion.Text;
   try {
     TDecodedText decoded = DecodeDocumentBytes(ReadAll(options.File).View());
     if (!decoded.AssumedEncoding.empty())
@@ -90,8 +98,8 @@ int Run(const TConvertOptions& options) {
     return ExitInput;
   }
 
-  TWikiPluginTable plugins;
-  std::unique_ptr<TWikiConverter> converter;
+  TWikiPluginTable& plugins = conversion.Plugins;
+  std::unique_ptr<TWikiConverter>& converter = conversion.Converter;
   if (options.Notation == "pukiwiki") {
     converter = std::make_unique<TPukiwikiConverter>();
     if (options.PluginFolder) {
@@ -150,5 +158,10 @@ int main(int argc, char** argv) {
     case TConvertOptions::TAction::Convert:
       break;
   }
-  return Run(options);
+  // The document and its tree are left for the end of the process to take back at once: freeing
+  // the tree node by node took about a tenth of a conversion.
+  TConversion conversion;
+  const int exitCode = Run(options, conversion);
+  std::cout.flush();
+  std::_Exit(exitCode);
 }
