@@ -45,12 +45,6 @@ size_t FindLineEnd(std::u16string_view text, size_t from) {
 // The first character at or after From that the HTML encoder changes, or the text's size.
 size_t FindEncoded(std::u16string_view text, size_t from) { return FindAnyOf<u'&', u'"', u'<', u'>'>(text, from); }
 
-// The first character at or after From that UnescapeText may change (a backslash, an ampersand or
-// an HTML-special character), or the text's size.
-size_t FindSpecial(std::u16string_view text, size_t from) {
-  return FindAnyOf<u'\\', u'&', u'"', u'<', u'>'>(text, from);
-}
-
 // No character above this one is encoded.
 constexpr char16_t LastEncoded = u'>';
 
@@ -81,6 +75,31 @@ size_t EscapedCapacity(std::u16string_view text) {
   return size;
 }
 
+// The encoded form of a character that the HTML encoder changes.
+std::u16string_view EncodedForm(char16_t ch) {
+  switch (ch) {
+    case u'"':
+      return u"&quot;";
+    case u'&':
+      return u"&amp;";
+    case u'<':
+      return u"&lt;";
+    default:
+      return u"&gt;";
+  }
+}
+
+// Appends Text with the characters that the HTML encoder changes in their encoded form.
+void AppendEncoded(std::u16string& out, std::u16string_view text) {
+  size_t done = 0;
+  for (size_t i = FindEncoded(text, 0); i < text.size(); i = FindEncoded(text, i + 1)) {
+    out.append(text.substr(done, i - done));
+    out.append(EncodedForm(text[i]));
+    done = i + 1;
+  }
+  out.append(text.substr(done));
+}
+
 // Whether some line of Text starts with a space (LeadingSpacesRegex would change it).
 bool HasLeadingSpaces(std::u16string_view text) {
   if (!text.empty() && text[0] == u' ') return true;
@@ -99,7 +118,7 @@ bool HasTrailingBlanks(std::u16string_view text) {
 
 // Whether UnescapeText would change Text: only backslashes, references and HTML-special
 // characters do.
-bool NeedsUnescape(std::u16string_view text) { return FindSpecial(text, 0) < text.size(); }
+bool NeedsUnescape(std::u16string_view text) { return FindAnyOf<u'\\', u'&', u'"', u'<', u'>'>(text, 0) < text.size(); }
 
 // The number of backticks from the 1-based Pos on.
 int BacktickRunLength(std::u16string_view source, int pos) {
@@ -122,16 +141,16 @@ void TrimRightBlank(std::u16string_view& text) {
   while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
 }
 
-// The characters at which the inline loop may have something to do.
-constexpr std::array<bool, 128> MakeTriggers() {
-  std::array<bool, 128> t{};
-  for (char16_t c : std::u16string_view(u"\\ [!`~*_<hH")) t[c] = true;
-  t[0] = true;
-  return t;
+// The first character at or after the 0-based From at which the inline loop may have something to
+// do, or the text's size. Two spaces matter only before a line end, where they make a hard break:
+// the search stops at each CR and goes back to the spaces when they stand there.
+size_t FindTrigger(std::u16string_view text, size_t from) {
+  for (size_t at = from;; ++at) {
+    at = FindAnyOf<u'\0', u'\\', u'[', u'!', u'`', u'~', u'*', u'_', u'<', u'h', u'H', u'\r'>(text, at);
+    if (at == text.size() || text[at] != u'\r') return at;
+    if (at >= from + 2 && text[at - 1] == u' ' && text[at - 2] == u' ') return at - 2;
+  }
 }
-constexpr std::array<bool, 128> Triggers = MakeTriggers();
-
-bool IsTrigger(char16_t ch) { return ch < 128 && Triggers[ch]; }
 
 // Named references are at most 33 characters long and numeric ones 10; a semicolon further away
 // than this cannot end one.
@@ -199,36 +218,15 @@ void TMarkdownConverter::ParseInlineNode(TWikiNode& node) {
 }
 
 void TMarkdownConverter::EscapeHtmlChar(std::u16string& out, char16_t ch, bool escape) {
-  if (escape) {
-    switch (ch) {
-      case u'"':
-        out += u"&quot;";
-        return;
-      case u'&':
-        out += u"&amp;";
-        return;
-      case u'<':
-        out += u"&lt;";
-        return;
-      case u'>':
-        out += u"&gt;";
-        return;
-      default:
-        break;
-    }
-  }
-  out += ch;
+  if (escape && ch <= LastEncoded && EscapeGrowth[ch] != 0)
+    out.append(EncodedForm(ch));
+  else
+    out.push_back(ch);
 }
 
 void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view text) {
   out.reserve(out.size() + EscapedCapacity(text));
-  size_t done = 0;
-  for (size_t i = FindEncoded(text, 0); i < text.size(); i = FindEncoded(text, i + 1)) {
-    out.append(text.substr(done, i - done));
-    EscapeHtmlChar(out, text[i], true);
-    done = i + 1;
-  }
-  out.append(text.substr(done));
+  AppendEncoded(out, text);
 }
 
 std::u16string TMarkdownConverter::UnescapeText(std::u16string_view text, bool escape) const {
@@ -237,13 +235,14 @@ std::u16string TMarkdownConverter::UnescapeText(std::u16string_view text, bool e
   const size_t n = text.size();
   size_t i = 0;
   while (i < n) {
-    // Ordinary characters are copied in runs.
-    const size_t plain = FindSpecial(text, i);
-    if (plain > i) {
+    // Up to the next backslash or ampersand, characters are copied in runs, encoded when asked.
+    const size_t plain = FindAnyOf<u'\\', u'&'>(text, i);
+    if (escape)
+      AppendEncoded(out, text.substr(i, plain - i));
+    else
       out.append(text.substr(i, plain - i));
-      i = plain;
-      if (i == n) break;
-    }
+    i = plain;
+    if (i == n) break;
     const char16_t ch = text[i];
     if (ch == u'\\' && i + 1 < n && IsAsciiPunctuation(text[i + 1])) {
       EscapeHtmlChar(out, text[i + 1], escape);
@@ -352,11 +351,7 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
   while (scan.Pos < length) {
     // Plain characters start nothing.
     if (!scan.Escaped) {
-      for (; scan.Pos < length; ++scan.Pos) {
-        const char16_t c = scan.Source[static_cast<size_t>(scan.Pos) - 1];
-        // A space matters only as the first of two before a line end.
-        if (IsTrigger(c) && (c != u' ' || scan.Source[static_cast<size_t>(scan.Pos)] == u' ')) break;
-      }
+      scan.Pos = static_cast<int>(FindTrigger(scan.View(), static_cast<size_t>(scan.Pos) - 1)) + 1;
       if (scan.Pos >= length) break;
     }
     const int pos = scan.Pos;

@@ -39,6 +39,22 @@ TEST(MarkdownInline, LineBreaks) {
   });
 }
 
+// The search for the next place with work to do passes over spaces and stops at line ends, going
+// back to two spaces before one: wherever the search starts, after a construct or an escape.
+TEST(MarkdownInline, HardBreaksAfterConstructsAndEscapes) {
+  ExpectHtml({
+      {"after a code span", "`a`  \nb", "<p><code>a</code><br />\r\nb</p>\r\n"},
+      {"after emphasis, on two lines", "*a*  \n**b**   \nc",
+       "<p><em>a</em><br />\r\n<strong>b</strong><br />\r\nc</p>\r\n"},
+      {"after a link and raw HTML", "[a](b)  \n<b>  </b>  \nc",
+       "<p><a href=\"b\">a</a><br />\r\n<b>  </b><br />\r\nc</p>\r\n"},
+      {"after an escaped character", "\\*  \nb", "<p>*<br />\r\nb</p>\r\n"},
+      {"after a backslash before spaces", "a\\   \nb", "<p>a\\<br />\r\nb</p>\r\n"},
+      {"a CR LF line end", "a  \r\nb", "<p>a<br />\r\nb</p>\r\n"},
+      {"two spaces inside a line stay", "a  b  c", "<p>a  b  c</p>\r\n"},
+  });
+}
+
 TEST(MarkdownInline, CodeSpans) {
   ExpectHtml({
       {"simple", "`a`", "<p><code>a</code></p>\r\n"},
