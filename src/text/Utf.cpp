@@ -105,7 +105,7 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 // The code point of the UTF-8 sequence at Index, and the sequence's length; length 0 when the
 // sequence is ill-formed (an overlong form, a surrogate, past U+10FFFF) or cut short. Each length
 // is read on its own, three bytes first: most characters of Japanese text take three.
-inline size_t ReadSequence(std::string_view bytes, size_t index, char32_t& codePoint) {
+[[gnu::always_inline]] inline size_t ReadSequence(std::string_view bytes, size_t index, char32_t& codePoint) {
   const size_t left = bytes.size() - index;
   const auto byteAt = [&](size_t k) { return static_cast<unsigned char>(bytes[index + k]); };
   const auto bits = [&](size_t k) { return static_cast<char32_t>(byteAt(k) & 0x3F); };
@@ -278,15 +278,30 @@ size_t Utf8Size(std::u16string_view text) {
   return size;
 }
 
-void PutUtf8(TBufferedAppender<std::string>& out, char32_t codePoint) {
+[[gnu::always_inline]] inline void PutUtf8(TBufferedAppender<std::string>& out, char32_t codePoint) {
+  const auto continuation = [&codePoint](int shift) { return static_cast<char>(0x80 | ((codePoint >> shift) & 0x3F)); };
   const size_t length = Utf8Length(codePoint);
   char* bytes = out.Room(length);
-  constexpr unsigned char LeadMarks[] = {0, 0, 0xC0, 0xE0, 0xF0};
-  for (size_t k = length - 1; k > 0; --k) {
-    bytes[k] = static_cast<char>(0x80 | (codePoint & 0x3F));
-    codePoint >>= 6;
+  switch (length) {
+    case 1:
+      bytes[0] = static_cast<char>(codePoint);
+      break;
+    case 2:
+      bytes[0] = static_cast<char>(0xC0 | (codePoint >> 6));
+      bytes[1] = continuation(0);
+      break;
+    case 3:
+      bytes[0] = static_cast<char>(0xE0 | (codePoint >> 12));
+      bytes[1] = continuation(6);
+      bytes[2] = continuation(0);
+      break;
+    default:
+      bytes[0] = static_cast<char>(0xF0 | (codePoint >> 18));
+      bytes[1] = continuation(12);
+      bytes[2] = continuation(6);
+      bytes[3] = continuation(0);
+      break;
   }
-  bytes[0] = static_cast<char>(LeadMarks[length] | codePoint);
   out.Advance(length);
 }
 
