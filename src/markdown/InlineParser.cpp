@@ -7,6 +7,7 @@
 
 #include "markdown/InlineScan.h"
 #include "markdown/MarkdownConverter.h"
+#include "text/BufferedAppender.h"
 #include "text/UnitSearch.h"
 #include "text/Utf.h"
 
@@ -42,8 +43,11 @@ size_t FindLineEnd(std::u16string_view text, size_t from) {
   return FindAnyOf<u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'>(text, from);
 }
 
-// The first character at or after From that the HTML encoder changes, or the text's size.
-size_t FindEncoded(std::u16string_view text, size_t from) { return FindAnyOf<u'&', u'"', u'<', u'>'>(text, from); }
+// Calls Visit(index) for each character of Text that the HTML encoder changes.
+template <typename TVisit>
+void ForEachEncoded(std::u16string_view text, TVisit visit) {
+  ForEachOf<u'&', u'"', u'<', u'>'>(text, visit);
+}
 
 // No character above this one is encoded.
 constexpr char16_t LastEncoded = u'>';
@@ -70,34 +74,36 @@ constexpr size_t SizedExactlyFrom = 4096;
 size_t EscapedCapacity(std::u16string_view text) {
   if (text.size() < SizedExactlyFrom) return text.size();
   size_t size = text.size();
-  for (const char16_t c : text)
-    if (c <= LastEncoded) size += EscapeGrowth[c];
+  ForEachEncoded(text, [&](size_t i) { size += EscapeGrowth[text[i]]; });
   return size;
 }
 
 // The encoded form of a character that the HTML encoder changes.
 std::u16string_view EncodedForm(char16_t ch) {
+  using namespace std::string_view_literals;
   switch (ch) {
     case u'"':
-      return u"&quot;";
+      return u"&quot;"sv;
     case u'&':
-      return u"&amp;";
+      return u"&amp;"sv;
     case u'<':
-      return u"&lt;";
+      return u"&lt;"sv;
     default:
-      return u"&gt;";
+      return u"&gt;"sv;
   }
 }
 
 // Appends Text with the characters that the HTML encoder changes in their encoded form.
 void AppendEncoded(std::u16string& out, std::u16string_view text) {
+  TBufferedAppender<std::u16string> buffered(out);
   size_t done = 0;
-  for (size_t i = FindEncoded(text, 0); i < text.size(); i = FindEncoded(text, i + 1)) {
-    out.append(text.substr(done, i - done));
-    out.append(EncodedForm(text[i]));
+  ForEachEncoded(text, [&](size_t i) {
+    buffered.Append(text.substr(done, i - done));
+    buffered.Append(EncodedForm(text[i]));
     done = i + 1;
-  }
-  out.append(text.substr(done));
+  });
+  buffered.Append(text.substr(done));
+  buffered.Flush();
 }
 
 // Whether some line of Text starts with a space (LeadingSpacesRegex would change it).
@@ -473,18 +479,19 @@ bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   std::u16string encoded;
   encoded.reserve(EscapedCapacity(content));
   // Copied in runs up to the next character to encode or CR; a CR LF becomes one space.
-  const auto findChanged = [&content](size_t from) { return FindAnyOf<u'&', u'"', u'<', u'>', u'\r'>(content, from); };
   size_t done = 0;
-  for (size_t i = findChanged(0); i < content.size(); i = findChanged(i + 1)) {
+  ForEachOf<u'&', u'"', u'<', u'>', u'\r'>(content, [&](size_t i) {
     encoded.append(content.substr(done, i - done));
-    if (content[i] == u'\r' && i + 1 < content.size() && content[i + 1] == u'\n') {
-      encoded += u' ';
-      ++i;
-    } else {
-      EscapeHtmlChar(encoded, content[i], true);
-    }
     done = i + 1;
-  }
+    if (content[i] != u'\r') {
+      encoded.append(EncodedForm(content[i]));
+    } else if (i + 1 < content.size() && content[i + 1] == u'\n') {
+      encoded += u' ';
+      ++done;
+    } else {
+      encoded += u'\r';
+    }
+  });
   encoded.append(content.substr(done));
   EmitConstruct(scan, node, std::make_unique<TWikiNode>(TNodeType::Code, std::move(encoded), true),
                 closing + runLength - 1);

@@ -56,6 +56,24 @@ size_t FindAnyOf(std::u16string_view text, size_t from) {
   return from;
 }
 
+// Calls Visit(index) for each unit of Text that is one of Units, in order: a block is compared
+// once however many matches it holds.
+template <char16_t... Units, typename TVisit>
+void ForEachOf(std::u16string_view text, TVisit visit) {
+  using namespace unit_search;
+  size_t from = 0;
+#if defined(__SSE2__)
+  for (; from + Block <= text.size(); from += Block) {
+    for (uint32_t matches = BlockMatches<Units...>(text.data() + from); matches != 0; matches &= matches - 1) {
+      visit(from + FirstUnitOf(matches));
+      matches &= matches - 1;  // the unit's first bit; the loop clears its second
+    }
+  }
+#endif
+  for (; from < text.size(); ++from)
+    if (IsAnyOf<Units...>(text[from])) visit(from);
+}
+
 // The index of the first unit at or after From that is not Unit, or the text's size.
 template <char16_t Unit>
 size_t SkipRunOf(std::u16string_view text, size_t from) {

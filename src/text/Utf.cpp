@@ -1,9 +1,10 @@
 #include "text/Utf.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
+
+#include "text/BufferedAppender.h"
 
 namespace pevrana {
 
@@ -53,50 +54,20 @@ size_t AsciiRunEnd(std::u16string_view text, size_t index) {
 
 bool IsSurrogate(char32_t codePoint) { return codePoint >= 0xD800 && codePoint <= 0xDFFF; }
 
-// Collects characters in a small buffer and appends them to a string a buffer at a time, so that
-// the string is neither zero-filled first nor grown a character at a time.
-template <typename TString>
-class TBufferedAppender {
- public:
+// Appends a run of ASCII characters of either width.
+template <typename TString, typename TFrom>
+void AppendAscii(TBufferedAppender<TString>& out, std::basic_string_view<TFrom> run) {
   using TChar = typename TString::value_type;
-  static constexpr size_t Capacity = 512;
-
-  explicit TBufferedAppender(TString& out) : FOut(out) {}
-  TBufferedAppender(const TBufferedAppender&) = delete;
-  TBufferedAppender& operator=(const TBufferedAppender&) = delete;
-
-  // Space for Count more characters (at most Capacity), to be taken with Advance.
-  TChar* Room(size_t count) {
-    if (FUsed + count > Capacity) Flush();
-    return FBuffer.data() + FUsed;
+  while (!run.empty()) {
+    const size_t count = std::min(run.size(), TBufferedAppender<TString>::Capacity);
+    TChar* to = out.Room(count);
+    size_t k = 0;
+    for (; k + AsciiBlock <= count; k += AsciiBlock) CopyAsciiBlock(run.data() + k, to + k);
+    for (; k < count; ++k) to[k] = static_cast<TChar>(run[k]);
+    out.Advance(count);
+    run.remove_prefix(count);
   }
-  void Advance(size_t count) { FUsed += count; }
-
-  // Appends a run of ASCII characters of either width.
-  template <typename TFrom>
-  void AppendAscii(std::basic_string_view<TFrom> run) {
-    while (!run.empty()) {
-      const size_t count = std::min(run.size(), Capacity);
-      TChar* out = Room(count);
-      size_t k = 0;
-      for (; k + AsciiBlock <= count; k += AsciiBlock) CopyAsciiBlock(run.data() + k, out + k);
-      for (; k < count; ++k) out[k] = static_cast<TChar>(run[k]);
-      Advance(count);
-      run.remove_prefix(count);
-    }
-  }
-
-  // Appends what the buffer holds; called once at the end.
-  void Flush() {
-    FOut.append(FBuffer.data(), FUsed);
-    FUsed = 0;
-  }
-
- private:
-  TString& FOut;
-  std::array<TChar, Capacity> FBuffer;  // left uninitialised: only the used part is read
-  size_t FUsed = 0;
-};
+}
 
 // --- UTF-8 to UTF-16 ------------------------------------------------------------------------
 
@@ -132,7 +103,7 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 class TUtf16Sink {
  public:
   explicit TUtf16Sink(std::u16string& out) : FOut(out) {}
-  void Ascii(std::string_view run) { FOut.AppendAscii(run); }
+  void Ascii(std::string_view run) { AppendAscii(FOut, run); }
   void CodePoint(char32_t codePoint) {
     char16_t* out = FOut.Room(2);
     if (codePoint < FirstSupplementary) {
@@ -313,7 +284,7 @@ std::string Utf16ToUtf8(std::u16string_view text) {
   result.reserve(Utf8Size(text));
   TBufferedAppender<std::string> out(result);
   ForEachUtf16Piece(
-      text, [&](std::u16string_view run) { out.AppendAscii(run); },
+      text, [&](std::u16string_view run) { AppendAscii(out, run); },
       [&](char32_t codePoint) { PutUtf8(out, codePoint); });
   out.Flush();
   return result;

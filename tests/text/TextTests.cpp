@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "text/Lines.h"
 #include "text/Pattern.h"
 #include "text/Unicode.h"
@@ -81,7 +83,8 @@ TEST(Utf, DecodesTextFilesByByteOrderMark) {
 }
 
 // The searches test a block of units at a time: a match anywhere, on either side of a block's edge
-// and among the last units of the text, must be found from every start, and the first one found.
+// and among the last units of the text, must be found from every start, and the first one found;
+// a visit of all matches must see each once, in order.
 TEST(UnitSearch, FindsTheFirstMatchFromEveryStart) {
   for (size_t size = 1; size <= 40; ++size) {
     for (size_t at = 0; at < size; ++at) {
@@ -89,10 +92,17 @@ TEST(UnitSearch, FindsTheFirstMatchFromEveryStart) {
       std::u16string backticks(size, u'`');
       others[at] = others.back() = u'\u2028';
       backticks[at] = backticks.back() = u'x';
+      others[size / 2] = others[size / 2] == u'a' ? u'<' : others[size / 2];
+      std::vector<size_t> expectedVisits;
+      for (size_t i = 0; i < size; ++i)
+        if (others[i] != u'a') expectedVisits.push_back(i);
+      std::vector<size_t> visits;
+      ForEachOf<u'<', u'\u2028'>(others, [&visits](size_t i) { visits.push_back(i); });
+      EXPECT_EQ(visits, expectedVisits) << "size " << size << ", match at " << at;
       for (size_t from = 0; from <= size; ++from) {
         SCOPED_TRACE(testing::Message() << "size " << size << ", match at " << at << ", from " << from);
         const size_t expected = from <= at ? at : from < size ? size - 1 : size;
-        EXPECT_EQ((FindAnyOf<u'<', u'\u2028'>(others, from)), expected);
+        EXPECT_EQ((FindAnyOf<u'\u2028'>(others, from)), expected);
         EXPECT_EQ(SkipRunOf<u'`'>(backticks, from), expected);
       }
     }
