@@ -1,13 +1,11 @@
 // The inline pass: turns the text of each block into inline nodes and escaped text. Code spans,
 // strikethrough, autolinks, raw HTML, bare URLs, footnote references and page links live here;
-// links and images in Links.cpp, emphasis in Emphasis.cpp, the tag scanner in TagScanner.cpp.
+// links and images in Links.cpp, emphasis in Emphasis.cpp, the tag scanner in TagScanner.cpp,
+// escaping in InlineEscaping.cpp.
 #include <algorithm>
-#include <array>
-#include <cstdint>
 
 #include "markdown/InlineScan.h"
 #include "markdown/MarkdownConverter.h"
-#include "text/BufferedAppender.h"
 #include "text/UnitSearch.h"
 #include "text/Utf.h"
 
@@ -33,7 +31,8 @@ PEVRANA_PATTERN(TrailingBlanksRegex, uR"([ \t]+$)", Pattern::Multiline)
 
 namespace {
 
-using markdown::IsAsciiPunctuation;
+using markdown::EncodedForm;
+using markdown::EscapedCapacity;
 
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t'; }
 
@@ -41,69 +40,6 @@ bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t'; }
 // patterns, or the text's size.
 size_t FindLineEnd(std::u16string_view text, size_t from) {
   return FindAnyOf<u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'>(text, from);
-}
-
-// Calls Visit(index) for each character of Text that the HTML encoder changes.
-template <typename TVisit>
-void ForEachEncoded(std::u16string_view text, TVisit visit) {
-  ForEachOf<u'&', u'"', u'<', u'>'>(text, visit);
-}
-
-// No character above this one is encoded.
-constexpr char16_t LastEncoded = u'>';
-
-// How many code units each character the HTML encoder changes gains: "&quot;", "&amp;", "&lt;"
-// and "&gt;" against the one character.
-constexpr std::array<uint8_t, LastEncoded + 1> MakeEscapeGrowth() {
-  std::array<uint8_t, LastEncoded + 1> t{};
-  t[u'"'] = 5;
-  t[u'&'] = 4;
-  t[u'<'] = 3;
-  t[u'>'] = 3;
-  return t;
-}
-constexpr std::array<uint8_t, LastEncoded + 1> EscapeGrowth = MakeEscapeGrowth();
-
-// Texts from this length on are sized exactly before they are escaped: letting them double as
-// they grow would hold several copies of a long text at once. Shorter ones grow as they need.
-constexpr size_t SizedExactlyFrom = 4096;
-
-// The room to reserve for Text once escaped. For a long text, the size with its HTML-special
-// characters encoded; that also bounds what UnescapeText makes of it, since a backslash escape or
-// a character reference never comes out longer than it was plus the growth of its first character.
-size_t EscapedCapacity(std::u16string_view text) {
-  if (text.size() < SizedExactlyFrom) return text.size();
-  size_t size = text.size();
-  ForEachEncoded(text, [&](size_t i) { size += EscapeGrowth[text[i]]; });
-  return size;
-}
-
-// The encoded form of a character that the HTML encoder changes.
-std::u16string_view EncodedForm(char16_t ch) {
-  using namespace std::string_view_literals;
-  switch (ch) {
-    case u'"':
-      return u"&quot;"sv;
-    case u'&':
-      return u"&amp;"sv;
-    case u'<':
-      return u"&lt;"sv;
-    default:
-      return u"&gt;"sv;
-  }
-}
-
-// Appends Text with the characters that the HTML encoder changes in their encoded form.
-void AppendEncoded(std::u16string& out, std::u16string_view text) {
-  TBufferedAppender<std::u16string> buffered(out);
-  size_t done = 0;
-  ForEachEncoded(text, [&](size_t i) {
-    buffered.Append(text.substr(done, i - done));
-    buffered.Append(EncodedForm(text[i]));
-    done = i + 1;
-  });
-  buffered.Append(text.substr(done));
-  buffered.Flush();
 }
 
 // Whether some line of Text starts with a space (LeadingSpacesRegex would change it).
@@ -157,10 +93,6 @@ size_t FindTrigger(std::u16string_view text, size_t from) {
     if (at >= from + 2 && text[at - 1] == u' ' && text[at - 2] == u' ') return at - 2;
   }
 }
-
-// Named references are at most 33 characters long and numeric ones 10; a semicolon further away
-// than this cannot end one.
-constexpr size_t MaxReferenceLength = 64;
 
 // Whether "http://" or "https://" in any letter case starts at the 1-based Pos (caseless
 // matching also takes the long s for an s).
@@ -221,83 +153,6 @@ void TMarkdownConverter::ParseInlineNode(TWikiNode& node) {
       break;
   }
   node.SetProcessed(true);
-}
-
-void TMarkdownConverter::EscapeHtmlChar(std::u16string& out, char16_t ch, bool escape) {
-  if (escape && ch <= LastEncoded && EscapeGrowth[ch] != 0)
-    out.append(EncodedForm(ch));
-  else
-    out.push_back(ch);
-}
-
-void TMarkdownConverter::HtmlEncode(std::u16string& out, std::u16string_view text) {
-  out.reserve(out.size() + EscapedCapacity(text));
-  AppendEncoded(out, text);
-}
-
-std::u16string TMarkdownConverter::UnescapeText(std::u16string_view text, bool escape) const {
-  std::u16string out;
-  out.reserve(escape ? EscapedCapacity(text) : text.size());
-  const size_t n = text.size();
-  size_t i = 0;
-  while (i < n) {
-    // Up to the next backslash or ampersand, characters are copied in runs, encoded when asked.
-    const size_t plain = FindAnyOf<u'\\', u'&'>(text, i);
-    if (escape)
-      AppendEncoded(out, text.substr(i, plain - i));
-    else
-      out.append(text.substr(i, plain - i));
-    i = plain;
-    if (i == n) break;
-    const char16_t ch = text[i];
-    if (ch == u'\\' && i + 1 < n && IsAsciiPunctuation(text[i + 1])) {
-      EscapeHtmlChar(out, text[i + 1], escape);
-      i += 2;
-      continue;
-    }
-    if (ch == u'&') {
-      const size_t window = std::min(n, i + MaxReferenceLength);
-      size_t semicolon = i + 1;
-      while (semicolon < window && text[semicolon] != u';') ++semicolon;
-      if (semicolon < window) {
-        const std::u16string_view candidate = text.substr(i, semicolon - i + 1);
-        const auto entity = FHtmlEntities.find(candidate);
-        if (entity != FHtmlEntities.end()) {
-          if (entity->second.size() == 1)
-            EscapeHtmlChar(out, entity->second[0], escape);
-          else
-            out += entity->second;
-          i = semicolon + 1;
-          continue;
-        }
-        if (candidate.size() >= 4 && candidate[1] == u'#') {
-          char32_t codePoint = 0;
-          bool matched = false;
-          if (markdown::HexReferenceRegex().Test(candidate)) {
-            matched = true;
-            for (char16_t d : candidate.substr(3, candidate.size() - 4))
-              codePoint = codePoint * 16 + static_cast<char32_t>(d <= u'9' ? d - u'0' : (d | 0x20) - u'a' + 10);
-          } else if (markdown::DecimalReferenceRegex().Test(candidate)) {
-            matched = true;
-            for (char16_t d : candidate.substr(2, candidate.size() - 3)) codePoint = codePoint * 10 + (d - u'0');
-          }
-          if (matched) {
-            // Beyond the last code point there is no character: the replacement character stands in.
-            if (codePoint == 0 || codePoint > 0x10FFFF) codePoint = 0xFFFD;
-            if (codePoint < 0x10000)
-              EscapeHtmlChar(out, static_cast<char16_t>(codePoint), escape);
-            else
-              AppendCodePoint(out, codePoint);
-            i = semicolon + 1;
-            continue;
-          }
-        }
-      }
-    }
-    EscapeHtmlChar(out, ch, escape);
-    ++i;
-  }
-  return out;
 }
 
 void TMarkdownConverter::AddTextNode(TWikiNode& node, std::u16string_view text) const {

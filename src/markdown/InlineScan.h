@@ -25,6 +25,14 @@ const Pattern& HexReferenceRegex();
 const Pattern& LeadingSpacesRegex();
 const Pattern& TrailingBlanksRegex();
 
+// The room to reserve for Text once escaped: its own size, or for a long text the size it can
+// grow to, so that the result is sized once instead of doubling while it grows.
+size_t EscapedCapacity(std::u16string_view text);
+
+// The encoded form of a character that the HTML encoder changes ("&quot;", "&amp;", "&lt;" or
+// "&gt;").
+std::u16string_view EncodedForm(char16_t ch);
+
 // Tab, LF, VT, FF, CR or space.
 inline bool IsAsciiWhite(char16_t ch) {
   return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f';
