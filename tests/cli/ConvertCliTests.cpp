@@ -84,6 +84,23 @@ TEST_F(ConvertCli, ConvertsFilesAndStandardInputAlike) {
   }
 }
 
+// Standard input is read in a buffer that grows, a file at its size: a document several times
+// the first buffer must arrive whole either way.
+TEST_F(ConvertCli, ReadsLongDocumentsWhole) {
+  std::string markdown;
+  std::string expected;
+  for (int i = 0; i < 30000; ++i) {
+    markdown += "line " + std::to_string(i) + "\n\n";
+    expected += "<p>line " + std::to_string(i) + "</p>\r\n";
+  }
+  for (const std::string& arguments : {Quote(File("long.md", markdown)), std::string("-")}) {
+    SCOPED_TRACE(arguments);
+    const TRun run = Run(arguments, markdown);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(run.Out == expected) << run.Out.size() << " bytes, " << expected.size() << " expected";
+  }
+}
+
 TEST_F(ConvertCli, ReadsOtherEncodingsAndNamesThemOnStandardError) {
   // Latin-1 text: not UTF-8, so the encoding is detected and named.
   const TRun run = Run("", "# Caf\xE9\n\nLe caf\xE9 cr\xE8me est tr\xE8s bon, na\xEFve fa\xE7" "ade.\n");
