@@ -42,12 +42,24 @@ size_t FindLineEnd(std::u16string_view text, size_t from) {
   return FindAnyOf<u'\n', u'\v', u'\f', u'\r', u'\u0085', u'\u2028', u'\u2029'>(text, from);
 }
 
-// Whether some line of Text starts with a space (LeadingSpacesRegex would change it).
-bool HasLeadingSpaces(std::u16string_view text) {
-  if (!text.empty() && text[0] == u' ') return true;
-  for (size_t i = FindLineEnd(text, 0); i + 1 < text.size(); i = FindLineEnd(text, i + 1))
-    if (text[i + 1] == u' ') return true;
-  return false;
+// Whether some line of Text starts with a space (LeadingSpacesRegex would change it), and whether
+// some line ends with a space or tab (TrailingBlanksRegex would), found in one pass.
+struct TLineEdges {
+  bool LeadingSpaces = false;
+  bool TrailingBlanks = false;
+};
+
+TLineEdges LineEdgesOf(std::u16string_view text) {
+  TLineEdges edges;
+  if (text.empty()) return edges;
+  edges.LeadingSpaces = text.front() == u' ';
+  edges.TrailingBlanks = IsBlank(text.back());
+  for (size_t i = FindLineEnd(text, 0); i < text.size() && !(edges.LeadingSpaces && edges.TrailingBlanks);
+       i = FindLineEnd(text, i + 1)) {
+    edges.LeadingSpaces = edges.LeadingSpaces || (i + 1 < text.size() && text[i + 1] == u' ');
+    edges.TrailingBlanks = edges.TrailingBlanks || (i > 0 && IsBlank(text[i - 1]));
+  }
+  return edges;
 }
 
 // Whether some line of Text ends with a space or tab (TrailingBlanksRegex would change it).
@@ -162,14 +174,21 @@ void TMarkdownConverter::AddTextNode(TWikiNode& node, std::u16string_view text) 
 
 void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   std::u16string text = node.TakeText();
-  if (HasLeadingSpaces(text)) text = markdown::LeadingSpacesRegex().ReplaceAll(text, u"");
+  const TLineEdges edges = LineEdgesOf(text);
+  if (edges.LeadingSpaces) text = markdown::LeadingSpacesRegex().ReplaceAll(text, u"");
   {
     std::u16string_view trimmed(text);
     TrimRightBlank(trimmed);
     text.resize(trimmed.size());
   }
+  // The text left after the parse loses the trailing blanks of its lines; taking leading spaces
+  // and the end of the text away makes no new ones, so only a text that had some is looked at.
+  const auto finish = [&](std::u16string rest) {
+    if (edges.TrailingBlanks && HasTrailingBlanks(rest)) rest = markdown::TrailingBlanksRegex().ReplaceAll(rest, u"");
+    FinishInlineText(node, std::move(rest));
+  };
   if (text.empty()) {
-    FinishInlineText(node, std::move(text));
+    finish(std::move(text));
     return;
   }
   const long long length = static_cast<long long>(text.size());
@@ -177,7 +196,7 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   if (!nested) {
     FInlineBudget.StartBlock(length);
   } else if (!FInlineBudget.Spend(length) || FInlineDepth >= MaxInlineDepth || !FInlineBudget.CanHoldNested(length)) {
-    FinishInlineText(node, std::move(text));
+    finish(std::move(text));
     return;
   }
   TInlineScan scan(std::move(text));
@@ -188,13 +207,12 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   }
   const size_t consumed = std::min(static_cast<size_t>(scan.Consumed), scan.Source.size());
   if (consumed == 0)
-    FinishInlineText(node, std::move(scan.Source));
+    finish(std::move(scan.Source));
   else
-    FinishInlineText(node, scan.Source.substr(consumed));
+    finish(scan.Source.substr(consumed));
 }
 
 void TMarkdownConverter::FinishInlineText(TWikiNode& node, std::u16string text) const {
-  if (HasTrailingBlanks(text)) text = markdown::TrailingBlanksRegex().ReplaceAll(text, u"");
   if (text.empty()) {
     if (!node.HasChildNodes() && node.NodeType() == TNodeType::Paragraph) node.SetNodeType(TNodeType::Text);
   } else {

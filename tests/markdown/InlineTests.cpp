@@ -55,6 +55,16 @@ TEST(MarkdownInline, HardBreaksAfterConstructsAndEscapes) {
   });
 }
 
+// Leading spaces and trailing blanks of lines are looked for once, before the parse, and the
+// trailing ones taken from whatever text the constructs leave.
+TEST(MarkdownInline, BlanksAtLineEdgesGoWhereverTheyStand) {
+  ExpectHtml({
+      {"a space after a code span", "`a` \nb", "<p><code>a</code>\r\nb</p>\r\n"},
+      {"a tab", "a\t\nb", "<p>a\r\nb</p>\r\n"},
+      {"blanks after emphasis and spaces before the next line", "*a* \t\n  b  ", "<p><em>a</em>\r\nb</p>\r\n"},
+  });
+}
+
 TEST(MarkdownInline, CodeSpans) {
   ExpectHtml({
       {"simple", "`a`", "<p><code>a</code></p>\r\n"},
