@@ -126,18 +126,34 @@ std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
 }
 
 void TWikiConverter::WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write) {
-  if (!ParseDocument(wikiText)) return;
+  FRoot.reset();
+  ClearHeadingNodes();
   TUtf8Output out(write);
-  WriteNode(*FRoot, out);
+  // The root is a Text node: it has no opening tag, and its markup starts the page.
+  constexpr size_t rootStart = 0;
+  ParseWikiTextByBlocks(wikiText, [&](std::unique_ptr<TWikiNode> block) {
+    SetShownText(*block);
+    WriteChild(*block, rootStart, out);
+  });
+  ClearHeadingNodes();
+  if (!FRoot) return;
+  WriteClosing(*FRoot, out);
   out.Finish();
 }
 
 bool TWikiConverter::ParseDocument(std::u16string_view wikiText) {
   FRoot.reset();
-  FHeadingNodes.clear();
+  ClearHeadingNodes();
   ParseWikiText(wikiText);
   SetShownTexts();
   return FRoot != nullptr;
+}
+
+void TWikiConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) {
+  ParseWikiText(wikiText);
+  SetShownTexts();
+  if (!FRoot) return;
+  for (std::unique_ptr<TWikiNode>& block : FRoot->TakeChildNodes()) sink(std::move(block));
 }
 
 void TUtf8Output::HandOn(bool everything) {
@@ -166,7 +182,7 @@ void TUtf8Output::AppendLong(std::u16string_view text) {
 
 void TWikiConverter::SetHeader(std::u16string_view wikiText) {
   FRoot.reset();
-  FHeadingNodes.clear();
+  ClearHeadingNodes();
   ParseHeaderOnly(wikiText);
   // Only the headings go through the inline pass; no footnote registry is open here, so their
   // footnote marks stay text.
@@ -174,10 +190,24 @@ void TWikiConverter::SetHeader(std::u16string_view wikiText) {
   SetShownTexts();
 }
 
+void TWikiConverter::ClearHeadingNodes() {
+  FHeadingNodes.clear();
+  FShownHeadings = 0;
+}
+
 void TWikiConverter::SetShownTexts() {
   const TShownTextRules rules{HtmlEntities(), PageAliasSeparator()};
-  for (const auto& [item, node] : FHeadingNodes) item->ShownText = ShownText(*node, rules);
-  FHeadingNodes.clear();
+  for (; FShownHeadings < FHeadingNodes.size(); ++FShownHeadings) {
+    const auto& [item, node] = FHeadingNodes[FShownHeadings];
+    item->ShownText = ShownText(*node, rules);
+  }
+  ClearHeadingNodes();
+}
+
+void TWikiConverter::SetShownText(const TWikiNode& block) {
+  if (FShownHeadings == FHeadingNodes.size() || FHeadingNodes[FShownHeadings].second != &block) return;
+  FHeadingNodes[FShownHeadings].first->ShownText = ShownText(block, {HtmlEntities(), PageAliasSeparator()});
+  ++FShownHeadings;
 }
 
 void TWikiConverter::ParseInlineNode(TWikiNode&) {}
@@ -311,44 +341,52 @@ void TWikiConverter::WriteNode(const TWikiNode& node, TOutput& out) const {
   if (kind >= NodeTypeCount)
     throw TConvertError("Invalid node type. [" + std::to_string(kind) + "]");
   if (!IsWritten(node)) return;
-  const TMarkup& markup = MarkupTable[kind];
   const size_t start = out.Size();
+  WriteOpening(node, out);
+  for (const auto& child : node.ChildNodes()) WriteChild(*child, start, out);
+  WriteClosing(node, out);
+}
 
+template <typename TOutput>
+void TWikiConverter::WriteOpening(const TWikiNode& node, TOutput& out) const {
+  const TMarkup& markup = MarkupTable[static_cast<size_t>(node.NodeType())];
   if (markup.LeadingBreak && IsInsideItem(node)) out.Append(u"\r\n");
-  if (!markup.Open.empty()) {
-    out.Append(markup.Open);
-    for (const auto& [key, value] : node.Attributes()) {
-      out.Append(u" ");
-      out.Append(key);
-      out.Append(u"=\"");
-      if (EqualsAsciiLower(key, u"href") || EqualsAsciiLower(key, u"src")) {
-        out.Append(EncodeUrl(value));
-      } else {
-        for (const char16_t c : value) {
-          if (c == u'"') out.Append(u"&quot;");
-          else out.Append(c);
-        }
+  if (markup.Open.empty()) return;
+  out.Append(markup.Open);
+  for (const auto& [key, value] : node.Attributes()) {
+    out.Append(u" ");
+    out.Append(key);
+    out.Append(u"=\"");
+    if (EqualsAsciiLower(key, u"href") || EqualsAsciiLower(key, u"src")) {
+      out.Append(EncodeUrl(value));
+    } else {
+      for (const char16_t c : value) {
+        if (c == u'"') out.Append(u"&quot;");
+        else out.Append(c);
       }
-      out.Append(u'"');
     }
-    out.Append(node.NodeType() == TNodeType::Image ? u" />" : u">");
-    if (HasBreakAfterOpeningTag(node)) out.Append(u"\r\n");
+    out.Append(u'"');
   }
-  for (const auto& child : node.ChildNodes()) {
-    if (!MayStartWithLineEnd(*child)) {
-      WriteNode(*child, out);
-      continue;
-    }
-    const size_t childStart = out.Size();
-    out.Hold(childStart >= 2 ? childStart - 2 : 0);
-    WriteNode(*child, out);
-    // A nested block that starts on a new line replaces the line end the writer already wrote.
-    if (out.Size() > childStart && out.At(childStart) == u'\r' && childStart > start && out.At(childStart - 1) == u'\n')
-      out.Erase(childStart - 2, 2);
-    out.Release();
-  }
+  out.Append(node.NodeType() == TNodeType::Image ? u" />" : u">");
+  if (HasBreakAfterOpeningTag(node)) out.Append(u"\r\n");
+}
+
+template <typename TOutput>
+void TWikiConverter::WriteChild(const TWikiNode& child, size_t start, TOutput& out) const {
+  if (!MayStartWithLineEnd(child)) return WriteNode(child, out);
+  const size_t childStart = out.Size();
+  out.Hold(childStart >= 2 ? childStart - 2 : 0);
+  WriteNode(child, out);
+  // A nested block that starts on a new line replaces the line end the writer already wrote.
+  if (out.Size() > childStart && out.At(childStart) == u'\r' && childStart > start && out.At(childStart - 1) == u'\n')
+    out.Erase(childStart - 2, 2);
+  out.Release();
+}
+
+template <typename TOutput>
+void TWikiConverter::WriteClosing(const TWikiNode& node, TOutput& out) const {
   out.Append(node.Value());
-  out.Append(markup.Close);
+  out.Append(MarkupTable[static_cast<size_t>(node.NodeType())].Close);
 }
 
 std::u16string TWikiConverter::EncodeUrl(std::u16string_view text) {

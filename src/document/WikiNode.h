@@ -91,6 +91,9 @@ class TWikiNode {
   bool HasChildNodes() const { return !FChildNodes.empty(); }
   // Takes ownership of Child, appends it and makes this node its parent. Returns the child.
   TWikiNode* AddChild(std::unique_ptr<TWikiNode> child);
+  // Moves the children out and leaves none; they keep this node as their parent, so it must
+  // outlive them.
+  TNodeList TakeChildNodes() { return std::exchange(FChildNodes, {}); }
 
   const std::u16string& CodeLanguage() const;
   void SetCodeLanguage(std::u16string codeLanguage);

@@ -85,11 +85,24 @@ TMarkdownConverter::TMarkdownConverter() {
 TMarkdownConverter::~TMarkdownConverter() = default;
 
 void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
+  TNodeList blocks;
+  ParseWikiTextByBlocks(wikiText, [&blocks](std::unique_ptr<TWikiNode> block) { blocks.push_back(std::move(block)); });
+  for (std::unique_ptr<TWikiNode>& block : blocks) FRoot->AddChild(std::move(block));
+}
+
+void TMarkdownConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) {
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
   ParseDocumentBlocks(wikiText);
+  // The inline pass takes the blocks in document order, so each is done before the next starts.
+  for (std::unique_ptr<TWikiNode>& block : FRoot->TakeChildNodes()) {
+    ParseInlineNode(*block);
+    sink(std::move(block));
+  }
   ParseInlineNode(*FRoot);
-  if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
+  if (FFootnote->UseIndex() == 0) return;
+  AddFootnoteSection(*FRoot);
+  for (std::unique_ptr<TWikiNode>& section : FRoot->TakeChildNodes()) sink(std::move(section));
 }
 
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {

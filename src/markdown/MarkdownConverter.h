@@ -46,6 +46,7 @@ class TMarkdownConverter : public TWikiConverter {
 
  protected:
   void ParseWikiText(std::u16string_view wikiText) override;
+  void ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) override;
   void ParseHeaderOnly(std::u16string_view wikiText) override;
   const THtmlEntities& HtmlEntities() const override { return FHtmlEntities; }
   char16_t PageAliasSeparator() const override { return u'|'; }
