@@ -200,8 +200,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
     if (type != TNodeType::Text) {
       std::unique_ptr<TWikiNode> node = std::move(state.CurrentNode);
       node->SetNodeType(type);
-      node->SetText(std::move(state.CurrentText));
-      state.CurrentText.clear();
+      node->SetText(state.TakeCurrentText());
       if (&parent == FRoot.get() && FGiveIdToHeader) {
         const auto textLines = std::count(node->Text().begin(), node->Text().end(), u'\n') + 1;
         AddHeading(*node, static_cast<int>(state.LineNumber()) - static_cast<int>(textLines));
@@ -435,8 +434,7 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
     state.Parent.AddChild(std::move(node));
     return;
   }
-  node->SetText(std::move(state.CurrentText));
-  state.CurrentText.clear();
+  node->SetText(state.TakeCurrentText());
   AddBlockNode(state.Parent, std::move(node));
 }
 
@@ -466,8 +464,7 @@ void TMarkdownConverter::AddBlockNode(TWikiNode& parentNode, std::unique_ptr<TWi
       auto code = std::make_unique<TWikiNode>(TNodeType::Code);
       if (!node->CodeLanguage().empty())
         code->SetAttribute(u"class", u"language-" + UnescapeText(node->CodeLanguage(), true));
-      std::u16string text = node->Text();
-      node->SetText(std::u16string());
+      std::u16string text = node->TakeText();
       if (!text.empty() && !EndsWithLineBreak(text)) text += u"\r\n";
       code->SetText(std::move(text));
       node->AddChild(std::move(code));

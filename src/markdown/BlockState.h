@@ -131,6 +131,13 @@ struct TMarkdownConverter::TBlockState {
     QuoteTextSize += (QuoteLines.Views.empty() ? 0 : 2) + line.size();
     QuoteLines.Add(line, copy);
   }
+  // The open block's text in a string of its own length (a block kept until the inline pass holds
+  // no room to grow); CurrentText keeps its buffer for the next block.
+  std::u16string TakeCurrentText() {
+    std::u16string text(CurrentText);
+    CurrentText.clear();
+    return text;
+  }
   // Makes Node the open block with an empty text.
   void Open(std::unique_ptr<TWikiNode> node) {
     CurrentNode = std::move(node);
