@@ -7,9 +7,6 @@ namespace pevrana {
 
 namespace {
 
-// Ordinary text is about this many code units per line; reserving for it saves regrowing.
-constexpr size_t TypicalLineLength = 40;
-
 // Whether any of the four code units packed into Units is below 14 (CR is 13, LF 10).
 bool HasUnitBelowFourteen(uint64_t units) {
   constexpr uint64_t Fourteens = 0x000E000E000E000EULL;
@@ -17,12 +14,10 @@ bool HasUnitBelowFourteen(uint64_t units) {
   return ((units - Fourteens) & ~units & HighBits) != 0;
 }
 
-}  // namespace
-
-void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
-  lines.clear();
+// Calls Found(start, length) for each line of Text, as SplitLines cuts them.
+template <typename TFound>
+void ForEachLine(std::u16string_view text, TFound&& found) {
   const size_t count = text.size();
-  lines.reserve(count / TypicalLineLength + 1);
   const char16_t* data = text.data();
   size_t start = 0;
   size_t i = 0;
@@ -37,13 +32,24 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
     if (i >= count) break;
     const char16_t ch = text[i];
     if (ch == u'\n' || ch == u'\r') {
-      lines.push_back(text.substr(start, i - start));
+      found(start, i - start);
       if (ch == u'\r' && i + 1 < count && text[i + 1] == u'\n') ++i;
       start = i + 1;
     }
     ++i;
   }
-  if (start < count) lines.push_back(text.substr(start));
+  if (start < count) found(start, count - start);
+}
+
+}  // namespace
+
+void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
+  // Counting first makes the table exactly as long as needed: it lives as long as the text is parsed.
+  size_t count = 0;
+  ForEachLine(text, [&count](size_t, size_t) { ++count; });
+  lines.clear();
+  lines.reserve(count);
+  ForEachLine(text, [&](size_t start, size_t length) { lines.push_back(text.substr(start, length)); });
 }
 
 }  // namespace pevrana
