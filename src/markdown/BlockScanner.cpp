@@ -79,6 +79,24 @@ std::u16string JoinLines(const std::vector<std::u16string_view>& lines) {
 bool IsBulletChar(char16_t ch) { return ch == u'-' || ch == u'+' || ch == u'*'; }
 bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
+// The list marker line whose marker starts with First.
+std::optional<TMarkerLine> ListMarkerLine(std::u16string_view line, char16_t first) {
+  return IsBulletChar(first) ? BulletMarkerLine(line) : OrderedMarkerLine(line);
+}
+
+// Joins a list marker alone on its line with the next line when that line is indented past the
+// marker and a space; Joined receives the joined line.
+bool JoinMarkerAlone(const TMarkerLine& marker, std::u16string_view line, std::u16string_view nextLine,
+                     std::u16string& joined) {
+  if (!marker.IsMarkerAlone()) return false;
+  std::u16string buffer;
+  const std::u16string_view next = ExpandedLine(nextLine, buffer);
+  const size_t needed = marker.MarkerEnd() + 1;
+  if (LeadingSpaces(next) < needed) return false;
+  joined.assign(line.substr(0, marker.MarkerEnd())).append(u" ").append(next.substr(needed));
+  return true;
+}
+
 }  // namespace
 
 std::u16string TMarkdownConverter::ExpandTabs(std::u16string_view line) {
@@ -281,59 +299,41 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
   }
 
   // Thematic break.
-  if (indent <= 3 && (first == u'-' || first == u'*' || first == u'_') && ThematicBreakRegex().Test(line)) {
+  if (indent <= 3 && (first == u'-' || first == u'*' || first == u'_') && IsThematicBreak(line)) {
     CloseCurrentBlock(state);
     AddBlockNode(parent, std::make_unique<TWikiNode>(TNodeType::HorizontalRule));
     ++state.LineIndex;
     return;
   }
 
-  // A bullet alone takes the indented line below it as its first content line.
+  // List items; a marker alone on its line takes the indented line below it as its content.
   std::u16string joined;
-  if (indent <= 3 && IsBulletChar(first) && state.LineIndex + 2 <= state.LineCount() &&
-      EmptyBulletItemRegex().Find(line, 0, match)) {
-    std::u16string buffer;
-    const std::u16string_view next = ExpandedLine(state.Lines[state.LineIndex + 1], buffer);
-    const size_t needed = match.Length(1) + 2;
-    if (LeadingSpaces(next) >= needed) {
-      joined.append(match.Group(1)).append(match.Group(2)).append(u" ").append(next.substr(needed));
+  std::optional<TMarkerLine> marker;
+  if (indent <= 3 && (IsBulletChar(first) || IsDigit(first))) {
+    marker = ListMarkerLine(line, first);
+    if (marker && state.LineIndex + 1 < state.LineCount() &&
+        JoinMarkerAlone(*marker, line, state.Lines[state.LineIndex + 1], joined)) {
       line = joined;
       ++state.LineIndex;
       indent = LeadingSpaces(line);
       first = FirstAfterSpaces(line, indent);
+      marker = ListMarkerLine(line, first);
     }
   }
+  const bool itemLine = marker && marker->SpacesAfterMarker() > 0;
 
   // Bullet list.
-  if (indent <= 3 && IsBulletChar(first) && BulletItemRegex().Find(line, 0, match)) {
-    CollectBulletList(state, line, match);
+  if (itemLine && IsBulletChar(first)) {
+    CollectBulletList(state, line, *marker);
     return;
   }
 
-  // An ordered marker alone takes the indented line below it.
-  if (indent <= 3 && IsDigit(first) && state.LineIndex + 2 <= state.LineCount() &&
-      EmptyOrderedItemRegex().Find(line, 0, match)) {
-    std::u16string buffer;
-    const std::u16string_view next = ExpandedLine(state.Lines[state.LineIndex + 1], buffer);
-    const size_t needed = match.Length(1) + match.Length(2) + 2;
-    if (LeadingSpaces(next) >= needed) {
-      std::u16string rewritten;
-      rewritten.append(match.Group(1)).append(match.Group(2)).append(match.Group(3)).append(u" ");
-      rewritten.append(next.substr(needed));
-      joined = std::move(rewritten);
-      line = joined;
-      ++state.LineIndex;
-      indent = LeadingSpaces(line);
-      first = FirstAfterSpaces(line, indent);
-    }
-  }
-
   // Ordered list; only one starting at 1 interrupts a paragraph.
-  if (indent <= 3 && IsDigit(first) && OrderedItemRegex().Find(line, 0, match)) {
-    const std::u16string_view number = match.Group(1);
+  if (itemLine && IsDigit(first)) {
+    const std::u16string_view number = marker->Number;
     const bool isOne = number.find_first_not_of(u'0') == number.size() - 1 && number.back() == u'1';
     if (isOne || !state.CurrentIs(TNodeType::Paragraph)) {
-      CollectOrderedList(state, line, match);
+      CollectOrderedList(state, line, *marker);
       return;
     }
   }

@@ -22,6 +22,7 @@ class Pattern;
 
 namespace markdown {
 struct TItemLines;
+struct TMarkerLine;
 }
 
 // One alignment per table column: empty, "center" or "right".
@@ -68,8 +69,8 @@ class TMarkdownConverter : public TWikiConverter {
   static TNodeType HeadingNodeType(size_t numberSigns);
 
   // Lists.
-  void CollectBulletList(TBlockState& state, std::u16string_view line, const Match& item);
-  void CollectOrderedList(TBlockState& state, std::u16string_view line, const Match& item);
+  void CollectBulletList(TBlockState& state, std::u16string_view line, const markdown::TMarkerLine& item);
+  void CollectOrderedList(TBlockState& state, std::u16string_view line, const markdown::TMarkerLine& item);
   // Takes the lines of the list that starts at Line (its marker and content column already read)
   // into List, parses its items as they end and appends the list.
   void CollectList(TBlockState& state, std::u16string_view line, std::unique_ptr<TWikiNode> list,
