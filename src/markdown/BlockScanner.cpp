@@ -44,6 +44,10 @@ std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffe
 
 namespace {
 
+// A paragraph that AddBlockNode may turn into a list ("-", or a number and a full stop) is no
+// longer than this.
+constexpr size_t MaxListParagraphLength = 12;
+
 // A table is worth cutting down only from this many parsed lines on.
 constexpr size_t MinDroppedLines = 256;
 
@@ -421,7 +425,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
   if (state.CurrentIs(TNodeType::BlockQuote))
     state.AppendToQuote(line, !state.IsRawLine(line), state.PlainLines);
   else
-    state.AppendToCurrent(line);
+    state.AppendParagraphLine(line);
   ++state.LineIndex;
 }
 
@@ -444,7 +448,14 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
     state.Parent.AddChild(std::move(node));
     return;
   }
-  node->SetText(state.TakeCurrentText());
+  if (node->NodeType() == TNodeType::Paragraph && state.CurrentIsSource &&
+      state.CurrentSource.size() > MaxListParagraphLength) {
+    // A paragraph of the document's own lines keeps its text there until its inline pass.
+    FSourceParagraphs.push_back({state.Parent.ChildNodes().size(), state.CurrentSource});
+    state.CurrentIsSource = false;
+  } else {
+    node->SetText(state.TakeCurrentText());
+  }
   AddBlockNode(state.Parent, std::move(node));
 }
 

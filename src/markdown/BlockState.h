@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markdown/MarkdownConverter.h"
+#include "text/Lines.h"
 #include "text/Pattern.h"
 
 #include <forward_list>
@@ -17,6 +18,14 @@
 namespace pevrana {
 
 namespace markdown {
+
+// Whether Line starts right after Before and the one line break that follows it in the document
+// (both view the same text).
+inline bool FollowsLineBreak(std::u16string_view before, std::u16string_view line) {
+  const char16_t* end = before.data() + before.size();
+  if (line.data() == end + 1) return *end == u'\n' || *end == u'\r';
+  return line.data() == end + 2 && end[0] == u'\r' && end[1] == u'\n';
+}
 
 // Lines of a block: views into the text being parsed, or into copies kept here for lines that
 // were rewritten (tabs expanded, two lines joined).
@@ -80,6 +89,12 @@ struct TMarkdownConverter::TBlockState {
   // The open block and the text collected for it so far (moved into the node when it closes).
   std::unique_ptr<TWikiNode> CurrentNode;
   std::u16string CurrentText;
+  // Whether Lines view the document itself (the run over the whole document), and while they do,
+  // the stretch of the document the open paragraph's lines make one after another, if they do: its
+  // text is that stretch with each line break written as CR LF, and CurrentText stays empty.
+  bool LinesViewDocument = false;
+  std::u16string_view CurrentSource;
+  bool CurrentIsSource = false;
   // The content lines of an open block quote, parsed from these views when it closes, and the
   // length its content has as one text (the lines joined by CR LF).
   markdown::TLineViews QuoteLines;
@@ -123,6 +138,22 @@ struct TMarkdownConverter::TBlockState {
     if (!CurrentText.empty()) CurrentText += u"\r\n";
     CurrentText += line;
   }
+  // Appends a paragraph line as AppendToCurrent does; while the paragraph's lines are the
+  // document's own lines one after another, only where they stand is kept.
+  void AppendParagraphLine(std::u16string_view line) {
+    const bool raw = LinesViewDocument && IsRawLine(line);
+    if (!CurrentIsSource && CurrentText.empty() && raw) {
+      CurrentSource = line;
+      CurrentIsSource = true;
+      return;
+    }
+    if (CurrentIsSource && raw && markdown::FollowsLineBreak(CurrentSource, line)) {
+      CurrentSource = {CurrentSource.data(), static_cast<size_t>(line.data() + line.size() - CurrentSource.data())};
+      return;
+    }
+    if (CurrentIsSource) CurrentText = TakeCurrentText();
+    AppendToCurrent(line);
+  }
   // Appends a content line to the open block quote. As in a text built by AppendLine, empty lines
   // before the first line with content leave nothing.
   void AppendToQuote(std::u16string_view line, bool copy, bool plain) {
@@ -134,6 +165,10 @@ struct TMarkdownConverter::TBlockState {
   // The open block's text in a string of its own length (a block kept until the inline pass holds
   // no room to grow); CurrentText keeps its buffer for the next block.
   std::u16string TakeCurrentText() {
+    if (CurrentIsSource) {
+      CurrentIsSource = false;
+      return JoinLinesWithCrLf(CurrentSource);
+    }
     std::u16string text(CurrentText);
     CurrentText.clear();
     return text;
@@ -142,6 +177,7 @@ struct TMarkdownConverter::TBlockState {
   void Open(std::unique_ptr<TWikiNode> node) {
     CurrentNode = std::move(node);
     CurrentText.clear();
+    CurrentIsSource = false;
     QuoteLines = {};
     QuoteTextSize = 0;
     QuotePlain = true;

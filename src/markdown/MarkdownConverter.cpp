@@ -95,10 +95,17 @@ void TMarkdownConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, con
   TFootnoteScope footnotes(*this);
   ParseDocumentBlocks(wikiText);
   // The inline pass takes the blocks in document order, so each is done before the next starts.
-  for (std::unique_ptr<TWikiNode>& block : FRoot->TakeChildNodes()) {
-    ParseInlineNode(*block);
-    sink(std::move(block));
+  TNodeList blocks = FRoot->TakeChildNodes();
+  auto paragraph = FSourceParagraphs.cbegin();
+  for (size_t index = 0; index < blocks.size(); ++index) {
+    if (paragraph != FSourceParagraphs.cend() && paragraph->Index == index) {
+      blocks[index]->SetText(JoinLinesWithCrLf(paragraph->Source));
+      ++paragraph;
+    }
+    ParseInlineNode(*blocks[index]);
+    sink(std::move(blocks[index]));
   }
+  FSourceParagraphs.clear();
   ParseInlineNode(*FRoot);
   if (FFootnote->UseIndex() == 0) return;
   AddFootnoteSection(*FRoot);
@@ -114,10 +121,12 @@ void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
 void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   // The root stands for the whole document; the block pass reads the document in place.
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
+  FSourceParagraphs.clear();
   FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
   FHeader.Clear();
   TBlockState state(*FRoot);
   SplitLines(wikiText, state.Lines);
+  state.LinesViewDocument = true;
   RunBlockPass(state, wikiText.size());
 }
 

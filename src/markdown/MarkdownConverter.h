@@ -224,6 +224,15 @@ class TMarkdownConverter : public TWikiConverter {
   // Parses the text of one item (its lines are views into the list's lines) into a new item.
   void ParseListItem(TWikiNode& listNode, markdown::TItemLines itemLines, bool blankBefore);
 
+  // The paragraphs among the document's top-level blocks whose text is still where the document
+  // has it: the paragraph's place among the blocks and its lines (see TBlockState::CurrentSource).
+  // The text is made when the paragraph's inline pass comes, so that the blocks waiting for it
+  // do not hold a copy of the document.
+  struct TSourceParagraph {
+    size_t Index;
+    std::u16string_view Source;
+  };
+  std::vector<TSourceParagraph> FSourceParagraphs;
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;
   // Link reference definitions by normalised label; the first definition of a label wins.
