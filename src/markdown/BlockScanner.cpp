@@ -121,15 +121,6 @@ int TMarkdownConverter::CountIndent(std::u16string_view line) { return static_ca
 
 bool TMarkdownConverter::IsBlankLine(std::u16string_view line) { return LeadingSpaces(line) == line.size(); }
 
-bool TMarkdownConverter::IsClosingFence(std::u16string_view line, char16_t fenceChar, size_t fenceLength) {
-  if (line.empty()) return false;
-  const size_t indent = LeadingSpaces(line);
-  if (indent > 3) return false;
-  const std::u16string_view rest = line.substr(indent);
-  if (rest.size() < fenceLength) return false;
-  return std::all_of(rest.begin(), rest.end(), [fenceChar](char16_t ch) { return ch == fenceChar; });
-}
-
 bool TMarkdownConverter::StartsOtherBlock(std::u16string_view line) {
   // Each pattern needs its marker character right after the leading spaces.
   const size_t indent = LeadingSpaces(line);
@@ -243,60 +234,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
     }
   }
 
-  // Indented code (does not interrupt a paragraph, a text or a table).
-  if ((!state.CurrentNode || state.CurrentIs(TNodeType::BlockQuote)) && indent >= 4 &&
-      IndentedCodeRegex().Test(line)) {
-    // The code line is the whole rest of the line after the four spaces: the pattern's group
-    // stops at a vertical tab, form feed or Unicode line separator, whose text would be lost.
-    CloseCurrentBlock(state);
-    state.Open(std::make_unique<TWikiNode>(TNodeType::PreformattedText));
-    state.AppendToCurrent(line.substr(4));
-    std::u16string buffer;
-    size_t next = state.LineIndex + 1;
-    for (; next < state.LineCount(); ++next) {
-      const std::u16string_view codeLine = ExpandedLine(state.Lines[next], buffer);
-      if (LeadingSpaces(codeLine) >= 4 && IndentedCodeRegex().Test(codeLine))
-        state.AppendToCurrent(codeLine.substr(4));
-      else if (ShallowBlankRegex().Test(codeLine))
-        state.AppendToCurrent(u"");
-      else
-        break;
-    }
-    state.CurrentText = TrailingLineBreaksRegex().ReplaceAll(state.CurrentText, u"\r\n");
-    CloseCurrentBlock(state);
-    state.LineIndex = next;
-    return;
-  }
-
-  // Fenced code.
-  if (indent <= 3 && (first == u'`' || first == u'~') && FenceRegex().Find(line, 0, match)) {
-    const char16_t fenceChar = match.Group(2)[0];
-    const size_t fenceLength = match.Length(1);
-    const std::u16string_view info = match.Group(3);
-    const std::u16string_view rest = match.Group(4);
-    if (fenceChar != u'`' || (info.find(u'`') == std::u16string_view::npos && rest.find(u'`') == std::u16string_view::npos)) {
-      CloseCurrentBlock(state);
-      auto code = std::make_unique<TWikiNode>(TNodeType::PreformattedText);
-      code->SetCodeLanguage(std::u16string(info));
-      state.Open(std::move(code));
-      const size_t openIndent = indent;
-      std::u16string buffer;
-      size_t next = state.LineIndex + 1;
-      for (; next < state.LineCount(); ++next) {
-        const std::u16string_view codeLine = ExpandedLine(state.Lines[next], buffer);
-        if (IsClosingFence(codeLine, fenceChar, fenceLength)) {
-          ++next;
-          break;
-        }
-        const size_t strip = std::min(openIndent, LeadingSpaces(codeLine));
-        state.CurrentText.append(codeLine.substr(strip));
-        state.CurrentText += u"\r\n";
-      }
-      CloseCurrentBlock(state);
-      state.LineIndex = next;
-      return;
-    }
-  }
+  if (TryIndentedCode(state, line, indent) || TryFencedCode(state, line, indent)) return;
 
   // Block quote.
   if (indent <= 3 && first == u'>') {
@@ -448,10 +386,10 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
     state.Parent.AddChild(std::move(node));
     return;
   }
-  if (node->NodeType() == TNodeType::Paragraph && state.CurrentIsSource &&
-      state.CurrentSource.size() > MaxListParagraphLength) {
-    // A paragraph of the document's own lines keeps its text there until its inline pass.
-    FSourceParagraphs.push_back({state.Parent.ChildNodes().size(), state.CurrentSource});
+  const bool isCode = node->NodeType() == TNodeType::PreformattedText;
+  if (state.CurrentIsSource && (isCode || state.CurrentSource.size() > MaxListParagraphLength)) {
+    // A block of the document's own lines keeps its text there until its inline pass.
+    FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.CurrentSource, isCode});
     state.CurrentIsSource = false;
   } else {
     node->SetText(state.TakeCurrentText());

@@ -89,10 +89,11 @@ struct TMarkdownConverter::TBlockState {
   // The open block and the text collected for it so far (moved into the node when it closes).
   std::unique_ptr<TWikiNode> CurrentNode;
   std::u16string CurrentText;
-  // Whether Lines view the document itself (the run over the whole document), and while they do,
-  // the stretch of the document the open paragraph's lines make one after another, if they do: its
-  // text is that stretch with each line break written as CR LF, and CurrentText stays empty.
-  bool LinesViewDocument = false;
+  // The document, when Lines view it (the run over the whole document).
+  std::u16string_view Document;
+  // While the open block's lines are the document's own lines one after another, the stretch of
+  // the document they make (CurrentText stays empty then): a paragraph's text is that stretch
+  // with each line break written as CR LF; a code block's has one more CR LF at the end.
   std::u16string_view CurrentSource;
   bool CurrentIsSource = false;
   // The content lines of an open block quote, parsed from these views when it closes, and the
@@ -135,23 +136,22 @@ struct TMarkdownConverter::TBlockState {
   bool CurrentIs(TNodeType type) const { return CurrentNode && CurrentNode->NodeType() == type; }
   // Appends a line to the open block's text as AppendLine does.
   void AppendToCurrent(std::u16string_view line) {
+    if (CurrentIsSource) CurrentText = TakeCurrentText();
     if (!CurrentText.empty()) CurrentText += u"\r\n";
     CurrentText += line;
   }
   // Appends a paragraph line as AppendToCurrent does; while the paragraph's lines are the
   // document's own lines one after another, only where they stand is kept.
   void AppendParagraphLine(std::u16string_view line) {
-    const bool raw = LinesViewDocument && IsRawLine(line);
+    const bool raw = LinesViewDocument() && IsRawLine(line);
     if (!CurrentIsSource && CurrentText.empty() && raw) {
-      CurrentSource = line;
-      CurrentIsSource = true;
+      SetCurrentSource(line);
       return;
     }
     if (CurrentIsSource && raw && markdown::FollowsLineBreak(CurrentSource, line)) {
       CurrentSource = {CurrentSource.data(), static_cast<size_t>(line.data() + line.size() - CurrentSource.data())};
       return;
     }
-    if (CurrentIsSource) CurrentText = TakeCurrentText();
     AppendToCurrent(line);
   }
   // Appends a content line to the open block quote. As in a text built by AppendLine, empty lines
@@ -162,12 +162,23 @@ struct TMarkdownConverter::TBlockState {
     QuoteTextSize += (QuoteLines.Views.empty() ? 0 : 2) + line.size();
     QuoteLines.Add(line, copy);
   }
+  bool LinesViewDocument() const { return !Document.empty(); }
+  // The stretch of the document from line First up to line End, with the line break after the
+  // line before End.
+  std::u16string_view DocumentStretch(size_t first, size_t end) const {
+    const char16_t* stop = end < LineCount() ? Lines[end].data() : Document.data() + Document.size();
+    return {Lines[first].data(), static_cast<size_t>(stop - Lines[first].data())};
+  }
+  void SetCurrentSource(std::u16string_view source) {
+    CurrentSource = source;
+    CurrentIsSource = true;
+  }
   // The open block's text in a string of its own length (a block kept until the inline pass holds
   // no room to grow); CurrentText keeps its buffer for the next block.
   std::u16string TakeCurrentText() {
     if (CurrentIsSource) {
       CurrentIsSource = false;
-      return JoinLinesWithCrLf(CurrentSource);
+      return JoinLinesWithCrLf(CurrentSource, false);
     }
     std::u16string text(CurrentText);
     CurrentText.clear();

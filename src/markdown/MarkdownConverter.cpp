@@ -96,16 +96,13 @@ void TMarkdownConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, con
   ParseDocumentBlocks(wikiText);
   // The inline pass takes the blocks in document order, so each is done before the next starts.
   TNodeList blocks = FRoot->TakeChildNodes();
-  auto paragraph = FSourceParagraphs.cbegin();
+  auto source = FSourceTexts.cbegin();
   for (size_t index = 0; index < blocks.size(); ++index) {
-    if (paragraph != FSourceParagraphs.cend() && paragraph->Index == index) {
-      blocks[index]->SetText(JoinLinesWithCrLf(paragraph->Source));
-      ++paragraph;
-    }
+    if (source != FSourceTexts.cend() && source->Index == index) RestoreSourceText(*source++, *blocks[index]);
     ParseInlineNode(*blocks[index]);
     sink(std::move(blocks[index]));
   }
-  FSourceParagraphs.clear();
+  FSourceTexts.clear();
   ParseInlineNode(*FRoot);
   if (FFootnote->UseIndex() == 0) return;
   AddFootnoteSection(*FRoot);
@@ -118,15 +115,22 @@ void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
   ParseDocumentBlocks(wikiText);
 }
 
+void TMarkdownConverter::RestoreSourceText(const TSourceText& source, TWikiNode& block) {
+  if (source.IsCode)
+    block.ChildNodes().front()->SetText(JoinLinesWithCrLf(source.Source, true));
+  else
+    block.SetText(JoinLinesWithCrLf(source.Source, false));
+}
+
 void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   // The root stands for the whole document; the block pass reads the document in place.
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
-  FSourceParagraphs.clear();
+  FSourceTexts.clear();
   FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
   FHeader.Clear();
   TBlockState state(*FRoot);
   SplitLines(wikiText, state.Lines);
-  state.LinesViewDocument = true;
+  state.Document = wikiText;
   RunBlockPass(state, wikiText.size());
 }
 

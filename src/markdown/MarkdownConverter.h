@@ -218,21 +218,27 @@ class TMarkdownConverter : public TWikiConverter {
   void RunBlockPass(TBlockState& state, size_t textSize);
   // Tries the block rules in order on one tab-expanded line with Indent leading spaces.
   void ParseLine(TBlockState& state, std::u16string_view line, size_t indent);
+  // The code block rules: each takes the block that starts at Line, if one does.
+  bool TryIndentedCode(TBlockState& state, std::u16string_view line, size_t indent);
+  bool TryFencedCode(TBlockState& state, std::u16string_view line, size_t indent);
   struct TTitleScan;
   int ParseLinkDefinition(std::u16string_view text, TTitleScan* titleScans);
   void CloseCurrentBlock(TBlockState& state);
   // Parses the text of one item (its lines are views into the list's lines) into a new item.
   void ParseListItem(TWikiNode& listNode, markdown::TItemLines itemLines, bool blankBefore);
 
-  // The paragraphs among the document's top-level blocks whose text is still where the document
-  // has it: the paragraph's place among the blocks and its lines (see TBlockState::CurrentSource).
-  // The text is made when the paragraph's inline pass comes, so that the blocks waiting for it
-  // do not hold a copy of the document.
-  struct TSourceParagraph {
+  // The texts of top-level blocks that are still where the document has them: a paragraph's
+  // lines, or the lines of a fenced code block (see TBlockState::CurrentSource), with the block's
+  // place among the blocks. The text is made when the block's inline pass comes, so that the
+  // blocks waiting for it do not hold a copy of the document.
+  struct TSourceText {
     size_t Index;
     std::u16string_view Source;
+    bool IsCode;
   };
-  std::vector<TSourceParagraph> FSourceParagraphs;
+  std::vector<TSourceText> FSourceTexts;
+  // Gives Block the text that Source keeps for it.
+  static void RestoreSourceText(const TSourceText& source, TWikiNode& block);
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;
   // Link reference definitions by normalised label; the first definition of a label wins.

@@ -52,7 +52,7 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
   ForEachLine(text, [&](size_t start, size_t length) { lines.push_back(text.substr(start, length)); });
 }
 
-std::u16string JoinLinesWithCrLf(std::u16string_view text) {
+std::u16string JoinLinesWithCrLf(std::u16string_view text, bool endLast) {
   constexpr size_t LineBreakUnits = 2;
   size_t size = 0;
   ForEachLine(text, [&size](size_t, size_t length) { size += length + LineBreakUnits; });
@@ -62,6 +62,7 @@ std::u16string JoinLinesWithCrLf(std::u16string_view text) {
     if (start > 0) joined.append(u"\r\n");
     joined.append(text.substr(start, length));
   });
+  if (endLast) joined.append(u"\r\n");
   return joined;
 }
 

@@ -11,7 +11,7 @@ namespace pevrana {
 // very end makes no extra empty line. The lines are views into Text.
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
 
-// The lines of Text, as SplitLines cuts them, joined by CR LF.
-std::u16string JoinLinesWithCrLf(std::u16string_view text);
+// The lines of Text, as SplitLines cuts them, joined by CR LF; EndLast adds one after the last.
+std::u16string JoinLinesWithCrLf(std::u16string_view text, bool endLast);
 
 }  // namespace pevrana

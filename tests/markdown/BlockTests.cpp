@@ -100,6 +100,18 @@ TEST(MarkdownBlocks, TopLevelParagraphsKeepTheirLinesWhateverTheLineEnds) {
   });
 }
 
+TEST(MarkdownBlocks, TopLevelFencedCodeKeepsItsLinesWhateverTheLineEnds) {
+  ExpectHtml({
+      {"CR LF line ends, an empty line and a tab", "```\r\na\r\n\r\n\tb\r\n```\r\n",
+       "<pre><code>a\r\n\r\n    b\r\n</code></pre>\r\n"},
+      {"unclosed, ending with an empty line", "```\na\n\n", "<pre><code>a\r\n\r\n</code></pre>\r\n"},
+      {"unclosed, the last line without a line end", "```\nlast", "<pre><code>last\r\n</code></pre>\r\n"},
+      {"a lone CR inside, text after the fence", "```\na\rb\n\n```\ntext",
+       "<pre><code>a\r\nb\r\n\r\n</code></pre>\r\n<p>text</p>\r\n"},
+      {"an indented fence strips its indent", "  ```\n  a\n    b\n  ```", "<pre><code>a\r\n  b\r\n</code></pre>\r\n"},
+  });
+}
+
 TEST(MarkdownBlocks, RootHeadingsAreRegisteredWithTheirFirstLine) {
   TMarkdownConverter converter;
   converter.SetGiveIdToHeader(true);
