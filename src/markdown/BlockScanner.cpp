@@ -389,7 +389,7 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
   const bool isCode = node->NodeType() == TNodeType::PreformattedText;
   if (state.CurrentIsSource && (isCode || state.CurrentSource.size() > MaxListParagraphLength)) {
     // A block of the document's own lines keeps its text there until its inline pass.
-    FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.CurrentSource, isCode});
+    FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.CurrentSource, state.CurrentSourceLines, isCode});
     state.CurrentIsSource = false;
   } else {
     node->SetText(state.TakeCurrentText());

@@ -95,6 +95,7 @@ struct TMarkdownConverter::TBlockState {
   // the document they make (CurrentText stays empty then): a paragraph's text is that stretch
   // with each line break written as CR LF; a code block's has one more CR LF at the end.
   std::u16string_view CurrentSource;
+  size_t CurrentSourceLines = 0;
   bool CurrentIsSource = false;
   // The content lines of an open block quote, parsed from these views when it closes, and the
   // length its content has as one text (the lines joined by CR LF).
@@ -145,11 +146,12 @@ struct TMarkdownConverter::TBlockState {
   void AppendParagraphLine(std::u16string_view line) {
     const bool raw = LinesViewDocument() && IsRawLine(line);
     if (!CurrentIsSource && CurrentText.empty() && raw) {
-      SetCurrentSource(line);
+      SetCurrentSource(line, 1);
       return;
     }
     if (CurrentIsSource && raw && markdown::FollowsLineBreak(CurrentSource, line)) {
       CurrentSource = {CurrentSource.data(), static_cast<size_t>(line.data() + line.size() - CurrentSource.data())};
+      ++CurrentSourceLines;
       return;
     }
     AppendToCurrent(line);
@@ -169,8 +171,9 @@ struct TMarkdownConverter::TBlockState {
     const char16_t* stop = end < LineCount() ? Lines[end].data() : Document.data() + Document.size();
     return {Lines[first].data(), static_cast<size_t>(stop - Lines[first].data())};
   }
-  void SetCurrentSource(std::u16string_view source) {
+  void SetCurrentSource(std::u16string_view source, size_t lineCount) {
     CurrentSource = source;
+    CurrentSourceLines = lineCount;
     CurrentIsSource = true;
   }
   // The open block's text in a string of its own length (a block kept until the inline pass holds
@@ -178,7 +181,7 @@ struct TMarkdownConverter::TBlockState {
   std::u16string TakeCurrentText() {
     if (CurrentIsSource) {
       CurrentIsSource = false;
-      return JoinLinesWithCrLf(CurrentSource, false);
+      return JoinLinesWithCrLf(CurrentSource, CurrentSourceLines, false);
     }
     std::u16string text(CurrentText);
     CurrentText.clear();

@@ -79,7 +79,7 @@ bool TMarkdownConverter::TryFencedCode(TBlockState& state, std::u16string_view l
     verbatim = verbatim && codeLine.data() == state.Lines[end].data();
   }
   if (verbatim && end > firstLine) {
-    state.SetCurrentSource(state.DocumentStretch(firstLine, end));
+    state.SetCurrentSource(state.DocumentStretch(firstLine, end), end - firstLine);
   } else {
     for (size_t next = firstLine; next < end; ++next) {
       const std::u16string_view codeLine = ExpandedLine(state.Lines[next], buffer);

@@ -116,10 +116,8 @@ void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
 }
 
 void TMarkdownConverter::RestoreSourceText(const TSourceText& source, TWikiNode& block) {
-  if (source.IsCode)
-    block.ChildNodes().front()->SetText(JoinLinesWithCrLf(source.Source, true));
-  else
-    block.SetText(JoinLinesWithCrLf(source.Source, false));
+  std::u16string text = JoinLinesWithCrLf(source.Source, source.Lines, source.IsCode);
+  (source.IsCode ? *block.ChildNodes().front() : block).SetText(std::move(text));
 }
 
 void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {

@@ -234,6 +234,7 @@ class TMarkdownConverter : public TWikiConverter {
   struct TSourceText {
     size_t Index;
     std::u16string_view Source;
+    size_t Lines;
     bool IsCode;
   };
   std::vector<TSourceText> FSourceTexts;

@@ -7,6 +7,9 @@ namespace pevrana {
 
 namespace {
 
+// Ordinary text is about this many code units per line; reserving for it saves regrowing.
+constexpr size_t TypicalLineLength = 40;
+
 // Whether any of the four code units packed into Units is below 14 (CR is 13, LF 10).
 bool HasUnitBelowFourteen(uint64_t units) {
   constexpr uint64_t Fourteens = 0x000E000E000E000EULL;
@@ -44,20 +47,18 @@ void ForEachLine(std::u16string_view text, TFound&& found) {
 }  // namespace
 
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
-  // Counting first makes the table exactly as long as needed: it lives as long as the text is parsed.
-  size_t count = 0;
-  ForEachLine(text, [&count](size_t, size_t) { ++count; });
   lines.clear();
-  lines.reserve(count);
+  lines.reserve(text.size() / TypicalLineLength + 1);
   ForEachLine(text, [&](size_t start, size_t length) { lines.push_back(text.substr(start, length)); });
+  // The table lives as long as the text is parsed: it keeps no room to grow.
+  lines.shrink_to_fit();
 }
 
-std::u16string JoinLinesWithCrLf(std::u16string_view text, bool endLast) {
+std::u16string JoinLinesWithCrLf(std::u16string_view text, size_t lineCount, bool endLast) {
+  // Each line break grows by one unit at most.
   constexpr size_t LineBreakUnits = 2;
-  size_t size = 0;
-  ForEachLine(text, [&size](size_t, size_t length) { size += length + LineBreakUnits; });
   std::u16string joined;
-  joined.reserve(size);
+  joined.reserve(text.size() + lineCount + LineBreakUnits);
   ForEachLine(text, [&](size_t start, size_t length) {
     if (start > 0) joined.append(u"\r\n");
     joined.append(text.substr(start, length));

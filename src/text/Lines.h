@@ -11,7 +11,8 @@ namespace pevrana {
 // very end makes no extra empty line. The lines are views into Text.
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines);
 
-// The lines of Text, as SplitLines cuts them, joined by CR LF; EndLast adds one after the last.
-std::u16string JoinLinesWithCrLf(std::u16string_view text, bool endLast);
+// The LineCount lines of Text, as SplitLines cuts them, joined by CR LF; EndLast adds one after the
+// last.
+std::u16string JoinLinesWithCrLf(std::u16string_view text, size_t lineCount, bool endLast);
 
 }  // namespace pevrana
