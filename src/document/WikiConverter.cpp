@@ -130,10 +130,10 @@ void TWikiConverter::WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUt
   ClearHeadingNodes();
   TUtf8Output out(write);
   // The root is a Text node: it has no opening tag, and its markup starts the page.
-  constexpr size_t rootStart = 0;
+  constexpr size_t RootStart = 0;
   ParseWikiTextByBlocks(wikiText, [&](std::unique_ptr<TWikiNode> block) {
     SetShownText(*block);
-    WriteChild(*block, rootStart, out);
+    WriteChild(*block, RootStart, out);
   });
   ClearHeadingNodes();
   if (!FRoot) return;

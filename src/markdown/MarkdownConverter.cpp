@@ -113,6 +113,8 @@ void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
   ParseDocumentBlocks(wikiText);
+  // No inline pass comes: the kept texts are not needed, and their document goes away.
+  FSourceTexts.clear();
 }
 
 void TMarkdownConverter::RestoreSourceText(const TSourceText& source, TWikiNode& block) {
