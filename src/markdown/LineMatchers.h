@@ -25,7 +25,7 @@ struct TMarkerLine {
   std::u16string_view Marker;
   std::u16string_view Rest;
   size_t Indent = 0;
-  std::u16string_view Number;
+  std::u16string_view Number = {};
 
   // How far the line's marker reaches: its indent, number and marker.
   size_t MarkerEnd() const { return Indent + Number.size() + Marker.size(); }
