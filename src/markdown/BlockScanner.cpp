@@ -234,7 +234,10 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
     }
   }
 
-  if (TryIndentedCode(state, line, indent) || TryFencedCode(state, line, indent)) return;
+  // Code blocks; indented code does not interrupt a paragraph, a text or a table.
+  if ((!state.CurrentNode || state.CurrentIs(TNodeType::BlockQuote)) && indent >= 4 && TryIndentedCode(state, line))
+    return;
+  if (indent <= 3 && (first == u'`' || first == u'~') && TryFencedCode(state, line, indent)) return;
 
   // Block quote.
   if (indent <= 3 && first == u'>') {

@@ -25,11 +25,8 @@ bool TMarkdownConverter::IsClosingFence(std::u16string_view line, char16_t fence
   return std::all_of(rest.begin(), rest.end(), [fenceChar](char16_t ch) { return ch == fenceChar; });
 }
 
-bool TMarkdownConverter::TryIndentedCode(TBlockState& state, std::u16string_view line, size_t indent) {
-  // Indented code does not interrupt a paragraph, a text or a table.
-  if ((state.CurrentNode && !state.CurrentIs(TNodeType::BlockQuote)) || indent < CodeIndent ||
-      !IndentedCodeRegex().Test(line))
-    return false;
+bool TMarkdownConverter::TryIndentedCode(TBlockState& state, std::u16string_view line) {
+  if (!IndentedCodeRegex().Test(line)) return false;
   // The code line is the whole rest of the line after the four spaces: the pattern's group
   // stops at a vertical tab, form feed or Unicode line separator, whose text would be lost.
   CloseCurrentBlock(state);
@@ -53,9 +50,8 @@ bool TMarkdownConverter::TryIndentedCode(TBlockState& state, std::u16string_view
 }
 
 bool TMarkdownConverter::TryFencedCode(TBlockState& state, std::u16string_view line, size_t indent) {
-  const char16_t first = FirstAfterSpaces(line, indent);
   Match& match = state.LineMatch;
-  if (indent > 3 || (first != u'`' && first != u'~') || !FenceRegex().Find(line, 0, match)) return false;
+  if (!FenceRegex().Find(line, 0, match)) return false;
   const char16_t fenceChar = match.Group(2)[0];
   const size_t fenceLength = match.Length(1);
   const std::u16string_view info = match.Group(3);

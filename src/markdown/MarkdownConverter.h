@@ -218,8 +218,9 @@ class TMarkdownConverter : public TWikiConverter {
   void RunBlockPass(TBlockState& state, size_t textSize);
   // Tries the block rules in order on one tab-expanded line with Indent leading spaces.
   void ParseLine(TBlockState& state, std::u16string_view line, size_t indent);
-  // The code block rules: each takes the block that starts at Line, if one does.
-  bool TryIndentedCode(TBlockState& state, std::u16string_view line, size_t indent);
+  // The code block rules: each takes the block that starts at Line, if one does. ParseLine has
+  // checked the indent (and for a fence, the first character) and that the rule may apply here.
+  bool TryIndentedCode(TBlockState& state, std::u16string_view line);
   bool TryFencedCode(TBlockState& state, std::u16string_view line, size_t indent);
   struct TTitleScan;
   int ParseLinkDefinition(std::u16string_view text, TTitleScan* titleScans);
