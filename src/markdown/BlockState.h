@@ -33,6 +33,10 @@ struct TLineViews {
   std::vector<std::u16string_view> Views;
   std::forward_list<std::u16string> Copies;
 
+  void Clear() {
+    Views.clear();
+    Copies.clear();
+  }
   void Add(std::u16string_view line, bool copy) {
     if (copy) {
       Copies.emplace_front(line);
@@ -51,7 +55,7 @@ struct TItemLines {
   void Append(std::u16string_view line, bool copy) {
     // A line appended to an empty text is the whole text.
     if (TextSize == 0)
-      Lines = {};
+      Lines.Clear();
     else
       TextSize += 2;
     TextSize += line.size();

@@ -54,8 +54,8 @@ class TItemSplitter {
  public:
   using TFinish = std::function<void(TItemLines item, bool blankBefore)>;
 
-  // FirstLine is the list's marker line.
-  TItemSplitter(TListKind kind, std::u16string_view firstLine, TFinish finish);
+  // FirstLine is the list's marker line; the items' line tables come from Spare.
+  TItemSplitter(TListKind kind, std::u16string_view firstLine, TSpareLineTables& spare, TFinish finish);
   // Takes the next line of the list (tab-expanded, with Indent leading spaces; Copy when it does
   // not stay in place).
   void Add(std::u16string_view line, size_t indent, bool copy);
@@ -65,10 +65,13 @@ class TItemSplitter {
  private:
   void AddMarkerLine(std::u16string_view line, const TMarkerLine& marker, size_t indent, bool copy,
                      bool blankBefore);
+  // Hands on the item collected so far and starts the next one.
+  void FinishItem(bool blankBefore);
 
   const TListKind FKind;
   // The marker line of the list's kind.
   std::optional<TMarkerLine> (*const FMarkerLine)(std::u16string_view line);
+  TSpareLineTables& FSpare;
   const TFinish FFinish;
   TItemLines FItem;
   // Empty lines not yet taken: they belong to the item only if more of it follows.
@@ -80,8 +83,12 @@ class TItemSplitter {
   size_t FDigits = 0;
 };
 
-TItemSplitter::TItemSplitter(TListKind kind, std::u16string_view firstLine, TFinish finish)
-    : FKind(kind), FMarkerLine(kind == TListKind::Bullet ? BulletMarkerLine : OrderedMarkerLine), FFinish(std::move(finish)) {
+TItemSplitter::TItemSplitter(TListKind kind, std::u16string_view firstLine, TSpareLineTables& spare, TFinish finish)
+    : FKind(kind),
+      FMarkerLine(kind == TListKind::Bullet ? BulletMarkerLine : OrderedMarkerLine),
+      FSpare(spare),
+      FFinish(std::move(finish)) {
+  FItem.Lines.Views = FSpare.Take();
   const std::optional<TMarkerLine> marker = FMarkerLine(firstLine);
   if (!marker) {
     throw TConvertError(std::string(kind == TListKind::Bullet ? "Invalid unorderd list. [" : "Invalid orderd list. [") +
@@ -128,7 +135,7 @@ void TItemSplitter::AddMarkerLine(std::u16string_view line, const TMarkerLine& m
   if (FKind == TListKind::Ordered) FDigits = marker.Number.size();
   const size_t needed = FMarkerIndent + FDigits + FOffset;
   if (indent < needed) {
-    FFinish(std::exchange(FItem, {}), blankBefore);
+    FinishItem(blankBefore);
     FMarkerIndent = indent;
     FItem.Append(marker.Content(), copy);
   } else {
@@ -136,8 +143,15 @@ void TItemSplitter::AddMarkerLine(std::u16string_view line, const TMarkerLine& m
   }
 }
 
+void TItemSplitter::FinishItem(bool blankBefore) {
+  TItemLines next;
+  next.Lines.Views = FSpare.Take();
+  FFinish(std::exchange(FItem, std::move(next)), blankBefore);
+}
+
 void TItemSplitter::Finish() {
-  if (!FItem.Empty()) FFinish(std::exchange(FItem, {}), false);
+  if (!FItem.Empty()) FinishItem(false);
+  FSpare.Give(std::move(FItem.Lines.Views));
 }
 
 }  // namespace
@@ -147,7 +161,7 @@ void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view lin
   const bool bullet = list->NodeType() == TNodeType::UnorderedList;
   // Each item is parsed as soon as the line that ends it is read: the list's lines are read once.
   TWikiNode& listNode = *list;
-  TItemSplitter items(bullet ? TListKind::Bullet : TListKind::Ordered, line,
+  TItemSplitter items(bullet ? TListKind::Bullet : TListKind::Ordered, line, FSpareLineTables,
                       [this, &listNode](TItemLines item, bool blankBefore) {
                         ParseListItem(listNode, std::move(item), blankBefore);
                       });
@@ -188,6 +202,7 @@ void TMarkdownConverter::ParseListItem(TWikiNode& listNode, TItemLines itemLines
   const size_t textSize = itemLines.TextSize + (itemLines.EndsWithEmptyLine() ? 2 : 0);
   if (!itemLines.Empty()) state.Lines = std::move(itemLines.Lines.Views);
   RunBlockPass(state, textSize);
+  FSpareLineTables.Give(std::move(state.Lines));
 }
 
 void TMarkdownConverter::CloseList(TWikiNode& listNode) {

@@ -132,6 +132,7 @@ void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   SplitLines(wikiText, state.Lines);
   state.Document = wikiText;
   RunBlockPass(state, wikiText.size());
+  FSpareLineTables.Clear();
 }
 
 }  // namespace pevrana

@@ -14,6 +14,7 @@
 #include "document/WikiNode.h"
 #include "markdown/InlineBudget.h"
 #include "markdown/LinkDefinitions.h"
+#include "markdown/SpareLineTables.h"
 
 namespace pevrana {
 
@@ -241,6 +242,8 @@ class TMarkdownConverter : public TWikiConverter {
   std::vector<TSourceText> FSourceTexts;
   // Gives Block the text that Source keeps for it.
   static void RestoreSourceText(const TSourceText& source, TWikiNode& block);
+  // The line tables of the list items parsed so far in this block pass.
+  markdown::TSpareLineTables FSpareLineTables;
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;
   // Link reference definitions by normalised label; the first definition of a label wins.
