@@ -160,6 +160,14 @@ void TMarkdownConverter::TBlockState::DropParsedLines() {
   for (TTitleScan& scan : TitleScans) scan = TTitleScan();
 }
 
+void TMarkdownConverter::TBlockState::TakeQuoteLines() {
+  for (; LineIndex < LineCount(); ++LineIndex) {
+    const std::optional<std::u16string_view> content = QuoteLineContent(Lines[LineIndex], PlainLines);
+    if (!content) return;
+    AppendToQuote(*content, false, true);
+  }
+}
+
 void TMarkdownConverter::ParseBlockNode(TWikiNode& parentNode) {
   ParseBlockText(parentNode, parentNode.TakeText());
 }
@@ -249,6 +257,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
       // The matcher took the content only if it is a plain line.
       state.AppendToQuote(*content, !state.IsRawLine(line), true);
       ++state.LineIndex;
+      state.TakeQuoteLines();
       return;
     }
   }

@@ -136,6 +136,9 @@ struct TMarkdownConverter::TBlockState {
   // current line, which the rules look back at) once they are most of the table, so that the
   // runs nested inside one another do not each keep a whole table alive.
   void DropParsedLines();
+  // Appends the quote lines from the current line on to the open block quote: a line that starts
+  // with ">" after at most three spaces goes to the quote before any other rule can take it.
+  void TakeQuoteLines();
   // Whether Line is the current line as it stands in the text, not a rewritten copy.
   bool IsRawLine(std::u16string_view line) const { return line.data() == Lines[LineIndex].data(); }
   bool CurrentIs(TNodeType type) const { return CurrentNode && CurrentNode->NodeType() == type; }
