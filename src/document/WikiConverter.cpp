@@ -1,6 +1,7 @@
 #include "document/WikiConverter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "document/ShownText.h"
 #include "text/Unicode.h"
@@ -105,9 +106,28 @@ size_t EstimatedHtmlSize(std::u16string_view wikiText) { return wikiText.size() 
 
 constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
 
-bool PassesUnencoded(unsigned char byte) {
-  if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return true;
-  return std::u16string_view(u"!#$%'()*+,-./:;=?_~@").find(static_cast<char16_t>(byte)) != std::u16string_view::npos;
+constexpr size_t AsciiCount = 0x80;
+
+// Which ASCII bytes an address keeps as they are: letters, digits and the characters below.
+constexpr std::array<bool, AsciiCount> UnencodedBytes = [] {
+  std::array<bool, AsciiCount> table{};
+  for (size_t byte = 0; byte < AsciiCount; ++byte)
+    table[byte] = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+  for (const char byte : std::string_view("!#$%'()*+,-./:;=?_~@")) table[static_cast<size_t>(byte)] = true;
+  return table;
+}();
+
+// Appends one byte of an address as EncodeUrl writes it.
+void AppendEncodedByte(std::u16string& result, unsigned char byte) {
+  if (byte == '&') {
+    result.append(u"&amp;");
+  } else if (byte < AsciiCount && UnencodedBytes[byte]) {
+    result.push_back(byte);
+  } else {
+    result.push_back(u'%');
+    result.push_back(HexDigits[byte >> 4]);
+    result.push_back(HexDigits[byte & 0x0F]);
+  }
 }
 
 }  // namespace
@@ -366,20 +386,13 @@ void TWikiConverter::WriteClosing(const TWikiNode& node, TOutput& out) const {
 }
 
 std::u16string TWikiConverter::EncodeUrl(std::u16string_view text) {
-  const std::string bytes = Utf16ToUtf8(text);
   std::u16string result;
-  result.reserve(bytes.size() + bytes.size() / 4);
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '&') {
-      result.append(u"&amp;");
-    } else if (PassesUnencoded(byte)) {
-      result.push_back(byte);
-    } else {
-      result.push_back(u'%');
-      result.push_back(HexDigits[byte >> 4]);
-      result.push_back(HexDigits[byte & 0x0F]);
-    }
+  result.reserve(text.size() + text.size() / 4);
+  // Most addresses are ASCII, whose UTF-8 bytes are their code units.
+  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < AsciiCount; })) {
+    for (const char16_t unit : text) AppendEncodedByte(result, static_cast<unsigned char>(unit));
+  } else {
+    for (const char byte : Utf16ToUtf8(text)) AppendEncodedByte(result, static_cast<unsigned char>(byte));
   }
   return result;
 }
