@@ -110,10 +110,11 @@ class TWikiNode {
   void SetProcessed(bool processed) { FProcessed = processed; }
 
  private:
-  // What few nodes have, kept apart so that the many text nodes stay small.
+  // What few nodes have, kept apart so that the many text nodes stay small; fewer still (code
+  // blocks) have a language, kept apart again so that the many links stay small.
   struct TRareFields {
     TAttributes Attributes;
-    std::u16string CodeLanguage;
+    std::unique_ptr<std::u16string> CodeLanguage;
   };
   TRareFields& RareFields();
 
