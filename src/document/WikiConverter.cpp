@@ -1,6 +1,7 @@
 #include "document/WikiConverter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "document/ShownText.h"
 #include "text/Unicode.h"
@@ -105,9 +106,28 @@ size_t EstimatedHtmlSize(std::u16string_view wikiText) { return wikiText.size() 
 
 constexpr char16_t HexDigits[] = u"0123456789ABCDEF";
 
-bool PassesUnencoded(unsigned char byte) {
-  if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z')) return true;
-  return std::u16string_view(u"!#$%'()*+,-./:;=?_~@").find(static_cast<char16_t>(byte)) != std::u16string_view::npos;
+constexpr size_t AsciiCount = 0x80;
+
+// Which ASCII bytes an address keeps as they are: letters, digits and the characters below.
+constexpr std::array<bool, AsciiCount> UnencodedBytes = [] {
+  std::array<bool, AsciiCount> table{};
+  for (size_t byte = 0; byte < AsciiCount; ++byte)
+    table[byte] = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+  for (const char byte : std::string_view("!#$%'()*+,-./:;=?_~@")) table[static_cast<size_t>(byte)] = true;
+  return table;
+}();
+
+// Appends one byte of an address as EncodeUrl writes it.
+void AppendEncodedByte(std::u16string& result, unsigned char byte) {
+  if (byte == '&') {
+    result.append(u"&amp;");
+  } else if (byte < AsciiCount && UnencodedBytes[byte]) {
+    result.push_back(byte);
+  } else {
+    result.push_back(u'%');
+    result.push_back(HexDigits[byte >> 4]);
+    result.push_back(HexDigits[byte & 0x0F]);
+  }
 }
 
 }  // namespace
@@ -126,47 +146,39 @@ std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
 }
 
 void TWikiConverter::WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write) {
-  if (!ParseDocument(wikiText)) return;
+  FRoot.reset();
+  ClearHeadingNodes();
   TUtf8Output out(write);
-  WriteNode(*FRoot, out);
+  // The root is a Text node: it has no opening tag, and its markup starts the page.
+  constexpr size_t RootStart = 0;
+  ParseWikiTextByBlocks(wikiText, [&](std::unique_ptr<TWikiNode> block) {
+    SetShownText(*block);
+    WriteChild(*block, RootStart, out);
+  });
+  ClearHeadingNodes();
+  if (!FRoot) return;
+  WriteClosing(*FRoot, out);
   out.Finish();
 }
 
 bool TWikiConverter::ParseDocument(std::u16string_view wikiText) {
   FRoot.reset();
-  FHeadingNodes.clear();
+  ClearHeadingNodes();
   ParseWikiText(wikiText);
   SetShownTexts();
   return FRoot != nullptr;
 }
 
-void TUtf8Output::HandOn(bool everything) {
-  size_t end = Size();
-  if (!everything) {
-    // The last line end written stays: a block written next may replace it.
-    end -= std::min(end, LineEndUnits);
-    if (!FHolds.empty()) end = std::min(end, FHolds.front());
-    if (end > FHanded && IsHighSurrogate(FPending[end - 1 - FHanded])) --end;
-  }
-  if (end <= FHanded) return;
-  const size_t units = end - FHanded;
-  FWrite(Utf16ToUtf8(std::u16string_view(FPending).substr(0, units)));
-  FPending.erase(0, units);
-  FHanded = end;
-}
-
-void TUtf8Output::AppendLong(std::u16string_view text) {
-  while (!text.empty()) {
-    const std::u16string_view piece = text.substr(0, PieceUnits);
-    FPending.append(piece);
-    text.remove_prefix(piece.size());
-    HandOn(false);
-  }
+void TWikiConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) {
+  ParseWikiText(wikiText);
+  SetShownTexts();
+  if (!FRoot) return;
+  for (std::unique_ptr<TWikiNode>& block : FRoot->TakeChildNodes()) sink(std::move(block));
 }
 
 void TWikiConverter::SetHeader(std::u16string_view wikiText) {
   FRoot.reset();
-  FHeadingNodes.clear();
+  ClearHeadingNodes();
   ParseHeaderOnly(wikiText);
   // Only the headings go through the inline pass; no footnote registry is open here, so their
   // footnote marks stay text.
@@ -174,10 +186,24 @@ void TWikiConverter::SetHeader(std::u16string_view wikiText) {
   SetShownTexts();
 }
 
+void TWikiConverter::ClearHeadingNodes() {
+  FHeadingNodes.clear();
+  FShownHeadings = 0;
+}
+
 void TWikiConverter::SetShownTexts() {
   const TShownTextRules rules{HtmlEntities(), PageAliasSeparator()};
-  for (const auto& [item, node] : FHeadingNodes) item->ShownText = ShownText(*node, rules);
-  FHeadingNodes.clear();
+  for (; FShownHeadings < FHeadingNodes.size(); ++FShownHeadings) {
+    const auto& [item, node] = FHeadingNodes[FShownHeadings];
+    item->ShownText = ShownText(*node, rules);
+  }
+  ClearHeadingNodes();
+}
+
+void TWikiConverter::SetShownText(const TWikiNode& block) {
+  if (FShownHeadings == FHeadingNodes.size() || FHeadingNodes[FShownHeadings].second != &block) return;
+  FHeadingNodes[FShownHeadings].first->ShownText = ShownText(block, {HtmlEntities(), PageAliasSeparator()});
+  ++FShownHeadings;
 }
 
 void TWikiConverter::ParseInlineNode(TWikiNode&) {}
@@ -311,61 +337,62 @@ void TWikiConverter::WriteNode(const TWikiNode& node, TOutput& out) const {
   if (kind >= NodeTypeCount)
     throw TConvertError("Invalid node type. [" + std::to_string(kind) + "]");
   if (!IsWritten(node)) return;
-  const TMarkup& markup = MarkupTable[kind];
   const size_t start = out.Size();
+  WriteOpening(node, out);
+  for (const auto& child : node.ChildNodes()) WriteChild(*child, start, out);
+  WriteClosing(node, out);
+}
 
+template <typename TOutput>
+void TWikiConverter::WriteOpening(const TWikiNode& node, TOutput& out) const {
+  const TMarkup& markup = MarkupTable[static_cast<size_t>(node.NodeType())];
   if (markup.LeadingBreak && IsInsideItem(node)) out.Append(u"\r\n");
-  if (!markup.Open.empty()) {
-    out.Append(markup.Open);
-    for (const auto& [key, value] : node.Attributes()) {
-      out.Append(u" ");
-      out.Append(key);
-      out.Append(u"=\"");
-      if (EqualsAsciiLower(key, u"href") || EqualsAsciiLower(key, u"src")) {
-        out.Append(EncodeUrl(value));
-      } else {
-        for (const char16_t c : value) {
-          if (c == u'"') out.Append(u"&quot;");
-          else out.Append(c);
-        }
+  if (markup.Open.empty()) return;
+  out.Append(markup.Open);
+  for (const auto& [key, value] : node.Attributes()) {
+    out.Append(u" ");
+    out.Append(key);
+    out.Append(u"=\"");
+    if (EqualsAsciiLower(key, u"href") || EqualsAsciiLower(key, u"src")) {
+      out.Append(EncodeUrl(value));
+    } else {
+      for (const char16_t c : value) {
+        if (c == u'"') out.Append(u"&quot;");
+        else out.Append(c);
       }
-      out.Append(u'"');
     }
-    out.Append(node.NodeType() == TNodeType::Image ? u" />" : u">");
-    if (HasBreakAfterOpeningTag(node)) out.Append(u"\r\n");
+    out.Append(u'"');
   }
-  for (const auto& child : node.ChildNodes()) {
-    if (!MayStartWithLineEnd(*child)) {
-      WriteNode(*child, out);
-      continue;
-    }
-    const size_t childStart = out.Size();
-    out.Hold(childStart >= 2 ? childStart - 2 : 0);
-    WriteNode(*child, out);
-    // A nested block that starts on a new line replaces the line end the writer already wrote.
-    if (out.Size() > childStart && out.At(childStart) == u'\r' && childStart > start && out.At(childStart - 1) == u'\n')
-      out.Erase(childStart - 2, 2);
-    out.Release();
-  }
+  out.Append(node.NodeType() == TNodeType::Image ? u" />" : u">");
+  if (HasBreakAfterOpeningTag(node)) out.Append(u"\r\n");
+}
+
+template <typename TOutput>
+void TWikiConverter::WriteChild(const TWikiNode& child, size_t start, TOutput& out) const {
+  if (!MayStartWithLineEnd(child)) return WriteNode(child, out);
+  const size_t childStart = out.Size();
+  out.Hold(childStart >= 2 ? childStart - 2 : 0);
+  WriteNode(child, out);
+  // A nested block that starts on a new line replaces the line end the writer already wrote.
+  if (out.Size() > childStart && out.At(childStart) == u'\r' && childStart > start && out.At(childStart - 1) == u'\n')
+    out.Erase(childStart - 2, 2);
+  out.Release();
+}
+
+template <typename TOutput>
+void TWikiConverter::WriteClosing(const TWikiNode& node, TOutput& out) const {
   out.Append(node.Value());
-  out.Append(markup.Close);
+  out.Append(MarkupTable[static_cast<size_t>(node.NodeType())].Close);
 }
 
 std::u16string TWikiConverter::EncodeUrl(std::u16string_view text) {
-  const std::string bytes = Utf16ToUtf8(text);
   std::u16string result;
-  result.reserve(bytes.size() + bytes.size() / 4);
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == '&') {
-      result.append(u"&amp;");
-    } else if (PassesUnencoded(byte)) {
-      result.push_back(byte);
-    } else {
-      result.push_back(u'%');
-      result.push_back(HexDigits[byte >> 4]);
-      result.push_back(HexDigits[byte & 0x0F]);
-    }
+  result.reserve(text.size() + text.size() / 4);
+  // Most addresses are ASCII, whose UTF-8 bytes are their code units.
+  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < AsciiCount; })) {
+    for (const char16_t unit : text) AppendEncodedByte(result, static_cast<unsigned char>(unit));
+  } else {
+    for (const char byte : Utf16ToUtf8(text)) AppendEncodedByte(result, static_cast<unsigned char>(byte));
   }
   return result;
 }

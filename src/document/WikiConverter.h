@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <stdexcept>
@@ -54,7 +55,8 @@ class TWikiConverter {
   // Converts a whole document; returns the HTML of its body and refills Header.
   std::u16string WikiToHtml(std::u16string_view wikiText);
   // The same, handing the HTML to Write in UTF-8 pieces while it is written, so that the page is
-  // never held whole.
+  // never held whole. The top-level blocks are written and freed one by one, so the tree is never
+  // held whole either: afterwards the root has no children.
   void WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write);
   // Fills Header from a document without producing HTML.
   void SetHeader(std::u16string_view wikiText);
@@ -72,6 +74,12 @@ class TWikiConverter {
   virtual void ParseWikiText(std::u16string_view wikiText) = 0;
   virtual void ParseHeaderOnly(std::u16string_view wikiText) = 0;
   virtual void ParseInlineNode(TWikiNode& node);
+  // Takes each top-level block once it is completely parsed (the root is its parent).
+  using TBlockSink = std::function<void(std::unique_ptr<TWikiNode> block)>;
+  // ParseWikiText for a writer that takes the page block by block: hands the top-level blocks
+  // (the footnotes section last) to Sink in order and leaves the root without children. This one
+  // parses the whole document first; a notation may hand on each block as soon as it is parsed.
+  virtual void ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink);
   // The named character references of the notation.
   virtual const THtmlEntities& HtmlEntities() const = 0;
   // The character between the text and the page of a page link.
@@ -114,13 +122,27 @@ class TWikiConverter {
   bool ParseDocument(std::u16string_view wikiText);
   template <typename TOutput>
   void WriteNode(const TWikiNode& node, TOutput& out) const;
+  // The parts of WriteNode: the opening tag, one child (Start is where the parent's markup began)
+  // and the value and closing text.
+  template <typename TOutput>
+  void WriteOpening(const TWikiNode& node, TOutput& out) const;
+  template <typename TOutput>
+  void WriteChild(const TWikiNode& child, size_t start, TOutput& out) const;
+  template <typename TOutput>
+  void WriteClosing(const TWikiNode& node, TOutput& out) const;
   // Whether the output of Node may start with a CR (see WriteNode).
   static bool MayStartWithLineEnd(const TWikiNode& node);
+  // Forgets the headings of the last parse that have not been given their shown texts.
+  void ClearHeadingNodes();
   // Gives each heading of the last parse the text the reader sees, once its node is converted.
   void SetShownTexts();
+  // The same for the heading that Block is, if it is one (the headings come in document order).
+  void SetShownText(const TWikiNode& block);
 
-  // The heading items of the current parse with their nodes, until SetShownTexts has run.
+  // The heading items of the current parse with their nodes; those before FShownHeadings have
+  // their shown texts.
   std::vector<std::pair<THeaderItem*, TWikiNode*>> FHeadingNodes;
+  size_t FShownHeadings = 0;
 };
 
 }  // namespace pevrana

@@ -49,10 +49,12 @@ void TWikiNode::SetAttribute(std::u16string_view key, std::u16string value) {
 
 const std::u16string& TWikiNode::CodeLanguage() const {
   static const std::u16string none;
-  return FRareFields ? FRareFields->CodeLanguage : none;
+  return FRareFields && FRareFields->CodeLanguage ? *FRareFields->CodeLanguage : none;
 }
 
-void TWikiNode::SetCodeLanguage(std::u16string codeLanguage) { RareFields().CodeLanguage = std::move(codeLanguage); }
+void TWikiNode::SetCodeLanguage(std::u16string codeLanguage) {
+  RareFields().CodeLanguage = std::make_unique<std::u16string>(std::move(codeLanguage));
+}
 
 TWikiNode* TWikiNode::AddChild(std::unique_ptr<TWikiNode> child) {
   child->FParentNode = this;

@@ -91,6 +91,9 @@ class TWikiNode {
   bool HasChildNodes() const { return !FChildNodes.empty(); }
   // Takes ownership of Child, appends it and makes this node its parent. Returns the child.
   TWikiNode* AddChild(std::unique_ptr<TWikiNode> child);
+  // Moves the children out and leaves none; they keep this node as their parent, so it must
+  // outlive them.
+  TNodeList TakeChildNodes() { return std::exchange(FChildNodes, {}); }
 
   const std::u16string& CodeLanguage() const;
   void SetCodeLanguage(std::u16string codeLanguage);
@@ -107,10 +110,11 @@ class TWikiNode {
   void SetProcessed(bool processed) { FProcessed = processed; }
 
  private:
-  // What few nodes have, kept apart so that the many text nodes stay small.
+  // What few nodes have, kept apart so that the many text nodes stay small; fewer still (code
+  // blocks) have a language, kept apart again so that the many links stay small.
   struct TRareFields {
     TAttributes Attributes;
-    std::u16string CodeLanguage;
+    std::unique_ptr<std::u16string> CodeLanguage;
   };
   TRareFields& RareFields();
 

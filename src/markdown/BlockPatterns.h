@@ -10,6 +10,7 @@ const Pattern& AtxHeadingRegex();
 const Pattern& EmptyAtxHeadingRegex();
 const Pattern& SetextH1Regex();
 const Pattern& SetextH2Regex();
+// Matched by IsThematicBreak (LineMatchers.h); kept as its reference.
 const Pattern& ThematicBreakRegex();
 const Pattern& IndentedCodeRegex();
 const Pattern& ShallowBlankRegex();
@@ -20,8 +21,11 @@ const Pattern& BlockQuoteRegex();
 const Pattern& EmptyQuoteLineRegex();
 
 // Lists.
+const Pattern& OrderedParagraphRegex();
+const Pattern& LooseBulletStartRegex();
+const Pattern& LooseOrderedStartRegex();
+// Matched by the marker line matchers and TaskBox (LineMatchers.h); kept as their references.
 const Pattern& BulletItemRegex();
-// Matched by BulletMarkerLine and OrderedMarkerLine (LineMatchers.h); kept as their references.
 const Pattern& BulletMarkerRegex();
 const Pattern& EmptyBulletItemRegex();
 const Pattern& BulletItemContentRegex();
@@ -29,9 +33,6 @@ const Pattern& OrderedItemRegex();
 const Pattern& OrderedMarkerRegex();
 const Pattern& EmptyOrderedItemRegex();
 const Pattern& OrderedItemContentRegex();
-const Pattern& OrderedParagraphRegex();
-const Pattern& LooseBulletStartRegex();
-const Pattern& LooseOrderedStartRegex();
 const Pattern& TaskItemRegex();
 
 // Tables.

@@ -44,6 +44,10 @@ std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffe
 
 namespace {
 
+// A paragraph that AddBlockNode may turn into a list ("-", or a number and a full stop) is no
+// longer than this.
+constexpr size_t MaxListParagraphLength = 12;
+
 // A table is worth cutting down only from this many parsed lines on.
 constexpr size_t MinDroppedLines = 256;
 
@@ -69,15 +73,42 @@ class TDepthScope {
   size_t FSize;
 };
 
-// The lines joined by CR LF.
-std::u16string JoinLines(const std::vector<std::u16string_view>& lines) {
+// Removes the run of CR and LF at the end of Text, in place.
+void TrimLineBreaksAtEnd(std::u16string& text) { text.erase(text.find_last_not_of(u"\r\n") + 1); }
+
+// The lines joined by CR LF but for the empty lines at the end, which would only add line breaks,
+// made in one string of its size.
+std::u16string JoinedText(const std::vector<std::u16string_view>& lines) {
+  size_t count = lines.size();
+  while (count > 0 && lines[count - 1].empty()) --count;
+  size_t size = 0;
+  for (size_t i = 0; i < count; ++i) size += lines[i].size() + 2;
   std::u16string text;
-  for (const std::u16string_view line : lines) AppendLineTo(text, line);
+  text.reserve(size);
+  for (size_t i = 0; i < count; ++i) AppendLineTo(text, lines[i]);
   return text;
 }
 
 bool IsBulletChar(char16_t ch) { return ch == u'-' || ch == u'+' || ch == u'*'; }
 bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
+
+// The list marker line whose marker starts with First.
+std::optional<TMarkerLine> ListMarkerLine(std::u16string_view line, char16_t first) {
+  return IsBulletChar(first) ? BulletMarkerLine(line) : OrderedMarkerLine(line);
+}
+
+// Joins a list marker alone on its line with the next line when that line is indented past the
+// marker and a space; Joined receives the joined line.
+bool JoinMarkerAlone(const TMarkerLine& marker, std::u16string_view line, std::u16string_view nextLine,
+                     std::u16string& joined) {
+  if (!marker.IsMarkerAlone()) return false;
+  std::u16string buffer;
+  const std::u16string_view next = ExpandedLine(nextLine, buffer);
+  const size_t needed = marker.MarkerEnd() + 1;
+  if (LeadingSpaces(next) < needed) return false;
+  joined.assign(line.substr(0, marker.MarkerEnd())).append(u" ").append(next.substr(needed));
+  return true;
+}
 
 }  // namespace
 
@@ -89,15 +120,6 @@ std::u16string TMarkdownConverter::ExpandTabs(std::u16string_view line) {
 int TMarkdownConverter::CountIndent(std::u16string_view line) { return static_cast<int>(LeadingSpaces(line)); }
 
 bool TMarkdownConverter::IsBlankLine(std::u16string_view line) { return LeadingSpaces(line) == line.size(); }
-
-bool TMarkdownConverter::IsClosingFence(std::u16string_view line, char16_t fenceChar, size_t fenceLength) {
-  if (line.empty()) return false;
-  const size_t indent = LeadingSpaces(line);
-  if (indent > 3) return false;
-  const std::u16string_view rest = line.substr(indent);
-  if (rest.size() < fenceLength) return false;
-  return std::all_of(rest.begin(), rest.end(), [fenceChar](char16_t ch) { return ch == fenceChar; });
-}
 
 bool TMarkdownConverter::StartsOtherBlock(std::u16string_view line) {
   // Each pattern needs its marker character right after the leading spaces.
@@ -138,6 +160,14 @@ void TMarkdownConverter::TBlockState::DropParsedLines() {
   for (TTitleScan& scan : TitleScans) scan = TTitleScan();
 }
 
+void TMarkdownConverter::TBlockState::TakeQuoteLines() {
+  for (; LineIndex < LineCount(); ++LineIndex) {
+    const std::optional<std::u16string_view> content = QuoteLineContent(Lines[LineIndex], PlainLines);
+    if (!content) return;
+    AppendToQuote(*content, false, true);
+  }
+}
+
 void TMarkdownConverter::ParseBlockNode(TWikiNode& parentNode) {
   ParseBlockText(parentNode, parentNode.TakeText());
 }
@@ -158,7 +188,8 @@ void TMarkdownConverter::RunBlockPass(TBlockState& state, size_t textSize) {
   TDepthScope scope(FBlockDepth, FLiveBlockText, container, held);
   if (container && (FBlockDepth >= MaxBlockDepth || FLiveBlockText > FLiveBlockTextLimit)) {
     // Too deep: the content stays plain text of this container.
-    std::u16string text = TrimTrailingLineBreaks(state.Source.empty() ? JoinLines(state.Lines) : state.Source);
+    std::u16string text = state.Source.empty() ? JoinedText(state.Lines) : std::move(state.Source);
+    TrimLineBreaksAtEnd(text);
     if (!text.empty()) {
       const TNodeType type = parentNode.NodeType() == TNodeType::ListItem ? TNodeType::Text : TNodeType::Paragraph;
       parentNode.AddChild(std::make_unique<TWikiNode>(type, std::move(text), false));
@@ -200,8 +231,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
     if (type != TNodeType::Text) {
       std::unique_ptr<TWikiNode> node = std::move(state.CurrentNode);
       node->SetNodeType(type);
-      node->SetText(std::move(state.CurrentText));
-      state.CurrentText.clear();
+      node->SetText(state.TakeCurrentText());
       if (&parent == FRoot.get() && FGiveIdToHeader) {
         const auto textLines = std::count(node->Text().begin(), node->Text().end(), u'\n') + 1;
         AddHeading(*node, static_cast<int>(state.LineNumber()) - static_cast<int>(textLines));
@@ -212,60 +242,10 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
     }
   }
 
-  // Indented code (does not interrupt a paragraph, a text or a table).
-  if ((!state.CurrentNode || state.CurrentIs(TNodeType::BlockQuote)) && indent >= 4 &&
-      IndentedCodeRegex().Test(line)) {
-    // The code line is the whole rest of the line after the four spaces: the pattern's group
-    // stops at a vertical tab, form feed or Unicode line separator, whose text would be lost.
-    CloseCurrentBlock(state);
-    state.Open(std::make_unique<TWikiNode>(TNodeType::PreformattedText));
-    state.AppendToCurrent(line.substr(4));
-    std::u16string buffer;
-    size_t next = state.LineIndex + 1;
-    for (; next < state.LineCount(); ++next) {
-      const std::u16string_view codeLine = ExpandedLine(state.Lines[next], buffer);
-      if (LeadingSpaces(codeLine) >= 4 && IndentedCodeRegex().Test(codeLine))
-        state.AppendToCurrent(codeLine.substr(4));
-      else if (ShallowBlankRegex().Test(codeLine))
-        state.AppendToCurrent(u"");
-      else
-        break;
-    }
-    state.CurrentText = TrailingLineBreaksRegex().ReplaceAll(state.CurrentText, u"\r\n");
-    CloseCurrentBlock(state);
-    state.LineIndex = next;
+  // Code blocks; indented code does not interrupt a paragraph, a text or a table.
+  if ((!state.CurrentNode || state.CurrentIs(TNodeType::BlockQuote)) && indent >= 4 && TryIndentedCode(state, line))
     return;
-  }
-
-  // Fenced code.
-  if (indent <= 3 && (first == u'`' || first == u'~') && FenceRegex().Find(line, 0, match)) {
-    const char16_t fenceChar = match.Group(2)[0];
-    const size_t fenceLength = match.Length(1);
-    const std::u16string_view info = match.Group(3);
-    const std::u16string_view rest = match.Group(4);
-    if (fenceChar != u'`' || (info.find(u'`') == std::u16string_view::npos && rest.find(u'`') == std::u16string_view::npos)) {
-      CloseCurrentBlock(state);
-      auto code = std::make_unique<TWikiNode>(TNodeType::PreformattedText);
-      code->SetCodeLanguage(std::u16string(info));
-      state.Open(std::move(code));
-      const size_t openIndent = indent;
-      std::u16string buffer;
-      size_t next = state.LineIndex + 1;
-      for (; next < state.LineCount(); ++next) {
-        const std::u16string_view codeLine = ExpandedLine(state.Lines[next], buffer);
-        if (IsClosingFence(codeLine, fenceChar, fenceLength)) {
-          ++next;
-          break;
-        }
-        const size_t strip = std::min(openIndent, LeadingSpaces(codeLine));
-        state.CurrentText.append(codeLine.substr(strip));
-        state.CurrentText += u"\r\n";
-      }
-      CloseCurrentBlock(state);
-      state.LineIndex = next;
-      return;
-    }
-  }
+  if (indent <= 3 && (first == u'`' || first == u'~') && TryFencedCode(state, line, indent)) return;
 
   // Block quote.
   if (indent <= 3 && first == u'>') {
@@ -277,64 +257,47 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
       // The matcher took the content only if it is a plain line.
       state.AppendToQuote(*content, !state.IsRawLine(line), true);
       ++state.LineIndex;
+      state.TakeQuoteLines();
       return;
     }
   }
 
   // Thematic break.
-  if (indent <= 3 && (first == u'-' || first == u'*' || first == u'_') && ThematicBreakRegex().Test(line)) {
+  if (indent <= 3 && (first == u'-' || first == u'*' || first == u'_') && IsThematicBreak(line)) {
     CloseCurrentBlock(state);
     AddBlockNode(parent, std::make_unique<TWikiNode>(TNodeType::HorizontalRule));
     ++state.LineIndex;
     return;
   }
 
-  // A bullet alone takes the indented line below it as its first content line.
+  // List items; a marker alone on its line takes the indented line below it as its content.
   std::u16string joined;
-  if (indent <= 3 && IsBulletChar(first) && state.LineIndex + 2 <= state.LineCount() &&
-      EmptyBulletItemRegex().Find(line, 0, match)) {
-    std::u16string buffer;
-    const std::u16string_view next = ExpandedLine(state.Lines[state.LineIndex + 1], buffer);
-    const size_t needed = match.Length(1) + 2;
-    if (LeadingSpaces(next) >= needed) {
-      joined.append(match.Group(1)).append(match.Group(2)).append(u" ").append(next.substr(needed));
+  std::optional<TMarkerLine> marker;
+  if (indent <= 3 && (IsBulletChar(first) || IsDigit(first))) {
+    marker = ListMarkerLine(line, first);
+    if (marker && state.LineIndex + 1 < state.LineCount() &&
+        JoinMarkerAlone(*marker, line, state.Lines[state.LineIndex + 1], joined)) {
       line = joined;
       ++state.LineIndex;
       indent = LeadingSpaces(line);
       first = FirstAfterSpaces(line, indent);
+      marker = ListMarkerLine(line, first);
     }
   }
+  const bool itemLine = marker && marker->SpacesAfterMarker() > 0;
 
   // Bullet list.
-  if (indent <= 3 && IsBulletChar(first) && BulletItemRegex().Find(line, 0, match)) {
-    CollectBulletList(state, line, match);
+  if (itemLine && IsBulletChar(first)) {
+    CollectBulletList(state, line, *marker);
     return;
   }
 
-  // An ordered marker alone takes the indented line below it.
-  if (indent <= 3 && IsDigit(first) && state.LineIndex + 2 <= state.LineCount() &&
-      EmptyOrderedItemRegex().Find(line, 0, match)) {
-    std::u16string buffer;
-    const std::u16string_view next = ExpandedLine(state.Lines[state.LineIndex + 1], buffer);
-    const size_t needed = match.Length(1) + match.Length(2) + 2;
-    if (LeadingSpaces(next) >= needed) {
-      std::u16string rewritten;
-      rewritten.append(match.Group(1)).append(match.Group(2)).append(match.Group(3)).append(u" ");
-      rewritten.append(next.substr(needed));
-      joined = std::move(rewritten);
-      line = joined;
-      ++state.LineIndex;
-      indent = LeadingSpaces(line);
-      first = FirstAfterSpaces(line, indent);
-    }
-  }
-
   // Ordered list; only one starting at 1 interrupts a paragraph.
-  if (indent <= 3 && IsDigit(first) && OrderedItemRegex().Find(line, 0, match)) {
-    const std::u16string_view number = match.Group(1);
+  if (itemLine && IsDigit(first)) {
+    const std::u16string_view number = marker->Number;
     const bool isOne = number.find_first_not_of(u'0') == number.size() - 1 && number.back() == u'1';
     if (isOne || !state.CurrentIs(TNodeType::Paragraph)) {
-      CollectOrderedList(state, line, match);
+      CollectOrderedList(state, line, *marker);
       return;
     }
   }
@@ -412,7 +375,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
   if (state.CurrentIs(TNodeType::BlockQuote))
     state.AppendToQuote(line, !state.IsRawLine(line), state.PlainLines);
   else
-    state.AppendToCurrent(line);
+    state.AppendParagraphLine(line);
   ++state.LineIndex;
 }
 
@@ -435,8 +398,14 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
     state.Parent.AddChild(std::move(node));
     return;
   }
-  node->SetText(std::move(state.CurrentText));
-  state.CurrentText.clear();
+  const bool isCode = node->NodeType() == TNodeType::PreformattedText;
+  if (state.CurrentIsSource && (isCode || state.CurrentSource.size() > MaxListParagraphLength)) {
+    // A block of the document's own lines keeps its text there until its inline pass.
+    FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.CurrentSource, state.CurrentSourceLines, isCode});
+    state.CurrentIsSource = false;
+  } else {
+    node->SetText(state.TakeCurrentText());
+  }
   AddBlockNode(state.Parent, std::move(node));
 }
 
@@ -466,8 +435,7 @@ void TMarkdownConverter::AddBlockNode(TWikiNode& parentNode, std::unique_ptr<TWi
       auto code = std::make_unique<TWikiNode>(TNodeType::Code);
       if (!node->CodeLanguage().empty())
         code->SetAttribute(u"class", u"language-" + UnescapeText(node->CodeLanguage(), true));
-      std::u16string text = node->Text();
-      node->SetText(std::u16string());
+      std::u16string text = node->TakeText();
       if (!text.empty() && !EndsWithLineBreak(text)) text += u"\r\n";
       code->SetText(std::move(text));
       node->AddChild(std::move(code));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "markdown/MarkdownConverter.h"
+#include "text/Lines.h"
 #include "text/Pattern.h"
 
 #include <forward_list>
@@ -18,12 +19,24 @@ namespace pevrana {
 
 namespace markdown {
 
+// Whether Line starts right after Before and the one line break that follows it in the document
+// (both view the same text).
+inline bool FollowsLineBreak(std::u16string_view before, std::u16string_view line) {
+  const char16_t* end = before.data() + before.size();
+  if (line.data() == end + 1) return *end == u'\n' || *end == u'\r';
+  return line.data() == end + 2 && end[0] == u'\r' && end[1] == u'\n';
+}
+
 // Lines of a block: views into the text being parsed, or into copies kept here for lines that
 // were rewritten (tabs expanded, two lines joined).
 struct TLineViews {
   std::vector<std::u16string_view> Views;
   std::forward_list<std::u16string> Copies;
 
+  void Clear() {
+    Views.clear();
+    Copies.clear();
+  }
   void Add(std::u16string_view line, bool copy) {
     if (copy) {
       Copies.emplace_front(line);
@@ -42,7 +55,7 @@ struct TItemLines {
   void Append(std::u16string_view line, bool copy) {
     // A line appended to an empty text is the whole text.
     if (TextSize == 0)
-      Lines = {};
+      Lines.Clear();
     else
       TextSize += 2;
     TextSize += line.size();
@@ -80,6 +93,14 @@ struct TMarkdownConverter::TBlockState {
   // The open block and the text collected for it so far (moved into the node when it closes).
   std::unique_ptr<TWikiNode> CurrentNode;
   std::u16string CurrentText;
+  // The document, when Lines view it (the run over the whole document).
+  std::u16string_view Document;
+  // While the open block's lines are the document's own lines one after another, the stretch of
+  // the document they make (CurrentText stays empty then): a paragraph's text is that stretch
+  // with each line break written as CR LF; a code block's has one more CR LF at the end.
+  std::u16string_view CurrentSource;
+  size_t CurrentSourceLines = 0;
+  bool CurrentIsSource = false;
   // The content lines of an open block quote, parsed from these views when it closes, and the
   // length its content has as one text (the lines joined by CR LF).
   markdown::TLineViews QuoteLines;
@@ -115,13 +136,32 @@ struct TMarkdownConverter::TBlockState {
   // current line, which the rules look back at) once they are most of the table, so that the
   // runs nested inside one another do not each keep a whole table alive.
   void DropParsedLines();
+  // Appends the quote lines from the current line on to the open block quote: a line that starts
+  // with ">" after at most three spaces goes to the quote before any other rule can take it.
+  void TakeQuoteLines();
   // Whether Line is the current line as it stands in the text, not a rewritten copy.
   bool IsRawLine(std::u16string_view line) const { return line.data() == Lines[LineIndex].data(); }
   bool CurrentIs(TNodeType type) const { return CurrentNode && CurrentNode->NodeType() == type; }
   // Appends a line to the open block's text as AppendLine does.
   void AppendToCurrent(std::u16string_view line) {
+    if (CurrentIsSource) CurrentText = TakeCurrentText();
     if (!CurrentText.empty()) CurrentText += u"\r\n";
     CurrentText += line;
+  }
+  // Appends a paragraph line as AppendToCurrent does; while the paragraph's lines are the
+  // document's own lines one after another, only where they stand is kept.
+  void AppendParagraphLine(std::u16string_view line) {
+    const bool raw = LinesViewDocument() && IsRawLine(line);
+    if (!CurrentIsSource && CurrentText.empty() && raw) {
+      SetCurrentSource(line, 1);
+      return;
+    }
+    if (CurrentIsSource && raw && markdown::FollowsLineBreak(CurrentSource, line)) {
+      CurrentSource = {CurrentSource.data(), static_cast<size_t>(line.data() + line.size() - CurrentSource.data())};
+      ++CurrentSourceLines;
+      return;
+    }
+    AppendToCurrent(line);
   }
   // Appends a content line to the open block quote. As in a text built by AppendLine, empty lines
   // before the first line with content leave nothing.
@@ -131,10 +171,34 @@ struct TMarkdownConverter::TBlockState {
     QuoteTextSize += (QuoteLines.Views.empty() ? 0 : 2) + line.size();
     QuoteLines.Add(line, copy);
   }
+  bool LinesViewDocument() const { return !Document.empty(); }
+  // The stretch of the document from line First up to line End, with the line break after the
+  // line before End.
+  std::u16string_view DocumentStretch(size_t first, size_t end) const {
+    const char16_t* stop = end < LineCount() ? Lines[end].data() : Document.data() + Document.size();
+    return {Lines[first].data(), static_cast<size_t>(stop - Lines[first].data())};
+  }
+  void SetCurrentSource(std::u16string_view source, size_t lineCount) {
+    CurrentSource = source;
+    CurrentSourceLines = lineCount;
+    CurrentIsSource = true;
+  }
+  // The open block's text in a string of its own length (a block kept until the inline pass holds
+  // no room to grow); CurrentText keeps its buffer for the next block.
+  std::u16string TakeCurrentText() {
+    if (CurrentIsSource) {
+      CurrentIsSource = false;
+      return JoinLinesWithCrLf(CurrentSource, CurrentSourceLines, false);
+    }
+    std::u16string text(CurrentText);
+    CurrentText.clear();
+    return text;
+  }
   // Makes Node the open block with an empty text.
   void Open(std::unique_ptr<TWikiNode> node) {
     CurrentNode = std::move(node);
     CurrentText.clear();
+    CurrentIsSource = false;
     QuoteLines = {};
     QuoteTextSize = 0;
     QuotePlain = true;

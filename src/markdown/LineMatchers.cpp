@@ -41,12 +41,19 @@ size_t SkipMarkerIndent(std::u16string_view line) {
   return i;
 }
 
-// The marker line whose one-character marker is at Position, when "(.*)$" takes the rest.
-std::optional<TMarkerLine> MarkerLineAt(std::u16string_view line, size_t position) {
+// The marker line whose one-character marker is at Position after Indent spaces, when "(.*)$"
+// takes the rest.
+std::optional<TMarkerLine> MarkerLineAt(std::u16string_view line, size_t indent, size_t position) {
   const size_t restStart = position + 1;
   const std::optional<size_t> end = RestOfLineEnd(line, restStart);
   if (!end) return std::nullopt;
-  return TMarkerLine{line.substr(position, 1), line.substr(restStart, *end - restStart)};
+  return TMarkerLine{line.substr(position, 1), line.substr(restStart, *end - restStart), indent,
+                     line.substr(indent, position - indent)};
+}
+
+// Whether Position starts the line end that ends the line ("$" before it).
+bool IsLineEndAt(std::u16string_view line, size_t position) {
+  return position == line.size() || (IsLineEndChar(line[position]) && IsFinalLineEnd(line, position));
 }
 
 }  // namespace
@@ -89,10 +96,16 @@ std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bo
   return line.substr(i, *end - i);
 }
 
+size_t TMarkerLine::SpacesAfterMarker() const {
+  size_t spaces = 0;
+  while (spaces < Rest.size() && Rest[spaces] == u' ') ++spaces;
+  return spaces;
+}
+
 std::optional<TMarkerLine> BulletMarkerLine(std::u16string_view line) {
   const size_t i = SkipMarkerIndent(line);
   if (i >= line.size() || (line[i] != u'-' && line[i] != u'+' && line[i] != u'*')) return std::nullopt;
-  return MarkerLineAt(line, i);
+  return MarkerLineAt(line, i, i);
 }
 
 std::optional<TMarkerLine> OrderedMarkerLine(std::u16string_view line) {
@@ -102,7 +115,32 @@ std::optional<TMarkerLine> OrderedMarkerLine(std::u16string_view line) {
   const size_t digits = i - start;
   if (digits == 0 || digits > MaxOrderedDigits) return std::nullopt;
   if (i >= line.size() || (line[i] != u'.' && line[i] != u')')) return std::nullopt;
-  return MarkerLineAt(line, i);
+  return MarkerLineAt(line, start, i);
+}
+
+bool IsThematicBreak(std::u16string_view line) {
+  constexpr size_t MinMarks = 3;
+  size_t i = SkipMarkerIndent(line);
+  if (i >= line.size()) return false;
+  const char16_t mark = line[i];
+  if (mark != u'-' && mark != u'*' && mark != u'_') return false;
+  size_t marks = 0;
+  for (; i < line.size(); ++i) {
+    if (line[i] == mark)
+      ++marks;
+    else if (line[i] != u' ' && line[i] != u'\t')
+      break;
+  }
+  return marks >= MinMarks && IsLineEndAt(line, i);
+}
+
+std::optional<TTaskBox> TaskBox(std::u16string_view text) {
+  const size_t i = SkipMarkerIndent(text);
+  constexpr size_t BoxLength = 4;  // "[x] "
+  if (text.size() < i + BoxLength || text[i] != u'[' || text[i + 2] != u']' || text[i + 3] != u' ') return std::nullopt;
+  const char16_t mark = text[i + 1];
+  if (mark != u'x' && mark != u'X' && mark != u' ') return std::nullopt;
+  return TTaskBox{mark, i + BoxLength};
 }
 
 }  // namespace pevrana::markdown

@@ -18,17 +18,39 @@ std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start);
 // levels deep then costs no scan of its line per level.
 std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bool restIsPlain = false);
 
-// A list marker line: its marker (the bullet, or the full stop or parenthesis after the number)
-// and the rest of the line after it.
+// A list marker line: the spaces before the marker, the number of an ordered marker (empty for a
+// bullet), its marker (the bullet, or the full stop or parenthesis after the number) and the rest
+// of the line after it.
 struct TMarkerLine {
   std::u16string_view Marker;
   std::u16string_view Rest;
+  size_t Indent = 0;
+  std::u16string_view Number = {};
+
+  // How far the line's marker reaches: its indent, number and marker.
+  size_t MarkerEnd() const { return Indent + Number.size() + Marker.size(); }
+  // The spaces that start the rest; an item line has at least one ("( +).*$").
+  size_t SpacesAfterMarker() const;
+  // Whether nothing but spaces follows the marker (" *$").
+  bool IsMarkerAlone() const { return SpacesAfterMarker() == Rest.size(); }
+  // The item's content: the rest after at most one space (" ?(.*)$").
+  std::u16string_view Content() const { return Rest.substr(!Rest.empty() && Rest[0] == u' ' ? 1 : 0); }
 };
 
 // "^ {0,3}([-+*])(.*)$": Marker is the first group, Rest the second.
 std::optional<TMarkerLine> BulletMarkerLine(std::u16string_view line);
 
-// "^ {0,3}[0-9]{1,9}([.)])(.*)$": Marker is the first group, Rest the second.
+// "^ {0,3}([0-9]{1,9})([.)])(.*)$": Number, Marker and Rest are the groups.
 std::optional<TMarkerLine> OrderedMarkerLine(std::u16string_view line);
+
+// "^ {0,3}([-*_])[ \t]*\1[ \t]*\1([ \t]|\1)*$": whether the line is a thematic break.
+bool IsThematicBreak(std::u16string_view line);
+
+// The box of a task list item: "^( {0,3}\[([Xx ])\] )" takes Length units, Mark is the second group.
+struct TTaskBox {
+  char16_t Mark = 0;
+  size_t Length = 0;
+};
+std::optional<TTaskBox> TaskBox(std::u16string_view text);
 
 }  // namespace pevrana::markdown

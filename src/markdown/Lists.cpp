@@ -4,7 +4,6 @@
 #include <functional>
 #include <utility>
 
-#include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
 #include "markdown/LineMatchers.h"
 #include "markdown/MarkdownConverter.h"
@@ -23,27 +22,26 @@ bool IsDecimalDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
 }  // namespace
 
-void TMarkdownConverter::CollectBulletList(TBlockState& state, std::u16string_view line, const Match& item) {
+void TMarkdownConverter::CollectBulletList(TBlockState& state, std::u16string_view line, const TMarkerLine& item) {
   CloseCurrentBlock(state);
-  state.ListMarker = item.Group(1);
-  const size_t spaces = item.Length(2);
+  state.ListMarker = item.Marker;
+  const size_t spaces = item.SpacesAfterMarker();
   const size_t indent = LeadingSpaces(line);
   const size_t contentIndent = spaces >= 5 ? indent + 2 : indent + 1 + spaces;
   CollectList(state, line, std::make_unique<TWikiNode>(TNodeType::UnorderedList), contentIndent);
 }
 
-void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_view line, const Match& item) {
-  const std::u16string_view number = item.Group(1);
+void TMarkdownConverter::CollectOrderedList(TBlockState& state, std::u16string_view line, const TMarkerLine& item) {
+  const std::u16string_view number = item.Number;
   const long start = std::stol(Utf8(number));
   const size_t digits = number.size();
-  const std::u16string delimiter(item.Group(2));
-  const size_t spaces = item.Length(3);
+  const size_t spaces = item.SpacesAfterMarker();
   const size_t indent = LeadingSpaces(line);
   const size_t contentIndent = spaces >= 5 ? indent + 1 + digits + 1 : indent + 1 + digits + spaces;
 
   CloseCurrentBlock(state);
   auto list = std::make_unique<TWikiNode>(TNodeType::OrderedList);
-  state.ListMarker = delimiter;
+  state.ListMarker = item.Marker;
   if (start != 1) list->SetAttribute(u"start", IntToText(start));
   CollectList(state, line, std::move(list), contentIndent);
 }
@@ -56,20 +54,25 @@ class TItemSplitter {
  public:
   using TFinish = std::function<void(TItemLines item, bool blankBefore)>;
 
-  // FirstLine is the list's marker line.
-  TItemSplitter(TListKind kind, std::u16string_view firstLine, TFinish finish);
-  // Takes the next line of the list (tab-expanded; Copy when it does not stay in place).
-  void Add(std::u16string_view line, bool copy);
+  // FirstLine is the list's marker line; the items' line tables come from Spare.
+  TItemSplitter(TListKind kind, std::u16string_view firstLine, TSpareLineTables& spare, TFinish finish);
+  // Takes the next line of the list (tab-expanded, with Indent leading spaces; Copy when it does
+  // not stay in place).
+  void Add(std::u16string_view line, size_t indent, bool copy);
   // Hands on the last item; empty lines at the end of the list do not belong to it.
   void Finish();
 
  private:
-  void AddMarkerLine(std::u16string_view line, size_t indent, bool copy, bool blankBefore);
+  void AddMarkerLine(std::u16string_view line, const TMarkerLine& marker, size_t indent, bool copy,
+                     bool blankBefore);
+  // Hands on the item collected so far and starts the next one.
+  void FinishItem(bool blankBefore);
 
   const TListKind FKind;
-  const Pattern& FItemPattern;
+  // The marker line of the list's kind.
+  std::optional<TMarkerLine> (*const FMarkerLine)(std::u16string_view line);
+  TSpareLineTables& FSpare;
   const TFinish FFinish;
-  Match FMatch;
   TItemLines FItem;
   // Empty lines not yet taken: they belong to the item only if more of it follows.
   size_t FPendingEmptyLines = 0;
@@ -80,27 +83,28 @@ class TItemSplitter {
   size_t FDigits = 0;
 };
 
-constexpr size_t ContentGroup = 2;
-
-TItemSplitter::TItemSplitter(TListKind kind, std::u16string_view firstLine, TFinish finish)
+TItemSplitter::TItemSplitter(TListKind kind, std::u16string_view firstLine, TSpareLineTables& spare, TFinish finish)
     : FKind(kind),
-      FItemPattern(kind == TListKind::Bullet ? BulletItemContentRegex() : OrderedItemContentRegex()),
+      FMarkerLine(kind == TListKind::Bullet ? BulletMarkerLine : OrderedMarkerLine),
+      FSpare(spare),
       FFinish(std::move(finish)) {
-  if (!FItemPattern.Find(firstLine, 0, FMatch)) {
+  FItem.Lines.Views = FSpare.Take();
+  const std::optional<TMarkerLine> marker = FMarkerLine(firstLine);
+  if (!marker) {
     throw TConvertError(std::string(kind == TListKind::Bullet ? "Invalid unorderd list. [" : "Invalid orderd list. [") +
                         Utf8(firstLine) + "]");
   }
   std::u16string buffer;
-  const std::u16string_view firstContent = FMatch.Group(ContentGroup);
+  const std::u16string_view firstContent = marker->Content();
   const std::u16string_view expanded = ExpandedLine(firstContent, buffer);
   FItem.Append(expanded, expanded.data() != firstContent.data());
   FOffset = LeadingSpaces(expanded) + 2;
   if (FOffset >= 6) FOffset = 2;
   FMarkerIndent = LeadingSpaces(firstLine);
-  FDigits = kind == TListKind::Ordered ? FMatch.Length(1) : 0;
+  FDigits = marker->Number.size();
 }
 
-void TItemSplitter::Add(std::u16string_view line, bool copy) {
+void TItemSplitter::Add(std::u16string_view line, size_t indent, bool copy) {
   if (line.empty()) {
     ++FPendingEmptyLines;
     return;
@@ -113,32 +117,41 @@ void TItemSplitter::Add(std::u16string_view line, bool copy) {
   FPendingEmptyLines = 0;
   FPastFirstLine = true;
 
-  const size_t indent = LeadingSpaces(line);
   const char16_t first = FirstAfterSpaces(line, indent);
   const bool markerFirst = FKind == TListKind::Bullet ? IsBulletMarker(first) : IsDecimalDigit(first);
-  if (indent <= 3 && markerFirst && FItemPattern.Find(line, 0, FMatch)) {
-    AddMarkerLine(line, indent, copy, blankBefore);
-    return;
+  if (indent <= 3 && markerFirst) {
+    if (const std::optional<TMarkerLine> marker = FMarkerLine(line)) {
+      AddMarkerLine(line, *marker, indent, copy, blankBefore);
+      return;
+    }
   }
   const size_t needed = FMarkerIndent + FDigits + FOffset;
   if (firstAfterBlank) FItem.Append(u"", false);
   FItem.Append(line.substr(std::min(needed, indent)), copy);
 }
 
-void TItemSplitter::AddMarkerLine(std::u16string_view line, size_t indent, bool copy, bool blankBefore) {
-  if (FKind == TListKind::Ordered) FDigits = FMatch.Length(1);
+void TItemSplitter::AddMarkerLine(std::u16string_view line, const TMarkerLine& marker, size_t indent, bool copy,
+                                  bool blankBefore) {
+  if (FKind == TListKind::Ordered) FDigits = marker.Number.size();
   const size_t needed = FMarkerIndent + FDigits + FOffset;
   if (indent < needed) {
-    FFinish(std::exchange(FItem, {}), blankBefore);
+    FinishItem(blankBefore);
     FMarkerIndent = indent;
-    FItem.Append(FMatch.Group(ContentGroup), copy);
+    FItem.Append(marker.Content(), copy);
   } else {
     FItem.Append(line.substr(needed), copy);
   }
 }
 
+void TItemSplitter::FinishItem(bool blankBefore) {
+  TItemLines next;
+  next.Lines.Views = FSpare.Take();
+  FFinish(std::exchange(FItem, std::move(next)), blankBefore);
+}
+
 void TItemSplitter::Finish() {
-  if (!FItem.Empty()) FFinish(std::exchange(FItem, {}), false);
+  if (!FItem.Empty()) FinishItem(false);
+  FSpare.Give(std::move(FItem.Lines.Views));
 }
 
 }  // namespace
@@ -148,7 +161,7 @@ void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view lin
   const bool bullet = list->NodeType() == TNodeType::UnorderedList;
   // Each item is parsed as soon as the line that ends it is read: the list's lines are read once.
   TWikiNode& listNode = *list;
-  TItemSplitter items(bullet ? TListKind::Bullet : TListKind::Ordered, line,
+  TItemSplitter items(bullet ? TListKind::Bullet : TListKind::Ordered, line, FSpareLineTables,
                       [this, &listNode](TItemLines item, bool blankBefore) {
                         ParseListItem(listNode, std::move(item), blankBefore);
                       });
@@ -165,13 +178,12 @@ void TMarkdownConverter::CollectList(TBlockState& state, std::u16string_view lin
       // A marker line: the next item of this list when its marker is the same and content follows
       // after a space, otherwise the end of the list.
       const std::u16string_view rest = marker->Rest;
-      take = marker->Marker == state.ListMarker && (rest.empty() || rest[0] == u' ') &&
-             !ThematicBreakRegex().Test(text);
+      take = marker->Marker == state.ListMarker && (rest.empty() || rest[0] == u' ') && !IsThematicBreak(text);
     } else {
       take = !state.Lines[next - 1].empty() && !StartsOtherBlock(text);
     }
     if (!take) break;
-    items.Add(text, text.data() != state.Lines[next].data());
+    items.Add(text, spaces, text.data() != state.Lines[next].data());
     last = next;
   }
   items.Finish();
@@ -190,20 +202,21 @@ void TMarkdownConverter::ParseListItem(TWikiNode& listNode, TItemLines itemLines
   const size_t textSize = itemLines.TextSize + (itemLines.EndsWithEmptyLine() ? 2 : 0);
   if (!itemLines.Empty()) state.Lines = std::move(itemLines.Lines.Views);
   RunBlockPass(state, textSize);
+  FSpareLineTables.Give(std::move(state.Lines));
 }
 
 void TMarkdownConverter::CloseList(TWikiNode& listNode) {
-  Match match;
   for (const auto& item : listNode.ChildNodes()) {
     if (item->NodeType() != TNodeType::ListItem || !item->HasChildNodes()) continue;
     TWikiNode& text = *item->ChildNodes().front();
-    if (text.NodeType() != TNodeType::Text || !TaskItemRegex().Find(text.Text(), 0, match)) continue;
+    if (text.NodeType() != TNodeType::Text) continue;
+    const std::optional<TTaskBox> box = TaskBox(text.Text());
+    if (!box) continue;
     auto input = std::make_unique<TWikiNode>(TNodeType::Input, u" ", true);
     input->SetAttribute(u"type", u"checkbox");
-    const char16_t mark = match.Group(2)[0];
-    if (mark == u'x' || mark == u'X') input->SetAttribute(u"checked", u"");
+    if (box->Mark == u'x' || box->Mark == u'X') input->SetAttribute(u"checked", u"");
     text.AddChild(std::move(input));
-    text.SetText(text.Text().substr(match.Length(1)));
+    text.SetText(text.Text().substr(box->Length));
     item->SetAttribute(u"class", u"task-list-item");
   }
   if (!listNode.IsLooseList()) return;

@@ -85,27 +85,54 @@ TMarkdownConverter::TMarkdownConverter() {
 TMarkdownConverter::~TMarkdownConverter() = default;
 
 void TMarkdownConverter::ParseWikiText(std::u16string_view wikiText) {
+  TNodeList blocks;
+  ParseWikiTextByBlocks(wikiText, [&blocks](std::unique_ptr<TWikiNode> block) { blocks.push_back(std::move(block)); });
+  for (std::unique_ptr<TWikiNode>& block : blocks) FRoot->AddChild(std::move(block));
+}
+
+void TMarkdownConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) {
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
   ParseDocumentBlocks(wikiText);
+  // The inline pass takes the blocks in document order, so each is done before the next starts.
+  TNodeList blocks = FRoot->TakeChildNodes();
+  auto source = FSourceTexts.cbegin();
+  for (size_t index = 0; index < blocks.size(); ++index) {
+    if (source != FSourceTexts.cend() && source->Index == index) RestoreSourceText(*source++, *blocks[index]);
+    ParseInlineNode(*blocks[index]);
+    sink(std::move(blocks[index]));
+  }
+  FSourceTexts.clear();
   ParseInlineNode(*FRoot);
-  if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
+  if (FFootnote->UseIndex() == 0) return;
+  AddFootnoteSection(*FRoot);
+  for (std::unique_ptr<TWikiNode>& section : FRoot->TakeChildNodes()) sink(std::move(section));
 }
 
 void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
   FLinkDefinitions.clear();
   TFootnoteScope footnotes(*this);
   ParseDocumentBlocks(wikiText);
+  // No inline pass comes: the kept texts are not needed, and their document goes away.
+  FSourceTexts.clear();
+}
+
+void TMarkdownConverter::RestoreSourceText(const TSourceText& source, TWikiNode& block) {
+  std::u16string text = JoinLinesWithCrLf(source.Source, source.Lines, source.IsCode);
+  (source.IsCode ? *block.ChildNodes().front() : block).SetText(std::move(text));
 }
 
 void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   // The root stands for the whole document; the block pass reads the document in place.
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
+  FSourceTexts.clear();
   FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
   FHeader.Clear();
   TBlockState state(*FRoot);
   SplitLines(wikiText, state.Lines);
+  state.Document = wikiText;
   RunBlockPass(state, wikiText.size());
+  FSpareLineTables.Clear();
 }
 
 }  // namespace pevrana

@@ -14,6 +14,7 @@
 #include "document/WikiNode.h"
 #include "markdown/InlineBudget.h"
 #include "markdown/LinkDefinitions.h"
+#include "markdown/SpareLineTables.h"
 
 namespace pevrana {
 
@@ -22,6 +23,7 @@ class Pattern;
 
 namespace markdown {
 struct TItemLines;
+struct TMarkerLine;
 }
 
 // One alignment per table column: empty, "center" or "right".
@@ -46,6 +48,7 @@ class TMarkdownConverter : public TWikiConverter {
 
  protected:
   void ParseWikiText(std::u16string_view wikiText) override;
+  void ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) override;
   void ParseHeaderOnly(std::u16string_view wikiText) override;
   const THtmlEntities& HtmlEntities() const override { return FHtmlEntities; }
   char16_t PageAliasSeparator() const override { return u'|'; }
@@ -67,8 +70,8 @@ class TMarkdownConverter : public TWikiConverter {
   static TNodeType HeadingNodeType(size_t numberSigns);
 
   // Lists.
-  void CollectBulletList(TBlockState& state, std::u16string_view line, const Match& item);
-  void CollectOrderedList(TBlockState& state, std::u16string_view line, const Match& item);
+  void CollectBulletList(TBlockState& state, std::u16string_view line, const markdown::TMarkerLine& item);
+  void CollectOrderedList(TBlockState& state, std::u16string_view line, const markdown::TMarkerLine& item);
   // Takes the lines of the list that starts at Line (its marker and content column already read)
   // into List, parses its items as they end and appends the list.
   void CollectList(TBlockState& state, std::u16string_view line, std::unique_ptr<TWikiNode> list,
@@ -216,12 +219,31 @@ class TMarkdownConverter : public TWikiConverter {
   void RunBlockPass(TBlockState& state, size_t textSize);
   // Tries the block rules in order on one tab-expanded line with Indent leading spaces.
   void ParseLine(TBlockState& state, std::u16string_view line, size_t indent);
+  // The code block rules: each takes the block that starts at Line, if one does. ParseLine has
+  // checked the indent (and for a fence, the first character) and that the rule may apply here.
+  bool TryIndentedCode(TBlockState& state, std::u16string_view line);
+  bool TryFencedCode(TBlockState& state, std::u16string_view line, size_t indent);
   struct TTitleScan;
   int ParseLinkDefinition(std::u16string_view text, TTitleScan* titleScans);
   void CloseCurrentBlock(TBlockState& state);
   // Parses the text of one item (its lines are views into the list's lines) into a new item.
   void ParseListItem(TWikiNode& listNode, markdown::TItemLines itemLines, bool blankBefore);
 
+  // The texts of top-level blocks that are still where the document has them: a paragraph's
+  // lines, or the lines of a fenced code block (see TBlockState::CurrentSource), with the block's
+  // place among the blocks. The text is made when the block's inline pass comes, so that the
+  // blocks waiting for it do not hold a copy of the document.
+  struct TSourceText {
+    size_t Index;
+    std::u16string_view Source;
+    size_t Lines;
+    bool IsCode;
+  };
+  std::vector<TSourceText> FSourceTexts;
+  // Gives Block the text that Source keeps for it.
+  static void RestoreSourceText(const TSourceText& source, TWikiNode& block);
+  // The line tables of the list items parsed so far in this block pass.
+  markdown::TSpareLineTables FSpareLineTables;
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
   std::unordered_map<std::u16string, int, TU16Hash, std::equal_to<>> FBlockTags;
   // Link reference definitions by normalised label; the first definition of a label wins.

@@ -85,6 +85,33 @@ TEST(MarkdownBlocks, QuotesAndParagraphs) {
   });
 }
 
+TEST(MarkdownBlocks, TopLevelParagraphsKeepTheirLinesWhateverTheLineEnds) {
+  ExpectHtml({
+      {"CR, CR LF and LF between the lines", "paragraph one\rsecond line\r\nthird line\nfourth",
+       "<p>paragraph one\r\nsecond line\r\nthird line\r\nfourth</p>\r\n"},
+      {"a marker alone joined with the line below inside a paragraph", "a long paragraph\n2.\n   joined item text",
+       "<p>a long paragraph\r\n2. joined item text</p>\r\n"},
+      {"paragraphs around a list, the last one ending with CR LF",
+       "first top-level paragraph\n\n- item text that is long\n  lazy line\n\nsecond paragraph, long enough\r\n",
+       "<p>first top-level paragraph</p>\r\n<ul>\r\n<li>item text that is long\r\nlazy line</li>\r\n</ul>\r\n"
+       "<p>second paragraph, long enough</p>\r\n"},
+      {"a paragraph interrupted by a quote", "thirteen char\n> quote",
+       "<p>thirteen char</p>\r\n<blockquote>\r\n<p>quote</p>\r\n</blockquote>\r\n"},
+  });
+}
+
+TEST(MarkdownBlocks, TopLevelFencedCodeKeepsItsLinesWhateverTheLineEnds) {
+  ExpectHtml({
+      {"CR LF line ends, an empty line and a tab", "```\r\na\r\n\r\n\tb\r\n```\r\n",
+       "<pre><code>a\r\n\r\n    b\r\n</code></pre>\r\n"},
+      {"unclosed, ending with an empty line", "```\na\n\n", "<pre><code>a\r\n\r\n</code></pre>\r\n"},
+      {"unclosed, the last line without a line end", "```\nlast", "<pre><code>last\r\n</code></pre>\r\n"},
+      {"a lone CR inside, text after the fence", "```\na\rb\n\n```\ntext",
+       "<pre><code>a\r\nb\r\n\r\n</code></pre>\r\n<p>text</p>\r\n"},
+      {"an indented fence strips its indent", "  ```\n  a\n    b\n  ```", "<pre><code>a\r\n  b\r\n</code></pre>\r\n"},
+  });
+}
+
 TEST(MarkdownBlocks, RootHeadingsAreRegisteredWithTheirFirstLine) {
   TMarkdownConverter converter;
   converter.SetGiveIdToHeader(true);

@@ -111,5 +111,85 @@ TEST(MarkdownLineMatchers, MarkerLinesAgreeWithTheirPatterns) {
   CheckRandomLines({alphabet, std::size(alphabet)}, 7, 14, ExpectMarkerLinesAsPatterns);
 }
 
+// The groups Pattern takes from Line, or nullopt when it does not match.
+using TGroups = std::optional<std::vector<std::u16string_view>>;
+TGroups PatternGroups(const Pattern& pattern, std::u16string_view line) {
+  Match match;
+  if (!pattern.Find(line, 0, match)) return std::nullopt;
+  std::vector<std::u16string_view> groups;
+  for (size_t group = 1; group < match.GroupCount(); ++group) groups.push_back(match.Group(group));
+  return groups;
+}
+
+// The groups of the item patterns, as the block pass reads them from a marker line.
+TGroups ItemGroups(const std::optional<markdown::TMarkerLine>& marker, bool needsSpace, bool alone,
+                   std::vector<std::u16string_view> (*groups)(const markdown::TMarkerLine&)) {
+  if (!marker || (needsSpace && marker->SpacesAfterMarker() == 0) || (alone && !marker->IsMarkerAlone())) return std::nullopt;
+  return groups(*marker);
+}
+
+std::u16string_view Spaces(const markdown::TMarkerLine& marker) { return marker.Rest.substr(0, marker.SpacesAfterMarker()); }
+std::u16string_view Indent(const markdown::TMarkerLine& marker) {
+  return {marker.Marker.data() - marker.Number.size() - marker.Indent, marker.Indent};
+}
+
+void ExpectItemLinesAsPatterns(std::u16string_view line) {
+  SCOPED_TRACE(::testing::PrintToString(std::vector<int>(line.begin(), line.end())));
+  using markdown::TMarkerLine;
+  using TView = std::vector<std::u16string_view>;
+  const std::optional<TMarkerLine> bullet = markdown::BulletMarkerLine(line);
+  const std::optional<TMarkerLine> ordered = markdown::OrderedMarkerLine(line);
+  const std::pair<const Pattern&, TGroups> cases[] = {
+      {markdown::BulletItemRegex(),
+       ItemGroups(bullet, true, false, [](const TMarkerLine& m) { return TView{m.Marker, Spaces(m)}; })},
+      {markdown::EmptyBulletItemRegex(),
+       ItemGroups(bullet, false, true, [](const TMarkerLine& m) { return TView{Indent(m), m.Marker}; })},
+      {markdown::BulletItemContentRegex(),
+       ItemGroups(bullet, false, false, [](const TMarkerLine& m) { return TView{Indent(m), m.Content()}; })},
+      {markdown::OrderedItemRegex(), ItemGroups(ordered, true, false, [](const TMarkerLine& m) {
+         return TView{m.Number, m.Marker, Spaces(m)};
+       })},
+      {markdown::EmptyOrderedItemRegex(), ItemGroups(ordered, false, true, [](const TMarkerLine& m) {
+         return TView{Indent(m), m.Number, m.Marker};
+       })},
+      {markdown::OrderedItemContentRegex(),
+       ItemGroups(ordered, false, false, [](const TMarkerLine& m) { return TView{m.Number, m.Content()}; })},
+  };
+  for (const auto& [pattern, actual] : cases) {
+    const TGroups expected = PatternGroups(pattern, line);
+    ASSERT_EQ(actual.has_value(), expected.has_value());
+    if (!expected) continue;
+    ASSERT_EQ(actual->size(), expected->size());
+    for (size_t i = 0; i < expected->size(); ++i) {
+      EXPECT_EQ((*actual)[i].data(), (*expected)[i].data()) << "group " << i + 1;
+      EXPECT_EQ((*actual)[i].size(), (*expected)[i].size()) << "group " << i + 1;
+    }
+  }
+
+  EXPECT_EQ(markdown::IsThematicBreak(line), markdown::ThematicBreakRegex().Test(line));
+  const TGroups task = PatternGroups(markdown::TaskItemRegex(), line);
+  const std::optional<markdown::TTaskBox> box = markdown::TaskBox(line);
+  ASSERT_EQ(box.has_value(), task.has_value());
+  if (task) {
+    EXPECT_EQ(box->Length, (*task)[0].size());
+    EXPECT_EQ(box->Mark, (*task)[1][0]);
+  }
+}
+
+TEST(MarkdownLineMatchers, ItemLinesBreaksAndTaskBoxesAgreeWithTheirPatterns) {
+  const std::u16string lines[] = {
+      u"-",         u"- ",        u"-  ",          u"- a",         u"-a",          u"   *   b",   u"    - a",
+      u"+ \r\n",    u"- \x0B",    u"- a\x0B" u"b", u"1.",          u"1. ",         u"12) x",      u"1234567890. x",
+      u"007.  a",   u"1.\r\n",    u"---",         u" - - -",      u"***\r\n",     u"_ _ _ _",    u"--",
+      u"- - -\x85", u"-- -a",      u"*\t*\t*",     u"    ---",     u"---\x0B" u"x", u"[x] a",     u"   [ ] ",
+      u"    [x] a", u"[X]a",       u"[y] a",        u"[x]",         u"- [x] a",     u"",          u"\xD800- a",
+  };
+  for (const std::u16string& line : lines) ExpectItemLinesAsPatterns(line);
+
+  const char16_t alphabet[] = {u' ', u'-', u'*', u'_', u'1', u'.', u')', u'[', u']', u'x',
+                               u'\t', u'\r', u'\n', u'\x85', 0xD83D, 0xDE00};
+  CheckRandomLines({alphabet, std::size(alphabet)}, 5, 10, ExpectItemLinesAsPatterns);
+}
+
 }  // namespace
 }  // namespace pevrana::testing
