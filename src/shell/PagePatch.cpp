@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -60,6 +61,36 @@ bool IsAsciiLetter(char16_t ch) { return (ch >= u'a' && ch <= u'z') || (ch >= u'
 bool IsSpace(char16_t ch) { return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n' || ch == u'\f'; }
 
 char16_t Lower(char16_t ch) { return ch >= u'A' && ch <= u'Z' ? static_cast<char16_t>(ch + 32) : ch; }
+
+// A reload compares texts of many megabytes that mostly agree: they are compared a stretch of
+// this many code units at a time before the place where they differ is looked for.
+constexpr size_t CompareStretch = 4096;
+
+bool SameUnits(const char16_t* A, const char16_t* B, size_t Count) {
+  return std::memcmp(A, B, Count * sizeof(char16_t)) == 0;
+}
+
+// How many code units A and B have in common at their start.
+size_t CommonPrefix(std::u16string_view A, std::u16string_view B) {
+  const size_t common = std::min(A.size(), B.size());
+  size_t at = 0;
+  while (at + CompareStretch <= common && SameUnits(A.data() + at, B.data() + at, CompareStretch)) {
+    at += CompareStretch;
+  }
+  return std::mismatch(A.begin() + at, A.begin() + common, B.begin() + at).first - A.begin();
+}
+
+// How many code units A and B have in common at their end, at most Limit.
+size_t CommonSuffix(std::u16string_view A, std::u16string_view B, size_t Limit) {
+  const size_t common = std::min({A.size(), B.size(), Limit});
+  size_t at = 0;
+  while (at + CompareStretch <= common &&
+         SameUnits(A.data() + A.size() - at - CompareStretch, B.data() + B.size() - at - CompareStretch,
+                   CompareStretch)) {
+    at += CompareStretch;
+  }
+  return std::mismatch(A.rbegin() + at, A.rbegin() + common, B.rbegin() + at).first - A.rbegin();
+}
 
 // Finds Needle from From on, ASCII letters of either case matching; npos when absent.
 size_t FindCaseless(std::u16string_view Text, std::u16string_view Needle, size_t From) {
@@ -252,9 +283,10 @@ TBlockList::TBlockList(std::u16string Text, const TBlockList& Before) : Html(std
   const std::u16string_view now(Html);
   const std::u16string_view was(Before.Html);
   const size_t common = std::min(now.size(), was.size());
-  const size_t prefix = std::mismatch(now.begin(), now.begin() + common, was.begin()).first - now.begin();
-  const size_t suffix =
-      std::mismatch(now.rbegin(), now.rbegin() + (common - prefix), was.rbegin()).first - now.rbegin();
+  const size_t prefix = CommonPrefix(now, was);
+  const size_t suffix = CommonSuffix(now, was, common - prefix);
+  SharedStart = prefix;
+  SharedEnd = suffix;
   // A block start is found from the text before it and its first two characters ("<" and a
   // letter): the starts that lie that far within the common beginning stay where they were.
   const auto starts = Before.Ends.empty() ? Before.Ends.end() : std::prev(Before.Ends.end());
@@ -277,8 +309,33 @@ TBlockList::TBlockList(std::u16string Text, const TBlockList& Before) : Html(std
 }
 
 std::u16string_view TBlockList::Block(size_t Index) const {
-  const size_t start = Index == 0 ? 0 : Ends[Index - 1];
-  return std::u16string_view(Html).substr(start, Ends[Index] - start);
+  return std::u16string_view(Html).substr(Start(Index), Ends[Index] - Start(Index));
+}
+
+size_t TBlockList::Start(size_t Index) const { return Index == 0 ? 0 : Ends[Index - 1]; }
+
+size_t TBlockList::LeadingBlocksAsIn(const TBlockList& Before) const {
+  // Blocks that end at the same place within the shared start are the same text.
+  const size_t count = std::min(Count(), Before.Count());
+  size_t lead = 0;
+  while (lead < count && Ends[lead] <= SharedStart && Ends[lead] == Before.Ends[lead]) ++lead;
+  while (lead < count && Block(lead) == Before.Block(lead)) ++lead;
+  return lead;
+}
+
+size_t TBlockList::TrailingBlocksAsIn(const TBlockList& Before, size_t Lead) const {
+  // Blocks that lie as far from the end within the shared end are the same text.
+  const size_t count = std::min(Count(), Before.Count()) - Lead;
+  const auto fromEnd = [](const TBlockList& List, size_t Index) { return List.Html.size() - List.Start(Index); };
+  size_t trail = 0;
+  const auto newIndex = [&] { return Count() - 1 - trail; };
+  const auto oldIndex = [&] { return Before.Count() - 1 - trail; };
+  while (trail < count && fromEnd(*this, newIndex()) <= SharedEnd &&
+         fromEnd(*this, newIndex()) == fromEnd(Before, oldIndex())) {
+    ++trail;
+  }
+  while (trail < count && Block(newIndex()) == Before.Block(oldIndex())) ++trail;
+  return trail;
 }
 
 size_t TBlockList::RunLength(size_t From, size_t Count) const {
@@ -303,13 +360,8 @@ void TPagePatches::Change(std::u16string Html) {
       std::exchange(FShown, std::make_shared<const TBlockList>(std::move(Html), *FShown));
   const size_t oldCount = before->Count();
   const size_t newCount = FShown->Count();
-  size_t lead = 0;
-  while (lead < oldCount && lead < newCount && before->Block(lead) == FShown->Block(lead)) ++lead;
-  size_t trail = 0;
-  while (trail < oldCount - lead && trail < newCount - lead &&
-         before->Block(oldCount - 1 - trail) == FShown->Block(newCount - 1 - trail)) {
-    ++trail;
-  }
+  const size_t lead = FShown->LeadingBlocksAsIn(*before);
+  const size_t trail = FShown->TrailingBlocksAsIn(*before, lead);
   if (lead == oldCount && lead == newCount) return;  // the page shows this already
   QueueRun(lead, static_cast<long>(oldCount - lead - trail), lead, newCount - lead - trail);
 }

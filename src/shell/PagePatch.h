@@ -25,12 +25,21 @@ std::vector<size_t> BlockEnds(std::u16string_view Html);
 struct TBlockList {
   std::u16string Html;
   std::vector<size_t> Ends;  // BlockEnds(Html)
+  // For a list made from another: how much text the two share at their start and at their end
+  // (the two parts do not overlap).
+  size_t SharedStart = 0;
+  size_t SharedEnd = 0;
 
   explicit TBlockList(std::u16string Text = {}) : Html(std::move(Text)), Ends(BlockEnds(Html)) {}
   // The same for Text, a changed version of Before's: only the part that changed is scanned.
   TBlockList(std::u16string Text, const TBlockList& Before);
   size_t Count() const { return Ends.size(); }
   std::u16string_view Block(size_t Index) const;
+  size_t Start(size_t Index) const;
+  // How many of the first blocks are those of Before, the list this one was made from; and how
+  // many of the last blocks, not counting the Lead first ones.
+  size_t LeadingBlocksAsIn(const TBlockList& Before) const;
+  size_t TrailingBlocksAsIn(const TBlockList& Before, size_t Lead) const;
   // The text of Count blocks from From on.
   size_t RunLength(size_t From, size_t Count) const;
 };
