@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -13,7 +14,6 @@
 #include <iterator>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "shell/CallbackData.h"
@@ -27,8 +27,7 @@ using TClock = std::chrono::steady_clock;
 
 // The longest a step may take before it counts as never done.
 constexpr double StepSeconds = 600.0;
-// How often the page is asked whether it shows what is awaited.
-constexpr auto PollInterval = std::chrono::milliseconds(2);
+constexpr double MillisecondsPerSecond = 1000.0;
 
 // The first screen of a document is there: the document's element (the viewer's "content", or
 // the body of another page) holds a paragraph, heading or list item.
@@ -49,34 +48,39 @@ constexpr const char* PaintedScript =
 constexpr int BlocksLookedAt = 3;
 
 std::string BlockHasWord(bool First, const std::string& Word) {
-  return std::string("(function(){var c=document.getElementById('content');if(!c)return false;") +
+  return std::string("function(){var c=document.getElementById('content');if(!c)return false;") +
          "var e=c." + (First ? "firstElementChild" : "lastElementChild") + ";" +
          "for(var i=0;e&&i<" + std::to_string(BlocksLookedAt) + ";i++,e=e." +
          (First ? "nextElementSibling" : "previousElementSibling") + ")" +
-         "if(e.textContent.indexOf('" + Word + "')>=0)return true;return false;})()";
+         "if(e.textContent.indexOf('" + Word + "')>=0)return true;return false;}";
 }
 
-// Runs the events that are due, for at most one poll interval: a page that streams in keeps
-// events coming all the time. Gives whether it ran any.
-bool Iterate() {
-  auto context = Glib::MainContext::get_default();
-  const auto end = TClock::now() + PollInterval;
-  bool ran = false;
-  while (TClock::now() < end && context->pending()) {
-    context->iteration(false);
-    ran = true;
-  }
-  return ran;
+// Waits in the page, without asking it again and again, until one of the first or last blocks
+// shows Word and the page has been painted so (the frame that shows it has run its course).
+std::string PaintedWithWord(bool First, const std::string& Word) {
+  return "var has=" + BlockHasWord(First, Word) + ";" +
+         "await new Promise(function(r){if(has()){r();return;}"
+         "var o=new MutationObserver(function(){if(has()){o.disconnect();r();}});"
+         "o.observe(document.getElementById('content'),{childList:true,subtree:true,characterData:true});});"
+         "await new Promise(function(r){requestAnimationFrame(function(){setTimeout(r,0);});});"
+         "return true;";
 }
 
-// Runs the main loop until Done or the time is up.
+// Runs the main loop until Done or the time is up. The loop waits for its next event as the
+// viewer's own loop does, so that the page's requests to the viewer are answered at once; a
+// timer wakes it when the time is up.
 bool RunUntil(const std::function<bool()>& Done, double Seconds = StepSeconds) {
   const auto end = TClock::now() + std::chrono::duration<double>(Seconds);
-  while (!Done()) {
-    if (TClock::now() > end) return false;
-    if (!Iterate()) std::this_thread::sleep_for(PollInterval);
+  sigc::connection deadline = Glib::signal_timeout().connect(
+      [] { return false; }, static_cast<unsigned>(std::ceil(Seconds * MillisecondsPerSecond)));
+  auto context = Glib::MainContext::get_default();
+  bool done = Done();
+  while (!done && TClock::now() <= end) {
+    context->iteration(true);
+    done = Done();
   }
-  return true;
+  deadline.disconnect();
+  return done;
 }
 
 struct TAnswer {
@@ -113,12 +117,25 @@ bool Ask(WebKitWebView* View, const std::string& Script, bool Async = false) {
   return answer->True;
 }
 
+double MsSince(TClock::time_point Start) {
+  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+}
+
 // Waits until the page shows what Script looks for and has been painted so; the time it took
-// from Start in milliseconds, or nothing when it never did.
+// from Start in milliseconds, or nothing when it never did. A page being loaded is asked again
+// and again, as the page that answers may be replaced meanwhile.
 std::optional<double> WaitForPaint(WebKitWebView* View, const std::string& Script, TClock::time_point Start) {
   if (!RunUntil([&] { return Ask(View, Script); })) return std::nullopt;
   Ask(View, PaintedScript, true);
-  return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
+  return MsSince(Start);
+}
+
+// The same for a page that stays: it tells by itself when one of its first (First) or last
+// blocks shows Word, painted.
+std::optional<double> WaitForWord(WebKitWebView* View, bool First, const std::string& Word,
+                                  TClock::time_point Start) {
+  if (!Ask(View, PaintedWithWord(First, Word), true)) return std::nullopt;
+  return MsSince(Start);
 }
 
 void Report(const char* Step, std::optional<double> Milliseconds) {
@@ -211,16 +228,15 @@ int ProbeViewer(const std::string& AppFolder, const std::string& File, int Round
   Report("append", Median(Rounds, [&](int Round) {
     const std::string word = AppendedWord + std::to_string(Round);
     text += "\n" + word + "\n";
-    const std::optional<double> time =
-        WaitForPaint(view, BlockHasWord(false, word), Rewrite(File, text));
+    const std::optional<double> time = WaitForWord(view, false, word, Rewrite(File, text));
     Settle(window);
     return time;
   }));
   const size_t firstWord = text.find_first_of(" \n");
   Report("first-word", Median(Rounds, [&](int Round) {
     const std::string word = ChangedWord + std::to_string(Round);
-    const std::optional<double> time = WaitForPaint(
-        view, BlockHasWord(true, word), Rewrite(File, word + text.substr(firstWord)));
+    const std::optional<double> time =
+        WaitForWord(view, true, word, Rewrite(File, word + text.substr(firstWord)));
     Settle(window);
     return time;
   }));
@@ -232,13 +248,17 @@ int ProbeFirstScreen(const std::string& AppFolder, const std::string& File) {
   auto application = StartGtk();
   const std::unique_ptr<TfrmMain> window = StartViewer(application, AppFolder, File);
   // The conversion ends between the last moment the window is seen converting and the first it
-  // is not; the earlier one counts, so that building the page is part of the time.
+  // is not; the earlier one counts, so that building the page is part of the time. A timer looks
+  // every millisecond.
   std::optional<TClock::time_point> converting;
-  const bool converted = RunUntil([&] {
+  const auto look = [&] {
     if (!window->IsConverting()) return converting.has_value();
     converting = TClock::now();
     return false;
-  });
+  };
+  sigc::connection watch = Glib::signal_timeout().connect([&] { return !look(); }, 1);
+  const bool converted = RunUntil(look);
+  watch.disconnect();
   if (!converted) return 1;
   Report("first-screen", WaitForPaint(window->Browser().View(), FirstScreenScript, *converting));
   window->CloseWithoutSaving();

@@ -2,6 +2,7 @@
 #include "shell/DocumentSession.h"
 
 #include <stdexcept>
+#include <utility>
 
 #include "document/WikiConverter.h"
 #include "shell/ConverterFactory.h"
@@ -13,6 +14,7 @@ namespace pevrana {
 // only after the thread has been joined.
 struct TDocumentSession::TJob {
   TConverted Done;
+  std::unique_ptr<TWikiConverter> Last;  // the converter of the conversion before
   std::u16string Html;
   std::exception_ptr Failure;
 };
@@ -58,10 +60,15 @@ void TDocumentSession::PrepareConverter(TNotation Notation, const TWikiPluginTab
   FPlugins = Plugins;
   if (FConverter && FConverterType == Notation) return;
   FConverter.reset();
-  FConverter = CreateConverter(Notation);
-  FConverter->SetPlugins(FPlugins);
-  FConverter->SetGiveIdToHeader(true);
   FConverterType = Notation;
+  FConverter = NewConverter();
+}
+
+std::unique_ptr<TWikiConverter> TDocumentSession::NewConverter() const {
+  std::unique_ptr<TWikiConverter> converter = CreateConverter(FConverterType);
+  converter->SetPlugins(FPlugins);
+  converter->SetGiveIdToHeader(true);
+  return converter;
 }
 
 void TDocumentSession::SetPlugins(const TWikiPluginTable* Plugins) {
@@ -93,6 +100,9 @@ void TDocumentSession::Convert(TConverted Done) {
   auto job = std::make_shared<TJob>();
   job->Done = std::move(Done);
   std::weak_ptr<TDocumentSession*> self = FSelf;
+  // A long document converts with a converter of its own: the tree of the last conversion, as
+  // big as the document, is freed once the new page shows instead of before the conversion.
+  job->Last = std::exchange(FConverter, NewConverter());
   FWorker = std::thread([this, job, self] {
     try {
       job->Html = FConverter->WikiToHtml(FContent);
@@ -109,7 +119,13 @@ void TDocumentSession::Finish(const std::shared_ptr<TJob>& Job) {
   FWorker.join();
   FBusy = false;
   Job->Done(std::move(Job->Html), Job->Failure);
+  Release(std::move(Job->Last));
   RunDeferred();
+}
+
+void TDocumentSession::Release(std::unique_ptr<TWikiConverter> Converter) {
+  if (FReleaser.joinable()) FReleaser.join();
+  FReleaser = std::jthread([Converter = std::move(Converter)]() mutable { Converter.reset(); });
 }
 
 void TDocumentSession::RunDeferred() {

@@ -79,7 +79,11 @@ class TDocumentSession {
   struct TJob;
 
   void RequireIdle(const char* Operation) const;
+  // A converter of the current notation, lent the plug-in table.
+  std::unique_ptr<TWikiConverter> NewConverter() const;
   void Finish(const std::shared_ptr<TJob>& Job);
+  // Frees Converter, with its tree, on a thread of its own.
+  void Release(std::unique_ptr<TWikiConverter> Converter);
   void RunDeferred();
 
   TPostToMainThread FPost;
@@ -93,6 +97,7 @@ class TDocumentSession {
   bool FBusy = false;
   std::thread FWorker;
   std::deque<std::function<void()>> FDeferred;
+  std::jthread FReleaser;
   // Completions posted by the worker hold only a weak reference to the session.
   std::shared_ptr<TDocumentSession*> FSelf = std::make_shared<TDocumentSession*>(this);
 };

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugins/PluginTable.h"
@@ -260,6 +261,14 @@ class TfrmMain : public Gtk::ApplicationWindow {
   Gtk::TreeModelColumn<Glib::ustring> FTocColumn;
   Gtk::TreeModelColumn<Glib::ustring> FTocTipColumn;  // the entry's whole text as markup
   Gtk::TreeModelColumnRecord FTocColumns;
+  // What the table of contents shows: each heading's text and level, and the level shown at the
+  // left edge.
+  struct TTocHeadings {
+    std::vector<std::pair<std::u16string, int>> Items;
+    int Top = 1;
+    bool operator==(const TTocHeadings&) const = default;
+  };
+  TTocHeadings FTocHeadings;
   std::unique_ptr<TCustomBrowser> brwMain;
   std::unique_ptr<TBlockedNotice> FBlockedNotice;
   sigc::connection FTocSelectionConnection;

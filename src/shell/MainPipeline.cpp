@@ -266,6 +266,7 @@ void TfrmMain::CloseDocument() {
   FInfoBar.Clear();
   FTocSelectionConnection.block();
   FTocStore->clear();
+  FTocHeadings = {};
   FTocSelectionConnection.unblock();
   brwMain->Clear();
   UpdateFileActions();
@@ -273,35 +274,27 @@ void TfrmMain::CloseDocument() {
 }
 
 void TfrmMain::FillToc() {
-  struct TLine {
-    std::string Text, Tip;
-    bool operator==(const TLine&) const = default;
-  };
-  std::vector<TLine> lines;
+  TTocHeadings headings;
   if (const TWikiConverter* converter = FSession->Converter()) {
-    const int top = FSession->ConverterType() == TNotation::Pukiwiki ? 2 : 1;
+    headings.Top = FSession->ConverterType() == TNotation::Pukiwiki ? 2 : 1;
     for (const auto& item : converter->Header().HeaderList()) {
-      lines.push_back({Utf16ToUtf8(TocLine(item->ShownText, item->Level, top)),
-                       Glib::Markup::escape_text(Utf16ToUtf8(item->ShownText))});
+      headings.Items.emplace_back(item->ShownText, item->Level);
     }
   }
   // An edit seldom touches the headings: the list, its selection and its scroll position then
   // stay as they are.
-  std::vector<TLine> shown;
-  for (const auto& row : FTocStore->children()) {
-    shown.push_back({Glib::ustring(row[FTocColumn]).raw(), Glib::ustring(row[FTocTipColumn]).raw()});
-  }
-  if (lines == shown) {
+  if (headings == FTocHeadings) {
     return;
   }
+  FTocHeadings = std::move(headings);
   FTocSelectionConnection.block();
   // Filled apart from the list, which would otherwise lay itself out again for every line.
   lsbToc.unset_model();
   FTocStore->clear();
-  for (const TLine& line : lines) {
+  for (const auto& [text, level] : FTocHeadings.Items) {
     const auto row = *FTocStore->append();
-    row[FTocColumn] = line.Text;
-    row[FTocTipColumn] = line.Tip;
+    row[FTocColumn] = Utf16ToUtf8(TocLine(text, level, FTocHeadings.Top));
+    row[FTocTipColumn] = Glib::Markup::escape_text(Utf16ToUtf8(text));
   }
   lsbToc.set_model(FTocStore);
   FTocSelectionConnection.unblock();

@@ -1,39 +1,14 @@
-// The shown document as a list of blocks, the top-level elements of the page's element "content",
-// and the patches that carry a change of the document to the page: only the run of blocks between
-// the unchanged leading and trailing ones travels.
+// The patches that carry a change of the shown document to the page: only the run of blocks
+// between the unchanged leading and trailing ones travels.
 #pragma once
 
 #include <deque>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <vector>
+
+#include "shell/PageBlocks.h"
 
 namespace pevrana {
-
-// Where each block of Html ends (offsets in UTF-16 code units, the last one Html's size). A block
-// is one top-level element with the white space after it; text or comments between elements join
-// the block before them, and text before the first element joins the first. Every block parses
-// on its own to the very nodes it gives within the whole, so that blocks can be replaced one by
-// one. Elements left open inside a block are closed by its end tag, as the parser closes them;
-// from markup whose effect on the text after it cannot be told (a formatting element closed
-// early, a tag left open at the end), the rest of the text is one block. The empty text has no
-// blocks.
-std::vector<size_t> BlockEnds(std::u16string_view Html);
-
-// A document's HTML and its blocks.
-struct TBlockList {
-  std::u16string Html;
-  std::vector<size_t> Ends;  // BlockEnds(Html)
-
-  explicit TBlockList(std::u16string Text = {}) : Html(std::move(Text)), Ends(BlockEnds(Html)) {}
-  // The same for Text, a changed version of Before's: only the part that changed is scanned.
-  TBlockList(std::u16string Text, const TBlockList& Before);
-  size_t Count() const { return Ends.size(); }
-  std::u16string_view Block(size_t Index) const;
-  // The text of Count blocks from From on.
-  size_t RunLength(size_t From, size_t Count) const;
-};
 
 // The page's side of the exchange: the blocks the viewer last sent and the patches not yet
 // fetched. A patch is JSON: {"at": first replaced block, "remove": how many (-1: all of them),

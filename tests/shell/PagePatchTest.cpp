@@ -118,6 +118,72 @@ TEST(PagePatchTest, OnlyTheChangedRunTravels) {
   }
 }
 
+TEST(PagePatchTest, ALongPageSendsTheBlocksThatDifferFromAComparisonOfEveryBlock) {
+  // Many blocks, over several of the stretches that long texts are compared in, changed at the
+  // start, inside and at the end.
+  constexpr size_t BlockCount = 600;
+  std::vector<std::u16string> blocks;
+  for (size_t i = 0; i < BlockCount; ++i) {
+    blocks.push_back(u"<p>block " + Utf8ToUtf16(std::to_string(i)) + u" " + std::u16string(i % 7, u'x') + u"</p>\n");
+  }
+  const auto join = [](const std::vector<std::u16string>& Parts) {
+    std::u16string html;
+    for (const std::u16string& part : Parts) html += part;
+    return html;
+  };
+  // A block of the same length with other text.
+  const auto respelled = [&blocks](size_t Index) {
+    std::u16string block = blocks[Index];
+    block[3] = u'B';
+    return block;
+  };
+  struct Edit {
+    size_t At;     // the first block replaced
+    size_t Count;  // how many
+    std::vector<std::u16string> With;
+  };
+  const Edit edits[] = {
+      {0, 1, {u"<p>first</p>\n"}},
+      {0, 1, {respelled(0)}},
+      {BlockCount - 1, 1, {u"<p>last</p>\n"}},
+      {BlockCount - 1, 1, {respelled(BlockCount - 1)}},
+      {BlockCount - 2, 1, {respelled(BlockCount - 2)}},
+      {1, 1, {respelled(1)}},
+      {BlockCount, 0, {u"<p>appended</p>\n"}},
+      {150, 0, {u"<h2>inserted</h2>\n", u"<p>too</p>\n"}},
+      {151, 2, {}},
+      {299, 3, {u"<p>three became one</p>\n"}},
+      {BlockCount / 2, 1, {blocks[BlockCount / 2]}},  // the same text: nothing travels
+  };
+  for (const Edit& edit : edits) {
+    std::vector<std::u16string> changed = blocks;
+    changed.erase(changed.begin() + edit.At, changed.begin() + edit.At + edit.Count);
+    changed.insert(changed.begin() + edit.At, edit.With.begin(), edit.With.end());
+    // What travels when every block is compared: the run between the equal leading and trailing
+    // blocks.
+    size_t lead = 0;
+    while (lead < changed.size() && lead < blocks.size() && changed[lead] == blocks[lead]) ++lead;
+    size_t trail = 0;
+    while (trail < changed.size() - lead && trail < blocks.size() - lead &&
+           changed[changed.size() - 1 - trail] == blocks[blocks.size() - 1 - trail]) {
+      ++trail;
+    }
+    std::vector<std::string> sent;
+    for (size_t i = lead; i < changed.size() - trail; ++i) sent.push_back(Utf16ToUtf8(changed[i]));
+
+    TPagePatches patches;
+    patches.Reset(join(blocks));
+    ASSERT_TRUE(Answer(patches, "start").is_null());
+    patches.Change(join(changed));
+    const nlohmann::json expected =
+        lead == changed.size() && lead == blocks.size()
+            ? nlohmann::json()
+            : Patch(lead, static_cast<long>(blocks.size() - lead - trail), sent, changed.size());
+    EXPECT_EQ(Answer(patches, "patch"), expected) << "edit at " << edit.At;
+    EXPECT_EQ(TBlockList(join(changed), TBlockList(join(blocks))).Ends, BlockEnds(join(changed)));
+  }
+}
+
 TEST(PagePatchTest, PatchesQueueInOrderAndAPageThatLostTrackGetsEveryBlock) {
   TPagePatches patches;
   patches.Reset(u"<p>a</p>\n<p>b</p>\n");
