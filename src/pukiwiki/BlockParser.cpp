@@ -43,9 +43,7 @@ void AppendTextLine(TWikiNode* node, std::u16string_view line) {
 
 }  // namespace
 
-void TPukiwikiConverter::ParseBlockNode(TWikiNode& parentNode) {
-  const std::u16string source = parentNode.Text();
-  parentNode.SetText({});
+void TPukiwikiConverter::ParseBlocks(TWikiNode& parentNode, std::u16string_view source) {
   TBlockState state(parentNode);
   SplitLines(source, state.Lines);
 

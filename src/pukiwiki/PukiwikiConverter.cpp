@@ -46,21 +46,38 @@ void TPukiwikiConverter::StartConversion(size_t textSize) {
 }
 
 void TPukiwikiConverter::ParseWikiText(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
-  FHeader.Clear();
+  TNodeList blocks;
+  ParseWikiTextByBlocks(wikiText, [&blocks](std::unique_ptr<TWikiNode> block) { blocks.push_back(std::move(block)); });
+  for (std::unique_ptr<TWikiNode>& block : blocks) FRoot->AddChild(std::move(block));
+}
+
+void TPukiwikiConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) {
   TFootnoteScope footnotes(*this);
-  StartConversion(wikiText.size());
-  ParseBlockNode(*FRoot);
+  // The block pass runs over the whole document first: a plug-in body converted there numbers its
+  // footnotes before those of the text around it.
+  ParseDocumentBlocks(wikiText);
+  // The inline pass takes the blocks in document order, so each is done before the next starts.
+  for (std::unique_ptr<TWikiNode>& block : FRoot->TakeChildNodes()) {
+    ParseInlineNode(*block);
+    sink(std::move(block));
+  }
   ParseInlineNode(*FRoot);
-  if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
+  if (FFootnote->UseIndex() == 0) return;
+  AddFootnoteSection(*FRoot);
+  for (std::unique_ptr<TWikiNode>& section : FRoot->TakeChildNodes()) sink(std::move(section));
 }
 
 void TPukiwikiConverter::ParseHeaderOnly(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
-  FHeader.Clear();
   TFootnoteScope footnotes(*this);
+  ParseDocumentBlocks(wikiText);
+}
+
+void TPukiwikiConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
+  // The root stands for the whole document; the block pass reads the document in place.
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
+  FHeader.Clear();
   StartConversion(wikiText.size());
-  ParseBlockNode(*FRoot);
+  ParseBlocks(*FRoot, wikiText);
 }
 
 std::u16string TPukiwikiConverter::ConvertBlockText(std::u16string_view text) {
@@ -70,8 +87,8 @@ std::u16string TPukiwikiConverter::ConvertBlockText(std::u16string_view text) {
     footnotes = std::make_unique<TFootnoteScope>(*this);
     StartConversion(text.size());
   }
-  TWikiNode node(TNodeType::Text, std::u16string(text), false);
-  ParseBlockNode(node);
+  TWikiNode node(TNodeType::Text);
+  ParseBlocks(node, text);
   ParseInlineNode(node);
   return NodeToHtml(node);
 }

@@ -36,9 +36,9 @@ class TPukiwikiConverter : public TWikiConverter {
   TPukiwikiConverter();
   ~TPukiwikiConverter() override;
 
-  // Parses ParentNode's text as a document and appends the blocks to ParentNode, which has no
-  // parent. Only blocks parsed under FRoot register their headings.
-  void ParseBlockNode(TWikiNode& parentNode);
+  // Parses Source as a document and appends the blocks to ParentNode, which has no parent. Only
+  // blocks parsed under FRoot register their headings.
+  void ParseBlocks(TWikiNode& parentNode, std::u16string_view source);
   // Converts a piece of text to HTML as a document of its own.
   std::u16string ConvertBlockText(std::u16string_view text);
 
@@ -59,6 +59,7 @@ class TPukiwikiConverter : public TWikiConverter {
   void ParseWikiText(std::u16string_view wikiText) override;
   void ParseHeaderOnly(std::u16string_view wikiText) override;
   void ParseInlineNode(TWikiNode& node) override;
+  void ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) override;
 
  private:
   struct TBlockState;
@@ -106,6 +107,8 @@ class TPukiwikiConverter : public TWikiConverter {
   // Longest page name of the page list: a longer text cannot name a page.
   size_t FLongestPage = 0;
 
+  // The block pass over a whole document into a new FRoot; its headings go to FHeader.
+  void ParseDocumentBlocks(std::u16string_view wikiText);
   // Resets the per-conversion limits for a text of TextSize characters.
   void StartConversion(size_t textSize);
 };
