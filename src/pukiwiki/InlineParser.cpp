@@ -80,12 +80,7 @@ std::u16string_view WithoutTrailingBlanks(std::u16string_view text, std::u16stri
   const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t'; };
   size_t copied = 0;  // text before this has been dealt with
   bool changed = false;
-  size_t k = 0;
-  while (k < text.size()) {
-    if (!isBlank(text[k])) {
-      ++k;
-      continue;
-    }
+  for (size_t k = FindAnyOf<u' ', u'\t'>(text, 0); k < text.size(); k = FindAnyOf<u' ', u'\t'>(text, k)) {
     size_t end = k;
     while (end < text.size() && isBlank(text[end])) ++end;
     if (end == text.size() || IsNewlineCharacter(text[end])) {
