@@ -83,7 +83,8 @@ class TPukiwikiConverter : public TWikiConverter {
   void ParseCsvTable(TBlockState& state);
 
   // Inline rules; each returns 0 or the position of the last character it consumed.
-  void ScanInlineText(TWikiNode& node, std::u16string_view text);
+  // Parses Node's text into its value or children.
+  void ScanInlineText(TWikiNode& node);
   int ParseInlinePlugin(TInlineScan& scan, int i);
   int ParseCharacterReference(TInlineScan& scan, int i);
   int ParseEmphasis(TInlineScan& scan, int a);
