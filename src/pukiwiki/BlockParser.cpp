@@ -46,8 +46,13 @@ void AppendTextLine(TWikiNode* node, std::u16string_view line) {
 void TPukiwikiConverter::ParseBlocks(TWikiNode& parentNode, std::u16string_view source) {
   TBlockState state(parentNode);
   SplitLines(source, state.Lines);
+  RunBlockPass(state);
+}
 
+void TPukiwikiConverter::RunBlockPass(TBlockState& state) {
+  TWikiNode& parentNode = state.Parent;
   while (state.Index < state.Lines.size()) {
+    if (state.Sink) HandOnFinishedBlocks(state);
     const std::u16string_view line = state.Lines[state.Index];
     if (line.empty()) {
       state.Current = &parentNode;

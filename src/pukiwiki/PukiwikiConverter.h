@@ -65,6 +65,8 @@ class TPukiwikiConverter : public TWikiConverter {
   struct TBlockState;
   struct TInlineScan;
 
+  // The line loop of the block pass.
+  void RunBlockPass(TBlockState& state);
   // Block rules.
   void ParseBlockQuote(TBlockState& state, std::u16string_view line);
   void ParseQuoteEnd(TBlockState& state, std::u16string_view line);
@@ -108,8 +110,17 @@ class TPukiwikiConverter : public TWikiConverter {
   // Longest page name of the page list: a longer text cannot name a page.
   size_t FLongestPage = 0;
 
-  // The block pass over a whole document into a new FRoot; its headings go to FHeader.
-  void ParseDocumentBlocks(std::u16string_view wikiText);
+  // The block pass over a whole document into a new FRoot; its headings go to FHeader. With a
+  // Sink, the top-level blocks that are complete are inline-parsed and handed to it on the way
+  // when that keeps the order in which notes are numbered; the rest stay in FRoot.
+  void ParseDocumentBlocks(std::u16string_view wikiText, const TBlockSink* sink);
+  // Whether a plug-in body converted in the block pass may number notes (so the block pass must
+  // run over the whole document before the inline pass starts).
+  bool BodyMayNumberNotes(const std::vector<std::u16string_view>& lines, std::u16string_view wikiText) const;
+  // Inline-parses and hands on the top-level blocks that the block pass has left behind.
+  void HandOnFinishedBlocks(TBlockState& state);
+  // Inline-parses Blocks in order and hands each to Sink.
+  void HandOnBlocks(TNodeList blocks, const TBlockSink& sink);
   // Resets the per-conversion limits for a text of TextSize characters.
   void StartConversion(size_t textSize);
 };
