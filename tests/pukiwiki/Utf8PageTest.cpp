@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "PukiwikiTestSupport.h"
+#include "support/Utf8Page.h"
 
 namespace pevrana {
 namespace {
 
+using testing::ExpectUtf8PageOfWholeConversion;
 using testing::MakePlugins;
 
 struct TPageCase {
@@ -22,15 +24,6 @@ const TWikiPluginTable& Plugins() {
       R"({"FormatVersion":1,"Plugin":{"Name":"box"},"Process":{"Kind":"embedded","Format":["<b>{0}</b>"]}})",
   });
   return plugins;
-}
-
-// The headings as the table of contents lists them.
-std::vector<std::string> Headings(const TPukiwikiConverter& converter) {
-  std::vector<std::string> headings;
-  for (const auto& item : converter.Header().HeaderList())
-    headings.push_back(std::to_string(item->Level) + " " + Utf16ToUtf8(item->Id) + " " +
-                       std::to_string(item->Line) + " " + Utf16ToUtf8(item->ShownText));
-  return headings;
 }
 
 TEST(PukiwikiUtf8Page, IsThePageOfAWholeConversion) {
@@ -55,12 +48,7 @@ TEST(PukiwikiUtf8Page, IsThePageOfAWholeConversion) {
     TPukiwikiConverter whole;
     whole.SetGiveIdToHeader(true);
     whole.SetPlugins(&Plugins());
-    const std::string page = Utf16ToUtf8(whole.WikiToHtml(Utf8ToUtf16(item.Source)));
-
-    std::string joined;
-    byBlocks.WikiToHtmlUtf8(Utf8ToUtf16(item.Source), [&](std::string_view piece) { joined += piece; });
-    EXPECT_EQ(joined, page);
-    EXPECT_EQ(Headings(byBlocks), Headings(whole));
+    ExpectUtf8PageOfWholeConversion(byBlocks, whole, item.Source);
   }
 }
 
