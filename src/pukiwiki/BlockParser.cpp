@@ -6,7 +6,6 @@
 #include "pukiwiki/PukiwikiPatterns.h"
 #include "text/Lines.h"
 #include "text/Unicode.h"
-#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -22,10 +21,13 @@ std::unique_ptr<TWikiNode> NewNode(TNodeType kind, std::u16string_view text = {}
   return std::make_unique<TWikiNode>(kind, std::u16string(text), false);
 }
 
+// The class of a list at each nest level (a list opens with one to three marks).
+constexpr std::u16string_view ListClasses[] = {u"list1", u"list2", u"list3"};
+
 TWikiNode* NewList(TWikiNode* target, TNodeType kind, int level) {
   TWikiNode* list = target->AddChild(NewNode(kind));
   list->SetNestLevel(level);
-  list->SetAttribute(u"class", u"list" + IntToText(level));
+  list->SetAttribute(u"class", std::u16string(ListClasses[level - 1]));
   return list;
 }
 
@@ -74,7 +76,7 @@ void TPukiwikiConverter::RunBlockPass(TBlockState& state) {
       ++state.Index;
     } else if (first == u'-' || first == u'+') {
       ParseList(state, line);
-    } else if (first == u':' && line.find(u'|') != std::u16string_view::npos && ParseDescriptionList(state, line)) {
+    } else if (first == u':' && ParseDescriptionList(state, line)) {
     } else if (first == u' ' || first == u'\t') {
       ParsePreformatted(state, line);
     } else if (first == u'*') {
