@@ -84,9 +84,9 @@ class TPukiwikiConverter : public TWikiConverter {
   void ParseTable(TBlockState& state, const std::vector<std::u16string_view>& rows);
   void ParseCsvTable(TBlockState& state);
 
-  // Inline rules; each returns 0 or the position of the last character it consumed.
   // Parses Node's text into its value or children.
   void ScanInlineText(TWikiNode& node);
+  // Inline rules; each returns 0 or the position of the last character it consumed.
   int ParseInlinePlugin(TInlineScan& scan, int i);
   int ParseCharacterReference(TInlineScan& scan, int i);
   int ParseEmphasis(TInlineScan& scan, int a);
