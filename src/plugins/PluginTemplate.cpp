@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/UnitSearch.h"
+
 namespace pevrana {
 
 namespace {
@@ -61,6 +63,13 @@ std::u16string FillPluginTemplate(std::u16string_view pattern,
   bool escaped = false;
   size_t i = 0;
   while (i < pattern.size()) {
+    if (!escaped) {
+      // The text up to the next backslash or placeholder goes over as it is.
+      const size_t next = FindAnyOf<u'\\', u'{'>(pattern, i);
+      result.append(pattern.substr(i, next - i));
+      i = next;
+      if (i == pattern.size()) break;
+    }
     const char16_t c = pattern[i];
     if (c == u'\\') {
       escaped = !escaped;

@@ -6,7 +6,6 @@
 #include "pukiwiki/PukiwikiPatterns.h"
 #include "text/Lines.h"
 #include "text/Unicode.h"
-#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -22,10 +21,13 @@ std::unique_ptr<TWikiNode> NewNode(TNodeType kind, std::u16string_view text = {}
   return std::make_unique<TWikiNode>(kind, std::u16string(text), false);
 }
 
+// The class of a list at each nest level (a list opens with one to three marks).
+constexpr std::u16string_view ListClasses[] = {u"list1", u"list2", u"list3"};
+
 TWikiNode* NewList(TWikiNode* target, TNodeType kind, int level) {
   TWikiNode* list = target->AddChild(NewNode(kind));
   list->SetNestLevel(level);
-  list->SetAttribute(u"class", u"list" + IntToText(level));
+  list->SetAttribute(u"class", std::u16string(ListClasses[level - 1]));
   return list;
 }
 
@@ -43,13 +45,16 @@ void AppendTextLine(TWikiNode* node, std::u16string_view line) {
 
 }  // namespace
 
-void TPukiwikiConverter::ParseBlockNode(TWikiNode& parentNode) {
-  const std::u16string source = parentNode.Text();
-  parentNode.SetText({});
+void TPukiwikiConverter::ParseBlocks(TWikiNode& parentNode, std::u16string_view source) {
   TBlockState state(parentNode);
   SplitLines(source, state.Lines);
+  RunBlockPass(state);
+}
 
+void TPukiwikiConverter::RunBlockPass(TBlockState& state) {
+  TWikiNode& parentNode = state.Parent;
   while (state.Index < state.Lines.size()) {
+    if (state.Sink) HandOnFinishedBlocks(state);
     const std::u16string_view line = state.Lines[state.Index];
     if (line.empty()) {
       state.Current = &parentNode;
@@ -71,7 +76,7 @@ void TPukiwikiConverter::ParseBlockNode(TWikiNode& parentNode) {
       ++state.Index;
     } else if (first == u'-' || first == u'+') {
       ParseList(state, line);
-    } else if (first == u':' && line.find(u'|') != std::u16string_view::npos && ParseDescriptionList(state, line)) {
+    } else if (first == u':' && ParseDescriptionList(state, line)) {
     } else if (first == u' ' || first == u'\t') {
       ParsePreformatted(state, line);
     } else if (first == u'*') {

@@ -15,6 +15,8 @@ struct TPukiwikiConverter::TBlockState {
   TWikiNode* Current;                       // the node that the last line went into
   size_t NextCloseLine = 0;                 // cache of the first "}}" line at or after CloseSearchFrom
   size_t CloseSearchFrom = static_cast<size_t>(-1);
+  // Takes each top-level block once the parser has moved past it; null while the blocks are kept.
+  const TBlockSink* Sink = nullptr;
 
   explicit TBlockState(TWikiNode& parent) : Parent(parent), Current(&parent) {}
 };

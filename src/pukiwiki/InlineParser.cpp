@@ -80,12 +80,7 @@ std::u16string_view WithoutTrailingBlanks(std::u16string_view text, std::u16stri
   const auto isBlank = [](char16_t c) { return c == u' ' || c == u'\t'; };
   size_t copied = 0;  // text before this has been dealt with
   bool changed = false;
-  size_t k = 0;
-  while (k < text.size()) {
-    if (!isBlank(text[k])) {
-      ++k;
-      continue;
-    }
+  for (size_t k = FindAnyOf<u' ', u'\t'>(text, 0); k < text.size(); k = FindAnyOf<u' ', u'\t'>(text, k)) {
     size_t end = k;
     while (end < text.size() && isBlank(text[end])) ++end;
     if (end == text.size() || IsNewlineCharacter(text[end])) {
@@ -249,14 +244,15 @@ void TPukiwikiConverter::ParseInlineNode(TWikiNode& node) {
       node.SetValue(node.Text());
       break;
     default:
-      if (!node.Text().empty()) ScanInlineText(node, node.Text());
+      if (!node.Text().empty()) ScanInlineText(node);
       break;
   }
   node.SetText({});
   node.SetProcessed(true);
 }
 
-void TPukiwikiConverter::ScanInlineText(TWikiNode& node, std::u16string_view text) {
+void TPukiwikiConverter::ScanInlineText(TWikiNode& node) {
+  const std::u16string_view text = node.Text();
   TInlineScan scan(node, text);
   int i = 1;
   const char16_t* data = text.data();
@@ -307,11 +303,15 @@ void TPukiwikiConverter::ScanInlineText(TWikiNode& node, std::u16string_view tex
     }
   }
   std::u16string buffer;
-  AddEscapedText(scan, WithoutTrailingBlanks(scan.Slice(scan.P + 1, scan.N), buffer));
-  if (scan.Run.empty()) return;
+  const std::u16string_view rest = WithoutTrailingBlanks(scan.Slice(scan.P + 1, scan.N), buffer);
   // Text that is all plain goes into the node's own value, which the writer prints just as it
-  // would print a single text child.
-  if (!node.HasChildNodes() && HoldsPlainTextAsValue(node.NodeType())) node.SetValue(std::move(scan.Run));
+  // would print a single text child; text with nothing to change or escape goes there as it is.
+  const bool holdsValue = !node.HasChildNodes() && HoldsPlainTextAsValue(node.NodeType());
+  if (holdsValue && rest.size() == text.size() && FindAnyOf<u'&', u'<', u'>'>(text, 0) == text.size())
+    return node.SetValue(node.TakeText());
+  AddEscapedText(scan, rest);
+  if (scan.Run.empty()) return;
+  if (holdsValue) node.SetValue(std::move(scan.Run));
   else node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(scan.Run), true));
 }
 

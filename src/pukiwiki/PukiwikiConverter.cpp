@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "plugins/WikiPlugin.h"
+#include "pukiwiki/BlockState.h"
 #include "pukiwiki/PukiwikiPatterns.h"
+#include "text/Lines.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -46,21 +48,62 @@ void TPukiwikiConverter::StartConversion(size_t textSize) {
 }
 
 void TPukiwikiConverter::ParseWikiText(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
-  FHeader.Clear();
+  TNodeList blocks;
+  ParseWikiTextByBlocks(wikiText, [&blocks](std::unique_ptr<TWikiNode> block) { blocks.push_back(std::move(block)); });
+  for (std::unique_ptr<TWikiNode>& block : blocks) FRoot->AddChild(std::move(block));
+}
+
+void TPukiwikiConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) {
   TFootnoteScope footnotes(*this);
-  StartConversion(wikiText.size());
-  ParseBlockNode(*FRoot);
+  ParseDocumentBlocks(wikiText, &sink);
+  HandOnBlocks(FRoot->TakeChildNodes(), sink);
   ParseInlineNode(*FRoot);
-  if (FFootnote->UseIndex() > 0) AddFootnoteSection(*FRoot);
+  if (FFootnote->UseIndex() == 0) return;
+  AddFootnoteSection(*FRoot);
+  for (std::unique_ptr<TWikiNode>& section : FRoot->TakeChildNodes()) sink(std::move(section));
 }
 
 void TPukiwikiConverter::ParseHeaderOnly(std::u16string_view wikiText) {
-  FRoot = std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(wikiText), false);
-  FHeader.Clear();
   TFootnoteScope footnotes(*this);
+  ParseDocumentBlocks(wikiText, nullptr);
+}
+
+void TPukiwikiConverter::ParseDocumentBlocks(std::u16string_view wikiText, const TBlockSink* sink) {
+  // The root stands for the whole document; the block pass reads the document in place.
+  FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
+  FHeader.Clear();
   StartConversion(wikiText.size());
-  ParseBlockNode(*FRoot);
+  TBlockState state(*FRoot);
+  SplitLines(wikiText, state.Lines);
+  // A plug-in body is converted in the block pass, and numbers its notes before those of the text
+  // around it: the blocks before it may then be inline-parsed only after the whole block pass.
+  if (!BodyMayNumberNotes(state.Lines, wikiText)) state.Sink = sink;
+  RunBlockPass(state);
+}
+
+bool TPukiwikiConverter::BodyMayNumberNotes(const std::vector<std::u16string_view>& lines,
+                                            std::u16string_view wikiText) const {
+  if (!FWikiPlugins || wikiText.find(u"((") == std::u16string_view::npos) return false;
+  return std::any_of(lines.begin(), lines.end(), [](std::u16string_view line) {
+    return !line.empty() && line[0] == u'#' && line.find(u"{{") != std::u16string_view::npos;
+  });
+}
+
+void TPukiwikiConverter::HandOnFinishedBlocks(TBlockState& state) {
+  // Only the last top-level block can still grow.
+  if (FRoot->ChildNodes().size() < 2) return;
+  TNodeList blocks = FRoot->TakeChildNodes();
+  FRoot->AddChild(std::move(blocks.back()));
+  blocks.pop_back();
+  HandOnBlocks(std::move(blocks), *state.Sink);
+}
+
+void TPukiwikiConverter::HandOnBlocks(TNodeList blocks, const TBlockSink& sink) {
+  // The inline pass takes the blocks in document order, so each is done before the next starts.
+  for (std::unique_ptr<TWikiNode>& block : blocks) {
+    ParseInlineNode(*block);
+    sink(std::move(block));
+  }
 }
 
 std::u16string TPukiwikiConverter::ConvertBlockText(std::u16string_view text) {
@@ -70,8 +113,8 @@ std::u16string TPukiwikiConverter::ConvertBlockText(std::u16string_view text) {
     footnotes = std::make_unique<TFootnoteScope>(*this);
     StartConversion(text.size());
   }
-  TWikiNode node(TNodeType::Text, std::u16string(text), false);
-  ParseBlockNode(node);
+  TWikiNode node(TNodeType::Text);
+  ParseBlocks(node, text);
   ParseInlineNode(node);
   return NodeToHtml(node);
 }

@@ -36,9 +36,9 @@ class TPukiwikiConverter : public TWikiConverter {
   TPukiwikiConverter();
   ~TPukiwikiConverter() override;
 
-  // Parses ParentNode's text as a document and appends the blocks to ParentNode, which has no
-  // parent. Only blocks parsed under FRoot register their headings.
-  void ParseBlockNode(TWikiNode& parentNode);
+  // Parses Source as a document and appends the blocks to ParentNode, which has no parent. Only
+  // blocks parsed under FRoot register their headings.
+  void ParseBlocks(TWikiNode& parentNode, std::u16string_view source);
   // Converts a piece of text to HTML as a document of its own.
   std::u16string ConvertBlockText(std::u16string_view text);
 
@@ -59,11 +59,14 @@ class TPukiwikiConverter : public TWikiConverter {
   void ParseWikiText(std::u16string_view wikiText) override;
   void ParseHeaderOnly(std::u16string_view wikiText) override;
   void ParseInlineNode(TWikiNode& node) override;
+  void ParseWikiTextByBlocks(std::u16string_view wikiText, const TBlockSink& sink) override;
 
  private:
   struct TBlockState;
   struct TInlineScan;
 
+  // The line loop of the block pass.
+  void RunBlockPass(TBlockState& state);
   // Block rules.
   void ParseBlockQuote(TBlockState& state, std::u16string_view line);
   void ParseQuoteEnd(TBlockState& state, std::u16string_view line);
@@ -81,8 +84,9 @@ class TPukiwikiConverter : public TWikiConverter {
   void ParseTable(TBlockState& state, const std::vector<std::u16string_view>& rows);
   void ParseCsvTable(TBlockState& state);
 
+  // Parses Node's text into its value or children.
+  void ScanInlineText(TWikiNode& node);
   // Inline rules; each returns 0 or the position of the last character it consumed.
-  void ScanInlineText(TWikiNode& node, std::u16string_view text);
   int ParseInlinePlugin(TInlineScan& scan, int i);
   int ParseCharacterReference(TInlineScan& scan, int i);
   int ParseEmphasis(TInlineScan& scan, int a);
@@ -106,6 +110,17 @@ class TPukiwikiConverter : public TWikiConverter {
   // Longest page name of the page list: a longer text cannot name a page.
   size_t FLongestPage = 0;
 
+  // The block pass over a whole document into a new FRoot; its headings go to FHeader. With a
+  // Sink, the top-level blocks that are complete are inline-parsed and handed to it on the way
+  // when that keeps the order in which notes are numbered; the rest stay in FRoot.
+  void ParseDocumentBlocks(std::u16string_view wikiText, const TBlockSink* sink);
+  // Whether a plug-in body converted in the block pass may number notes (so the block pass must
+  // run over the whole document before the inline pass starts).
+  bool BodyMayNumberNotes(const std::vector<std::u16string_view>& lines, std::u16string_view wikiText) const;
+  // Inline-parses and hands on the top-level blocks that the block pass has left behind.
+  void HandOnFinishedBlocks(TBlockState& state);
+  // Inline-parses Blocks in order and hands each to Sink.
+  void HandOnBlocks(TNodeList blocks, const TBlockSink& sink);
   // Resets the per-conversion limits for a text of TextSize characters.
   void StartConversion(size_t textSize);
 };

@@ -43,6 +43,13 @@ std::u16string_view DecorationPrefix(std::u16string_view text) {
   return text.substr(0, length);
 }
 
+// Whether Text may start with a decoration: each begins with one of these capitals.
+bool MayStartWithDecoration(std::u16string_view text) {
+  if (text.empty()) return false;
+  const char16_t first = text[0];
+  return first == u'L' || first == u'C' || first == u'R' || first == u'B' || first == u'S';
+}
+
 std::u16string InsideParentheses(std::u16string_view prefix) {
   const size_t open = prefix.find(u'(');
   return std::u16string(prefix.substr(open + 1, prefix.size() - open - 2));
@@ -69,7 +76,7 @@ void TTableCellDecoration::ParseDecoration(std::u16string_view text) {
   // line-end character, so for the prefixes after it the pattern reduces to the prefix and its
   // colon; reading those directly keeps a cell of many prefixes linear.
   Match match;
-  if (!CellDecorationRegex().Find(text, 0, match)) {
+  if (!MayStartWithDecoration(text) || !CellDecorationRegex().Find(text, 0, match)) {
     FText = FCellText;
     return;
   }

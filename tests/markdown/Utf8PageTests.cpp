@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "markdown/MarkdownConverter.h"
+#include "support/Utf8Page.h"
 #include "text/Utf.h"
 
 namespace pevrana::testing {
@@ -15,15 +16,6 @@ struct TPageCase {
   const char* Name;
   std::string_view Markdown;
 };
-
-// The headings as the table of contents lists them.
-std::vector<std::string> Headings(const TMarkdownConverter& converter) {
-  std::vector<std::string> headings;
-  for (const auto& item : converter.Header().HeaderList())
-    headings.push_back(std::to_string(item->Level) + " " + Utf16ToUtf8(item->Id) + " " +
-                       std::to_string(item->Line) + " " + Utf16ToUtf8(item->ShownText));
-  return headings;
-}
 
 TEST(Utf8Page, IsThePageOfAWholeConversion) {
   const TPageCase cases[] = {
@@ -43,12 +35,7 @@ TEST(Utf8Page, IsThePageOfAWholeConversion) {
     SCOPED_TRACE(item.Name);
     TMarkdownConverter whole;
     whole.SetGiveIdToHeader(true);
-    const std::string page = Utf16ToUtf8(whole.WikiToHtml(Utf8ToUtf16(item.Markdown)));
-
-    std::string joined;
-    byBlocks.WikiToHtmlUtf8(Utf8ToUtf16(item.Markdown), [&](std::string_view piece) { joined += piece; });
-    EXPECT_EQ(joined, page);
-    EXPECT_EQ(Headings(byBlocks), Headings(whole));
+    ExpectUtf8PageOfWholeConversion(byBlocks, whole, item.Markdown);
   }
 }
 

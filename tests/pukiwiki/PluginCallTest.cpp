@@ -32,6 +32,16 @@ TEST(PukiwikiPlugins, BlockCalls) {
           {"arguments and body", "#box(a){{  \nb\n}}x", "<i>a|b</i>\r\n"},
           {"body converted first", "#html{{\n''b''\n-i\n}}",
            "[<p><strong>b</strong></p>\r\n<ul class=\"list1\">\r\n<li>i</li>\r\n</ul>\r\n]\r\n"},
+          {"a note in a body is numbered before the notes of the text around it",
+           "a((one))\n\nx\n#html{{\nb((two))\n}}\nc((three))",
+           "<p>a<a class=\"fnref\" href=\"#fn-2\" id=\"fnref-2\">*2</a></p>\r\n<p>x</p>\r\n"
+           "[<p>b<a class=\"fnref\" href=\"#fn-1\" id=\"fnref-1\">*1</a></p>\r\n]\r\n"
+           "<p>c<a class=\"fnref\" href=\"#fn-3\" id=\"fnref-3\">*3</a></p>\r\n"
+           "<section class=\"footnotes\">\r\n<ol>\r\n"
+           "<li id=\"fn-1\">two\r\n<a class=\"fnarrow\" href=\"#fnref-1\">\u21a9</a></li>\r\n"
+           "<li id=\"fn-2\">one\r\n<a class=\"fnarrow\" href=\"#fnref-2\">\u21a9</a></li>\r\n"
+           "<li id=\"fn-3\">three\r\n<a class=\"fnarrow\" href=\"#fnref-3\">\u21a9</a></li>\r\n"
+           "</ol>\r\n</section>\r\n"},
           {"without closing line the lines are text", "#box{{\nx", "<p>#box{{\r\nx</p>\r\n"},
           {"unknown name", "#nope(a)", "<p>#nope(a)</p>\r\n"},
           {"inside a list item; text after it joins the item", "-a\n#box(z)\nb",
