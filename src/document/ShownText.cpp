@@ -36,7 +36,7 @@ void CollectMarkup(const TWikiNode& node, std::u16string& out) {
       break;
   }
   for (const auto& child : node.ChildNodes()) CollectMarkup(*child, out);
-  out.append(node.Value());
+  AppendWrittenValue(node, out);
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }

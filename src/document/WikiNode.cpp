@@ -1,5 +1,7 @@
 #include "document/WikiNode.h"
 
+#include "text/HtmlEncoding.h"
+
 namespace pevrana {
 
 TWikiNode::TWikiNode(TNodeType nodeType) : FNodeType(nodeType) {}
@@ -60,6 +62,14 @@ TWikiNode* TWikiNode::AddChild(std::unique_ptr<TWikiNode> child) {
   child->FParentNode = this;
   FChildNodes.push_back(std::move(child));
   return FChildNodes.back().get();
+}
+
+void AppendWrittenValue(const TWikiNode& node, std::u16string& out) {
+  if (!node.ValueIsPlain()) {
+    out.append(node.Value());
+    return;
+  }
+  ForEachHtmlEncodedPiece(node.Value(), [&out](std::u16string_view piece) { out.append(piece); });
 }
 
 }  // namespace pevrana

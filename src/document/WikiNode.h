@@ -68,7 +68,17 @@ class TWikiNode {
   void SetNodeType(TNodeType nodeType) { FNodeType = nodeType; }
 
   const std::u16string& Value() const { return FValue; }
-  void SetValue(std::u16string value) { FValue = std::move(value); }
+  void SetValue(std::u16string value) {
+    FValue = std::move(value);
+    FValueIsPlain = false;
+  }
+  // A value of plain text, whose HTML-special characters the writer encodes as it writes them: a
+  // long text is then not held a second time in its encoded form.
+  void SetPlainValue(std::u16string value) {
+    FValue = std::move(value);
+    FValueIsPlain = true;
+  }
+  bool ValueIsPlain() const { return FValueIsPlain; }
 
   const std::u16string& Text() const { return FText; }
   void SetText(std::u16string text) { FText = std::move(text); }
@@ -127,6 +137,10 @@ class TWikiNode {
   TNodeType FNodeType;
   bool FIsLooseList = false;
   bool FProcessed = false;
+  bool FValueIsPlain = false;
 };
+
+// Appends the value of Node as the writer prints it.
+void AppendWrittenValue(const TWikiNode& node, std::u16string& out);
 
 }  // namespace pevrana

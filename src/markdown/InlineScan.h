@@ -29,10 +29,6 @@ const Pattern& TrailingBlanksRegex();
 // grow to, so that the result is sized once instead of doubling while it grows.
 size_t EscapedCapacity(std::u16string_view text);
 
-// The encoded form of a character that the HTML encoder changes ("&quot;", "&amp;", "&lt;" or
-// "&gt;").
-std::u16string_view EncodedForm(char16_t ch);
-
 // Tab, LF, VT, FF, CR or space.
 inline bool IsAsciiWhite(char16_t ch) {
   return ch == u' ' || ch == u'\t' || ch == u'\n' || ch == u'\r' || ch == u'\v' || ch == u'\f';

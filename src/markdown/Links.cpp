@@ -288,7 +288,7 @@ std::u16string TMarkdownConverter::GetPlainText(const TWikiNode& node) {
   if (node.NodeType() == TNodeType::Image) {
     if (const std::u16string* alt = node.Attribute(u"alt")) text = *alt;
   } else {
-    text = node.Value();
+    AppendWrittenValue(node, text);
   }
   for (const auto& child : node.ChildNodes()) text += GetPlainText(*child);
   return text;
