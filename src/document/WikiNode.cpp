@@ -32,21 +32,13 @@ const TAttributes& TWikiNode::Attributes() const {
   return FRareFields ? FRareFields->Attributes : none;
 }
 
-const std::u16string* TWikiNode::Attribute(std::u16string_view key) const {
-  for (const auto& [name, value] : Attributes())
-    if (name == key) return &value;
-  return nullptr;
+std::optional<std::u16string_view> TWikiNode::Attribute(std::u16string_view key) const {
+  if (!FRareFields) return std::nullopt;
+  return FRareFields->Attributes.Find(key);
 }
 
-void TWikiNode::SetAttribute(std::u16string_view key, std::u16string value) {
-  TAttributes& attributes = RareFields().Attributes;
-  for (auto& [name, current] : attributes) {
-    if (name == key) {
-      current = std::move(value);
-      return;
-    }
-  }
-  attributes.emplace_back(std::u16string(key), std::move(value));
+void TWikiNode::SetAttribute(std::u16string_view key, std::u16string_view value) {
+  RareFields().Attributes.Set(key, value);
 }
 
 const std::u16string& TWikiNode::CodeLanguage() const {

@@ -286,7 +286,7 @@ bool TMarkdownConverter::ContainsLink(std::u16string_view text) {
 std::u16string TMarkdownConverter::GetPlainText(const TWikiNode& node) {
   std::u16string text;
   if (node.NodeType() == TNodeType::Image) {
-    if (const std::u16string* alt = node.Attribute(u"alt")) text = *alt;
+    if (const std::optional<std::u16string_view> alt = node.Attribute(u"alt")) text = *alt;
   } else {
     AppendWrittenValue(node, text);
   }
