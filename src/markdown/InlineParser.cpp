@@ -3,6 +3,8 @@
 // links and images in Links.cpp, emphasis in Emphasis.cpp, the tag scanner in TagScanner.cpp,
 // escaping in InlineEscaping.cpp.
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "markdown/InlineScan.h"
 #include "markdown/MarkdownConverter.h"
@@ -179,22 +181,32 @@ void TMarkdownConverter::AddTextNode(TWikiNode& node, std::u16string text) const
 }
 
 void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
-  std::u16string text = node.TakeText();
-  const TLineEdges edges = LineEdgesOf(text);
-  if (edges.LeadingSpaces) text = markdown::LeadingSpacesRegex().ReplaceAll(text, u"");
-  {
-    std::u16string_view trimmed(text);
-    TrimRightBlank(trimmed);
-    text.resize(trimmed.size());
+  // A lent text is read where it stands; any other is the node's own.
+  std::u16string owned;
+  std::u16string_view text;
+  if (FLentText.Node == &node) {
+    text = std::exchange(FLentText, {}).Text;
+  } else {
+    owned = node.TakeText();
+    text = owned;
   }
+  const TLineEdges edges = LineEdgesOf(text);
+  if (edges.LeadingSpaces) {
+    owned = markdown::LeadingSpacesRegex().ReplaceAll(text, u"");
+    text = owned;
+  }
+  TrimRightBlank(text);
+  const bool isOwned = text.data() == owned.data();
+  if (isOwned) owned.resize(text.size());
   // The text left after the parse loses the trailing blanks of its lines; taking leading spaces
   // and the end of the text away makes no new ones, so only a text that had some is looked at.
   const auto finish = [&](std::u16string rest) {
     if (edges.TrailingBlanks && HasTrailingBlanks(rest)) rest = markdown::TrailingBlanksRegex().ReplaceAll(rest, u"");
     FinishInlineText(node, std::move(rest));
   };
+  const auto wholeText = [&] { return isOwned ? std::move(owned) : std::u16string(text); };
   if (text.empty()) {
-    finish(std::move(text));
+    finish(std::u16string());
     return;
   }
   const long long length = static_cast<long long>(text.size());
@@ -202,20 +214,20 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   if (!nested) {
     FInlineBudget.StartBlock(length);
   } else if (!FInlineBudget.Spend(length) || FInlineDepth >= MaxInlineDepth || !FInlineBudget.CanHoldNested(length)) {
-    finish(std::move(text));
+    finish(wholeText());
     return;
   }
-  TInlineScan scan(std::move(text));
+  std::optional<TInlineScan> scan;
+  if (isOwned)
+    scan.emplace(std::move(owned));
+  else
+    scan.emplace(text);
   {
     markdown::TInlineBudget::THeldText held(FInlineBudget, nested ? length : 0);
     markdown::TCounterGuard depth(FInlineDepth);
-    ParseInlineScan(scan, node);
+    ParseInlineScan(*scan, node);
   }
-  const size_t consumed = std::min(static_cast<size_t>(scan.Consumed), scan.Source.size());
-  if (consumed == 0)
-    finish(std::move(scan.Source));
-  else
-    finish(scan.Source.substr(consumed));
+  finish(scan->Source.TakeFrom(std::min(static_cast<size_t>(scan->Consumed), scan->Source.size())));
 }
 
 void TMarkdownConverter::FinishInlineText(TWikiNode& node, std::u16string text) const {
@@ -241,7 +253,7 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
     char16_t ch = scan.Source[static_cast<size_t>(pos) - 1];
     if (ch == u'\0') {
       ch = 0xFFFD;
-      scan.Source[static_cast<size_t>(pos) - 1] = ch;
+      scan.Source.Replace(static_cast<size_t>(pos) - 1, ch);
     }
     if (ch == u'\\') {
       if (!scan.Escaped && scan.At(pos + 1) == u'\r') {

@@ -245,8 +245,15 @@ class TMarkdownConverter : public TWikiConverter {
     bool IsCode;
   };
   std::vector<TSourceText> FSourceTexts;
-  // Gives Block the text that Source keeps for it.
-  static void RestoreSourceText(const TSourceText& source, TWikiNode& block);
+  // Gives Block the text that Source keeps for it: a paragraph of one line lends its line to the
+  // inline pass, any other block gets its text joined.
+  void RestoreSourceText(const TSourceText& source, TWikiNode& block);
+  // The block whose inline pass reads its text where the document has it, and that text.
+  struct TLentText {
+    const TWikiNode* Node = nullptr;
+    std::u16string_view Text;
+  };
+  TLentText FLentText;
   // The line tables of the list items parsed so far in this block pass.
   markdown::TSpareLineTables FSpareLineTables;
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.
