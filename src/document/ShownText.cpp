@@ -14,7 +14,7 @@ constexpr char32_t ReplacementCharacter = 0xFFFD;
 
 bool IsFootnoteMark(const TWikiNode& node) {
   if (node.NodeType() != TNodeType::Anchor) return false;
-  const std::u16string* css = node.Attribute(u"class");
+  const std::optional<std::u16string_view> css = node.Attribute(u"class");
   return css && *css == TFootnote::ClassRefAnchor();
 }
 
@@ -24,7 +24,7 @@ void CollectMarkup(const TWikiNode& node, std::u16string& out) {
   if (IsFootnoteMark(node)) return;
   switch (node.NodeType()) {
     case TNodeType::Image:
-      if (const std::u16string* alt = node.Attribute(u"alt")) {
+      if (const std::optional<std::u16string_view> alt = node.Attribute(u"alt")) {
         // An attribute holds no tags: a "<" in it is text.
         for (const char16_t c : *alt) c == u'<' ? out.append(u"&lt;") : out.append(1, c);
       }
@@ -36,7 +36,7 @@ void CollectMarkup(const TWikiNode& node, std::u16string& out) {
       break;
   }
   for (const auto& child : node.ChildNodes()) CollectMarkup(*child, out);
-  out.append(node.Value());
+  AppendWrittenValue(node, out);
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "document/ShownText.h"
+#include "text/HtmlEncoding.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 
@@ -381,7 +382,10 @@ void TWikiConverter::WriteChild(const TWikiNode& child, size_t start, TOutput& o
 
 template <typename TOutput>
 void TWikiConverter::WriteClosing(const TWikiNode& node, TOutput& out) const {
-  out.Append(node.Value());
+  if (node.ValueIsPlain())
+    ForEachHtmlEncodedPiece(node.Value(), [&out](std::u16string_view piece) { out.Append(piece); });
+  else
+    out.Append(node.Value());
   out.Append(MarkupTable[static_cast<size_t>(node.NodeType())].Close);
 }
 

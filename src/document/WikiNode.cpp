@@ -1,5 +1,7 @@
 #include "document/WikiNode.h"
 
+#include "text/HtmlEncoding.h"
+
 namespace pevrana {
 
 TWikiNode::TWikiNode(TNodeType nodeType) : FNodeType(nodeType) {}
@@ -30,21 +32,13 @@ const TAttributes& TWikiNode::Attributes() const {
   return FRareFields ? FRareFields->Attributes : none;
 }
 
-const std::u16string* TWikiNode::Attribute(std::u16string_view key) const {
-  for (const auto& [name, value] : Attributes())
-    if (name == key) return &value;
-  return nullptr;
+std::optional<std::u16string_view> TWikiNode::Attribute(std::u16string_view key) const {
+  if (!FRareFields) return std::nullopt;
+  return FRareFields->Attributes.Find(key);
 }
 
-void TWikiNode::SetAttribute(std::u16string_view key, std::u16string value) {
-  TAttributes& attributes = RareFields().Attributes;
-  for (auto& [name, current] : attributes) {
-    if (name == key) {
-      current = std::move(value);
-      return;
-    }
-  }
-  attributes.emplace_back(std::u16string(key), std::move(value));
+void TWikiNode::SetAttribute(std::u16string_view key, std::u16string_view value) {
+  RareFields().Attributes.Set(key, value);
 }
 
 const std::u16string& TWikiNode::CodeLanguage() const {
@@ -60,6 +54,14 @@ TWikiNode* TWikiNode::AddChild(std::unique_ptr<TWikiNode> child) {
   child->FParentNode = this;
   FChildNodes.push_back(std::move(child));
   return FChildNodes.back().get();
+}
+
+void AppendWrittenValue(const TWikiNode& node, std::u16string& out) {
+  if (!node.ValueIsPlain()) {
+    out.append(node.Value());
+    return;
+  }
+  ForEachHtmlEncodedPiece(node.Value(), [&out](std::u16string_view piece) { out.append(piece); });
 }
 
 }  // namespace pevrana

@@ -3,9 +3,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
+
+#include "document/Attributes.h"
 
 namespace pevrana {
 
@@ -49,9 +53,6 @@ enum class TNodeType : uint8_t {
   UnorderedList,
 };
 
-// Attributes in the order they were first set; keys compare case-sensitively.
-using TAttributes = std::vector<std::pair<std::u16string, std::u16string>>;
-
 class TWikiNode;
 using TNodeList = std::vector<std::unique_ptr<TWikiNode>>;
 
@@ -68,7 +69,17 @@ class TWikiNode {
   void SetNodeType(TNodeType nodeType) { FNodeType = nodeType; }
 
   const std::u16string& Value() const { return FValue; }
-  void SetValue(std::u16string value) { FValue = std::move(value); }
+  void SetValue(std::u16string value) {
+    FValue = std::move(value);
+    FValueIsPlain = false;
+  }
+  // A value of plain text, whose HTML-special characters the writer encodes as it writes them: a
+  // long text is then not held a second time in its encoded form.
+  void SetPlainValue(std::u16string value) {
+    FValue = std::move(value);
+    FValueIsPlain = true;
+  }
+  bool ValueIsPlain() const { return FValueIsPlain; }
 
   const std::u16string& Text() const { return FText; }
   void SetText(std::u16string text) { FText = std::move(text); }
@@ -82,9 +93,9 @@ class TWikiNode {
   }
 
   const TAttributes& Attributes() const;
-  // The value of Key, or nullptr when the node has no such attribute.
-  const std::u16string* Attribute(std::u16string_view key) const;
-  void SetAttribute(std::u16string_view key, std::u16string value);
+  // The value of Key, or nothing when the node has no such attribute.
+  std::optional<std::u16string_view> Attribute(std::u16string_view key) const;
+  void SetAttribute(std::u16string_view key, std::u16string_view value);
 
   // Empty until the first AddChild; children are only ever appended.
   const TNodeList& ChildNodes() const { return FChildNodes; }
@@ -127,6 +138,10 @@ class TWikiNode {
   TNodeType FNodeType;
   bool FIsLooseList = false;
   bool FProcessed = false;
+  bool FValueIsPlain = false;
 };
+
+// Appends the value of Node as the writer prints it.
+void AppendWrittenValue(const TWikiNode& node, std::u16string& out);
 
 }  // namespace pevrana

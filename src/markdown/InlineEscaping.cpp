@@ -7,18 +7,13 @@
 #include "markdown/InlineScan.h"
 #include "markdown/MarkdownConverter.h"
 #include "text/BufferedAppender.h"
+#include "text/HtmlEncoding.h"
 #include "text/UnitSearch.h"
 #include "text/Utf.h"
 
 namespace pevrana {
 
 namespace {
-
-// Calls Visit(index) for each character of Text that the HTML encoder changes.
-template <typename TVisit>
-void ForEachEncoded(std::u16string_view text, TVisit visit) {
-  ForEachOf<u'&', u'"', u'<', u'>'>(text, visit);
-}
 
 // No character above this one is encoded.
 constexpr char16_t LastEncoded = u'>';
@@ -49,42 +44,21 @@ namespace markdown {
 size_t EscapedCapacity(std::u16string_view text) {
   if (text.size() < SizedExactlyFrom) return text.size();
   size_t size = text.size();
-  ForEachEncoded(text, [&](size_t i) { size += EscapeGrowth[text[i]]; });
+  ForEachHtmlEncoded(text, [&](size_t i) { size += EscapeGrowth[text[i]]; });
   return size;
-}
-
-std::u16string_view EncodedForm(char16_t ch) {
-  using namespace std::string_view_literals;
-  switch (ch) {
-    case u'"':
-      return u"&quot;"sv;
-    case u'&':
-      return u"&amp;"sv;
-    case u'<':
-      return u"&lt;"sv;
-    default:
-      return u"&gt;"sv;
-  }
 }
 
 }  // namespace markdown
 
 namespace {
 
-using markdown::EncodedForm;
 using markdown::EscapedCapacity;
 using markdown::IsAsciiPunctuation;
 
 // Appends Text with the characters that the HTML encoder changes in their encoded form.
 void AppendEncoded(std::u16string& out, std::u16string_view text) {
   TBufferedAppender<std::u16string> buffered(out);
-  size_t done = 0;
-  ForEachEncoded(text, [&](size_t i) {
-    buffered.Append(text.substr(done, i - done));
-    buffered.Append(EncodedForm(text[i]));
-    done = i + 1;
-  });
-  buffered.Append(text.substr(done));
+  ForEachHtmlEncodedPiece(text, [&buffered](std::u16string_view piece) { buffered.Append(piece); });
   buffered.Flush();
 }
 
@@ -97,7 +71,7 @@ constexpr size_t MaxReferenceLength = 64;
 
 void TMarkdownConverter::EscapeHtmlChar(std::u16string& out, char16_t ch, bool escape) {
   if (escape && ch <= LastEncoded && EscapeGrowth[ch] != 0)
-    out.append(EncodedForm(ch));
+    out.append(HtmlEncodedForm(ch));
   else
     out.push_back(ch);
 }

@@ -3,6 +3,8 @@
 // links and images in Links.cpp, emphasis in Emphasis.cpp, the tag scanner in TagScanner.cpp,
 // escaping in InlineEscaping.cpp.
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "markdown/InlineScan.h"
 #include "markdown/MarkdownConverter.h"
@@ -31,8 +33,6 @@ PEVRANA_PATTERN(TrailingBlanksRegex, uR"([ \t]+$)", Pattern::Multiline)
 
 namespace {
 
-using markdown::EncodedForm;
-using markdown::EscapedCapacity;
 
 bool IsBlank(char16_t ch) { return ch == u' ' || ch == u'\t'; }
 
@@ -69,10 +69,6 @@ bool HasTrailingBlanks(std::u16string_view text) {
     if (IsBlank(text[i - 1])) return true;
   return false;
 }
-
-// Whether UnescapeText would change Text: only backslashes, references and HTML-special
-// characters do.
-bool NeedsUnescape(std::u16string_view text) { return FindAnyOf<u'\\', u'&', u'"', u'<', u'>'>(text, 0) < text.size(); }
 
 // The number of backticks from the 1-based Pos on.
 int BacktickRunLength(std::u16string_view source, int pos) {
@@ -153,12 +149,7 @@ void TMarkdownConverter::ParseInlineNode(TWikiNode& node) {
       node.SetText({});
       break;
     case TNodeType::Code:
-      if (!node.Text().empty()) {
-        std::u16string encoded;
-        HtmlEncode(encoded, node.Text());
-        node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(encoded), true));
-        node.SetText({});
-      }
+      if (!node.Text().empty()) node.AddChild(PlainTextNode(node.TakeText()));
       break;
     default:
       ParseInlineText(node);
@@ -167,28 +158,55 @@ void TMarkdownConverter::ParseInlineNode(TWikiNode& node) {
   node.SetProcessed(true);
 }
 
-void TMarkdownConverter::AddTextNode(TWikiNode& node, std::u16string_view text) const {
+std::unique_ptr<TWikiNode> TMarkdownConverter::PlainTextNode(std::u16string text) {
+  auto node = std::make_unique<TWikiNode>(TNodeType::Text);
+  node->SetPlainValue(std::move(text));
+  node->SetProcessed(true);
+  return node;
+}
+
+void TMarkdownConverter::SetTextValue(TWikiNode& node, std::u16string text) const {
+  if (FindAnyOf<u'\\', u'&'>(text, 0) < text.size())
+    node.SetValue(UnescapeText(text, true));
+  else
+    node.SetPlainValue(std::move(text));
+}
+
+void TMarkdownConverter::AddTextNode(TWikiNode& node, std::u16string text) const {
   if (text.empty()) return;
-  node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, UnescapeText(text, true), true));
+  auto child = std::make_unique<TWikiNode>(TNodeType::Text);
+  SetTextValue(*child, std::move(text));
+  child->SetProcessed(true);
+  node.AddChild(std::move(child));
 }
 
 void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
-  std::u16string text = node.TakeText();
-  const TLineEdges edges = LineEdgesOf(text);
-  if (edges.LeadingSpaces) text = markdown::LeadingSpacesRegex().ReplaceAll(text, u"");
-  {
-    std::u16string_view trimmed(text);
-    TrimRightBlank(trimmed);
-    text.resize(trimmed.size());
+  // A lent text is read where it stands; any other is the node's own.
+  std::u16string owned;
+  std::u16string_view text;
+  if (FLentText.Node == &node) {
+    text = std::exchange(FLentText, {}).Text;
+  } else {
+    owned = node.TakeText();
+    text = owned;
   }
+  const TLineEdges edges = LineEdgesOf(text);
+  if (edges.LeadingSpaces) {
+    owned = markdown::LeadingSpacesRegex().ReplaceAll(text, u"");
+    text = owned;
+  }
+  TrimRightBlank(text);
+  const bool isOwned = text.data() == owned.data();
+  if (isOwned) owned.resize(text.size());
   // The text left after the parse loses the trailing blanks of its lines; taking leading spaces
   // and the end of the text away makes no new ones, so only a text that had some is looked at.
   const auto finish = [&](std::u16string rest) {
     if (edges.TrailingBlanks && HasTrailingBlanks(rest)) rest = markdown::TrailingBlanksRegex().ReplaceAll(rest, u"");
     FinishInlineText(node, std::move(rest));
   };
+  const auto wholeText = [&] { return isOwned ? std::move(owned) : std::u16string(text); };
   if (text.empty()) {
-    finish(std::move(text));
+    finish(std::u16string());
     return;
   }
   const long long length = static_cast<long long>(text.size());
@@ -196,31 +214,29 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   if (!nested) {
     FInlineBudget.StartBlock(length);
   } else if (!FInlineBudget.Spend(length) || FInlineDepth >= MaxInlineDepth || !FInlineBudget.CanHoldNested(length)) {
-    finish(std::move(text));
+    finish(wholeText());
     return;
   }
-  TInlineScan scan(std::move(text));
+  std::optional<TInlineScan> scan;
+  if (isOwned)
+    scan.emplace(std::move(owned));
+  else
+    scan.emplace(text);
   {
     markdown::TInlineBudget::THeldText held(FInlineBudget, nested ? length : 0);
     markdown::TCounterGuard depth(FInlineDepth);
-    ParseInlineScan(scan, node);
+    ParseInlineScan(*scan, node);
   }
-  const size_t consumed = std::min(static_cast<size_t>(scan.Consumed), scan.Source.size());
-  if (consumed == 0)
-    finish(std::move(scan.Source));
-  else
-    finish(scan.Source.substr(consumed));
+  finish(scan->Source.TakeFrom(std::min(static_cast<size_t>(scan->Consumed), scan->Source.size())));
 }
 
 void TMarkdownConverter::FinishInlineText(TWikiNode& node, std::u16string text) const {
   if (text.empty()) {
     if (!node.HasChildNodes() && node.NodeType() == TNodeType::Paragraph) node.SetNodeType(TNodeType::Text);
+  } else if (node.HasChildNodes()) {
+    AddTextNode(node, std::move(text));
   } else {
-    if (NeedsUnescape(text)) text = UnescapeText(text, true);
-    if (node.HasChildNodes())
-      node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(text), true));
-    else
-      node.SetValue(std::move(text));
+    SetTextValue(node, std::move(text));
   }
   node.SetText({});
 }
@@ -237,7 +253,7 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
     char16_t ch = scan.Source[static_cast<size_t>(pos) - 1];
     if (ch == u'\0') {
       ch = 0xFFFD;
-      scan.Source[static_cast<size_t>(pos) - 1] = ch;
+      scan.Source.Replace(static_cast<size_t>(pos) - 1, ch);
     }
     if (ch == u'\\') {
       if (!scan.Escaped && scan.At(pos + 1) == u'\r') {
@@ -293,7 +309,7 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
 void TMarkdownConverter::AddHardBreak(TInlineScan& scan, TWikiNode& node, int length) {
   std::u16string_view pending = scan.Slice(scan.Consumed + 1, scan.Pos - 1);
   TrimRightBlank(pending);
-  AddTextNode(node, pending);
+  AddTextNode(node, std::u16string(pending));
   node.AddChild(std::make_unique<TWikiNode>(TNodeType::Break, std::u16string(), true));
   scan.Pos = std::min(scan.Pos + length, scan.Length + 1);
   scan.Consumed = scan.Pos - 1;
@@ -302,7 +318,7 @@ void TMarkdownConverter::AddHardBreak(TInlineScan& scan, TWikiNode& node, int le
 
 void TMarkdownConverter::EmitConstruct(TInlineScan& scan, TWikiNode& node, std::unique_ptr<TWikiNode> child,
                                        int lastPos) {
-  AddTextNode(node, scan.Slice(scan.Consumed + 1, scan.Pos - 1));
+  AddTextNode(node, std::u16string(scan.Slice(scan.Consumed + 1, scan.Pos - 1)));
   node.AddChild(std::move(child));
   scan.Consumed = lastPos;
   scan.Pos = lastPos + 1;
@@ -349,24 +365,25 @@ bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   }
   if (content.substr(0, 2) == u"\r\n") content.remove_prefix(2);
   if (content.size() >= 2 && content.substr(content.size() - 2) == u"\r\n") content.remove_suffix(2);
-  std::u16string encoded;
-  encoded.reserve(EscapedCapacity(content));
-  // Copied in runs up to the next character to encode or CR; a CR LF becomes one space.
+  // The writer encodes the code's HTML-special characters; a CR LF becomes one space here.
+  std::u16string code;
+  code.reserve(content.size());
   size_t done = 0;
-  ForEachOf<u'&', u'"', u'<', u'>', u'\r'>(content, [&](size_t i) {
-    encoded.append(content.substr(done, i - done));
+  ForEachOf<u'\r'>(content, [&](size_t i) {
+    code.append(content.substr(done, i - done));
     done = i + 1;
-    if (content[i] != u'\r') {
-      encoded.append(EncodedForm(content[i]));
-    } else if (i + 1 < content.size() && content[i + 1] == u'\n') {
-      encoded += u' ';
+    if (i + 1 < content.size() && content[i + 1] == u'\n') {
+      code += u' ';
       ++done;
     } else {
-      encoded += u'\r';
+      code += u'\r';
     }
   });
-  encoded.append(content.substr(done));
-  EmitConstruct(scan, node, std::make_unique<TWikiNode>(TNodeType::Code, std::move(encoded), true),
+  code.append(content.substr(done));
+  auto span = std::make_unique<TWikiNode>(TNodeType::Code);
+  span->SetPlainValue(std::move(code));
+  span->SetProcessed(true);
+  EmitConstruct(scan, node, std::move(span),
                 closing + runLength - 1);
   return true;
 }

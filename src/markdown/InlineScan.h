@@ -11,6 +11,7 @@
 
 #include "markdown/MarkdownConverter.h"
 #include "text/Pattern.h"
+#include "text/UnitSearch.h"
 
 namespace pevrana {
 
@@ -28,10 +29,6 @@ const Pattern& TrailingBlanksRegex();
 // The room to reserve for Text once escaped: its own size, or for a long text the size it can
 // grow to, so that the result is sized once instead of doubling while it grows.
 size_t EscapedCapacity(std::u16string_view text);
-
-// The encoded form of a character that the HTML encoder changes ("&quot;", "&amp;", "&lt;" or
-// "&gt;").
-std::u16string_view EncodedForm(char16_t ch);
 
 // Tab, LF, VT, FF, CR or space.
 inline bool IsAsciiWhite(char16_t ch) {
@@ -122,13 +119,52 @@ struct TCloseSearch {
   int LastClose = 0;
 };
 
+// The text of one inline parse: a string of its own, or a stretch of the document that the text
+// is as it stands (a paragraph of one line), copied only when a character has to change.
+class TInlineText {
+ public:
+  explicit TInlineText(std::u16string text) : FOwned(std::move(text)), FView(FOwned), FIsOwned(true) {}
+  // A text that holds NUL is copied at once: the parse replaces each NUL it comes to.
+  explicit TInlineText(std::u16string_view lent) : FView(lent) {
+    if (FindAnyOf<u'\0'>(lent, 0) < lent.size()) Own();
+  }
+  TInlineText(const TInlineText&) = delete;
+  TInlineText& operator=(const TInlineText&) = delete;
+
+  std::u16string_view View() const { return FView; }
+  size_t size() const { return FView.size(); }
+  char16_t operator[](size_t index) const { return FView[index]; }
+  void Replace(size_t index, char16_t ch) {
+    Own();
+    FOwned[index] = ch;
+  }
+  // The text from Offset on, as a string of its own.
+  std::u16string TakeFrom(size_t offset) {
+    if (offset > 0 || !FIsOwned) return std::u16string(FView.substr(offset));
+    FView = {};
+    return std::move(FOwned);
+  }
+
+ private:
+  void Own() {
+    if (FIsOwned) return;
+    FOwned.assign(FView);
+    FView = FOwned;
+    FIsOwned = true;
+  }
+
+  std::u16string FOwned;
+  std::u16string_view FView;
+  bool FIsOwned = false;
+};
+
 }  // namespace markdown
 
 struct TMarkdownConverter::TInlineScan {
-  explicit TInlineScan(std::u16string source)
-      : Source(std::move(source)), Length(static_cast<int>(Source.size())) {}
+  template <typename TText>
+  explicit TInlineScan(TText source) : Source(std::move(source)), Length(static_cast<int>(Source.size())) {}
 
-  std::u16string Source;
+  markdown::TInlineText Source;
   int Length;
   int Pos = 1;
   int Consumed = 0;
@@ -138,11 +174,11 @@ struct TMarkdownConverter::TInlineScan {
   char16_t At(int position) const {
     return position >= 1 && position <= Length ? Source[static_cast<size_t>(position) - 1] : u'\0';
   }
-  std::u16string_view View() const { return Source; }
+  std::u16string_view View() const { return Source.View(); }
   // The text from First to Last (1-based, inclusive); empty when Last < First.
   std::u16string_view Slice(int first, int last) const {
     if (last < first) return {};
-    return std::u16string_view(Source).substr(static_cast<size_t>(first) - 1, static_cast<size_t>(last - first + 1));
+    return Source.View().substr(static_cast<size_t>(first) - 1, static_cast<size_t>(last - first + 1));
   }
 
   markdown::THtmlFinders Html;

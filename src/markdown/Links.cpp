@@ -286,9 +286,9 @@ bool TMarkdownConverter::ContainsLink(std::u16string_view text) {
 std::u16string TMarkdownConverter::GetPlainText(const TWikiNode& node) {
   std::u16string text;
   if (node.NodeType() == TNodeType::Image) {
-    if (const std::u16string* alt = node.Attribute(u"alt")) text = *alt;
+    if (const std::optional<std::u16string_view> alt = node.Attribute(u"alt")) text = *alt;
   } else {
-    text = node.Value();
+    AppendWrittenValue(node, text);
   }
   for (const auto& child : node.ChildNodes()) text += GetPlainText(*child);
   return text;

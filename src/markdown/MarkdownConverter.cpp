@@ -100,6 +100,7 @@ void TMarkdownConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, con
   for (size_t index = 0; index < blocks.size(); ++index) {
     if (source != FSourceTexts.cend() && source->Index == index) RestoreSourceText(*source++, *blocks[index]);
     ParseInlineNode(*blocks[index]);
+    FLentText = {};
     sink(std::move(blocks[index]));
   }
   FSourceTexts.clear();
@@ -118,6 +119,10 @@ void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
 }
 
 void TMarkdownConverter::RestoreSourceText(const TSourceText& source, TWikiNode& block) {
+  if (!source.IsCode && source.Lines == 1) {
+    FLentText = {&block, source.Source};
+    return;
+  }
   std::u16string text = JoinLinesWithCrLf(source.Source, source.Lines, source.IsCode);
   (source.IsCode ? *block.ChildNodes().front() : block).SetText(std::move(text));
 }

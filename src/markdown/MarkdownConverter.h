@@ -126,8 +126,13 @@ class TMarkdownConverter : public TWikiConverter {
   static void EscapeHtmlChar(std::u16string& out, char16_t ch, bool escape);
   // Resolves backslash escapes and character references; Escape escapes HTML-special characters.
   std::u16string UnescapeText(std::u16string_view text, bool escape) const;
+  // Gives Node the escaped Text as its value. Backslash escapes and character references are
+  // resolved here; when there are none, the value is the plain text and the writer encodes it.
+  void SetTextValue(TWikiNode& node, std::u16string text) const;
   // Appends a processed Text node holding the escaped Text, when Text is not empty.
-  void AddTextNode(TWikiNode& node, std::u16string_view text) const;
+  void AddTextNode(TWikiNode& node, std::u16string text) const;
+  // A processed Text node whose value is the plain Text.
+  static std::unique_ptr<TWikiNode> PlainTextNode(std::u16string text);
   // Replaces the four HTML-special characters by their references (code and autolink text).
   static void HtmlEncode(std::u16string& out, std::u16string_view text);
 
@@ -240,8 +245,15 @@ class TMarkdownConverter : public TWikiConverter {
     bool IsCode;
   };
   std::vector<TSourceText> FSourceTexts;
-  // Gives Block the text that Source keeps for it.
-  static void RestoreSourceText(const TSourceText& source, TWikiNode& block);
+  // Gives Block the text that Source keeps for it: a paragraph of one line lends its line to the
+  // inline pass, any other block gets its text joined.
+  void RestoreSourceText(const TSourceText& source, TWikiNode& block);
+  // The block whose inline pass reads its text where the document has it, and that text.
+  struct TLentText {
+    const TWikiNode* Node = nullptr;
+    std::u16string_view Text;
+  };
+  TLentText FLentText;
   // The line tables of the list items parsed so far in this block pass.
   markdown::TSpareLineTables FSpareLineTables;
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.

@@ -30,6 +30,24 @@ TEST(WikiNode, AddChildSetsTheParentAndAttributesReplaceByExactKey) {
   EXPECT_EQ(parent.Attributes(), expected);
 }
 
+TEST(WikiNode, AttributesKeepLongAndEmptyValuesAcrossReplacement) {
+  // A value longer than one code unit can count, an empty one, and replacements that grow and
+  // shrink values standing between others.
+  const std::u16string longValue(70000, u'v');
+  TWikiNode node(TNodeType::Anchor);
+  node.SetAttribute(u"href", longValue);
+  node.SetAttribute(u"title", u"");
+  node.SetAttribute(u"class", u"c");
+  EXPECT_EQ(node.Attribute(u"href"), std::u16string_view(longValue));
+  EXPECT_EQ(node.Attribute(u"title"), std::u16string_view());
+  EXPECT_FALSE(node.Attribute(u"alt").has_value());
+
+  node.SetAttribute(u"title", longValue);
+  node.SetAttribute(u"href", u"x");
+  const TAttributes expected = {{u"href", u"x"}, {u"title", longValue}, {u"class", u"c"}};
+  EXPECT_TRUE(node.Attributes() == expected);
+}
+
 TEST(WikiNode, AVeryDeepTreeIsFreedWithoutExhaustingTheStack) {
   auto root = std::make_unique<TWikiNode>(TNodeType::Text);
   TWikiNode* node = root.get();

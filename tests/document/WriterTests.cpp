@@ -37,6 +37,9 @@ const TWriterCase WriterCases[] = {
      },
      u"<table>\r\n<thead>\r\n<tr>\r\n<th>a</th>\r\n</tr>\r\n</thead>\r\n<tbody>\r\n<tr>\r\n<td>1</td>\r\n</tr>\r\n"
      u"</tbody>\r\n</table>\r\n"},
+    {"plain value encoded as written",
+     [](TWikiNode& r) { r.AddChild(Node(T::Paragraph))->SetPlainValue(u"<a> & \"b\" &amp;"); },
+     u"<p>&lt;a&gt; &amp; &quot;b&quot; &amp;amp;</p>\r\n"},
     {"block quote", [](TWikiNode& r) { r.AddChild(Node(T::BlockQuote))->AddChild(Block(T::Paragraph, u"q")); },
      u"<blockquote>\r\n<p>q</p>\r\n</blockquote>\r\n"},
     {"preformatted code",

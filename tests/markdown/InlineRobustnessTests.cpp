@@ -115,5 +115,18 @@ TEST(MarkdownInlineRobustness, BrokenCharacters) {
   EXPECT_EQ(ToHtml("\xFF*a*\xC3("), "<p>\xEF\xBF\xBD<em>a</em>\xEF\xBF\xBD(</p>\r\n");
 }
 
+TEST(MarkdownInlineRobustness, OneLineParagraphReadInPlaceConvertsAsACopiedOne) {
+  // A paragraph of one line is parsed where the document has it; one of two lines is parsed from
+  // a copy. NULs (replaced as the parse meets them), escapes and constructs come out alike.
+  constexpr char16_t Line[] = u"plain \0 *stressed \0 words* [a \0 link](u\0rl) `co\0de` \\< & end";
+  const std::u16string line(Line, std::size(Line) - 1);
+  TMarkdownConverter converter;
+  const std::u16string single = converter.WikiToHtml(line);
+  const std::u16string twoLines = converter.WikiToHtml(line + u"\nnext");
+  ASSERT_TRUE(single.ends_with(u"</p>\r\n"));
+  EXPECT_EQ(single.substr(0, single.size() - 6) + u"\r\nnext</p>\r\n", twoLines);
+  EXPECT_TRUE(single.starts_with(u"<p>plain \xFFFD <em>stressed \xFFFD words</em>"));
+}
+
 }  // namespace
 }  // namespace pevrana::testing
