@@ -49,7 +49,7 @@
       }, 1200);
     });
     pre.classList.add("has-copy");
-    pre.appendChild(button);
+    pre.insertBefore(button, pre.firstChild);  // a float stands at the top of its block
   }
 
   function watch() {
