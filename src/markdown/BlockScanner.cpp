@@ -18,6 +18,11 @@ using namespace markdown;
 
 namespace markdown {
 
+void TLineViews::AddCopy(std::u16string_view line) {
+  Copies.emplace_front(line);
+  Views.push_back(Copies.front());
+}
+
 std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer) {
   size_t indent = 0;
   return ExpandedLine(line, buffer, indent);

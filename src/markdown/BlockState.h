@@ -38,12 +38,13 @@ struct TLineViews {
     Copies.clear();
   }
   void Add(std::u16string_view line, bool copy) {
-    if (copy) {
-      Copies.emplace_front(line);
-      line = Copies.front();
-    }
-    Views.push_back(line);
+    if (copy)
+      AddCopy(line);
+    else
+      Views.push_back(line);
   }
+  // Out of line: adding a view stays small where it is inlined.
+  void AddCopy(std::u16string_view line);
 };
 
 // The text of a list item, built line by line as AppendLine would build it, kept as its lines.
@@ -164,8 +165,9 @@ struct TMarkdownConverter::TBlockState {
     AppendToCurrent(line);
   }
   // Appends a content line to the open block quote. As in a text built by AppendLine, empty lines
-  // before the first line with content leave nothing.
-  void AppendToQuote(std::u16string_view line, bool copy, bool plain) {
+  // before the first line with content leave nothing. Always inlined: a quote nested many levels
+  // deep has its lines taken once per level.
+  [[gnu::always_inline]] void AppendToQuote(std::u16string_view line, bool copy, bool plain) {
     if (QuoteLines.Views.empty() && line.empty()) return;
     QuotePlain = QuotePlain && plain;
     QuoteTextSize += (QuoteLines.Views.empty() ? 0 : 2) + line.size();

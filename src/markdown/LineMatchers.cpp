@@ -9,7 +9,6 @@ namespace pevrana::markdown {
 
 namespace {
 
-constexpr size_t MaxMarkerIndent = 3;
 constexpr size_t MaxOrderedDigits = 9;
 
 // The characters that end a line when any line-end sequence counts as one.
@@ -32,13 +31,6 @@ bool IsPlainAsciiRun(uint64_t units) {
   constexpr uint64_t HighBits = 0x8000800080008000ULL;
   // Among ASCII units, only one below 14 sets its high bit when 14 is taken from it.
   return (units & NonAsciiBits) == 0 && ((units - Fourteens) & HighBits) == 0;
-}
-
-// The position after at most three leading spaces.
-size_t SkipMarkerIndent(std::u16string_view line) {
-  size_t i = 0;
-  while (i < line.size() && i < MaxMarkerIndent && line[i] == u' ') ++i;
-  return i;
 }
 
 // The marker line whose one-character marker is at Position after Indent spaces, when "(.*)$"
@@ -83,17 +75,6 @@ std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start) {
   }
   if (i == line.size() || IsFinalLineEnd(line, i)) return i;
   return std::nullopt;
-}
-
-std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bool restIsPlain) {
-  size_t i = SkipMarkerIndent(line);
-  if (i >= line.size() || line[i] != u'>') return std::nullopt;
-  ++i;
-  if (i < line.size() && line[i] == u' ') ++i;
-  if (restIsPlain) return line.substr(i);
-  const std::optional<size_t> end = RestOfLineEnd(line, i);
-  if (!end) return std::nullopt;
-  return line.substr(i, *end - i);
 }
 
 size_t TMarkerLine::SpacesAfterMarker() const {

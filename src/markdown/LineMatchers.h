@@ -12,11 +12,29 @@ namespace pevrana::markdown {
 // The end of what "(.*)$" takes from Start, or nullopt when it does not match there.
 std::optional<size_t> RestOfLineEnd(std::u16string_view line, size_t start);
 
+// The position after at most three leading spaces.
+inline size_t SkipMarkerIndent(std::u16string_view line) {
+  constexpr size_t MaxMarkerIndent = 3;
+  size_t i = 0;
+  while (i < line.size() && i < MaxMarkerIndent && line[i] == u' ') ++i;
+  return i;
+}
+
 // "^ {0,3}> ?(.*)$": the quoted content of a block quote line, or nullopt. RestIsPlain says that
 // the line has no line-end character and no unpaired surrogate (as the content this returned for
 // an enclosing quote has not), so that "(.*)$" takes its rest unchecked: a block quote nested many
-// levels deep then costs no scan of its line per level.
-std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bool restIsPlain = false);
+// levels deep then costs no scan of its line per level. Inline, as the block pass takes the lines
+// of a quote one after another with it, level after level.
+inline std::optional<std::u16string_view> QuoteLineContent(std::u16string_view line, bool restIsPlain = false) {
+  size_t i = SkipMarkerIndent(line);
+  if (i >= line.size() || line[i] != u'>') return std::nullopt;
+  ++i;
+  if (i < line.size() && line[i] == u' ') ++i;
+  if (restIsPlain) return line.substr(i);
+  const std::optional<size_t> end = RestOfLineEnd(line, i);
+  if (!end) return std::nullopt;
+  return line.substr(i, *end - i);
+}
 
 // A list marker line: the spaces before the marker, the number of an ordered marker (empty for a
 // bullet), its marker (the bullet, or the full stop or parenthesis after the number) and the rest
