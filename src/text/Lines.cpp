@@ -1,7 +1,6 @@
 #include "text/Lines.h"
 
-#include <cstdint>
-#include <cstring>
+#include "text/UnitSearch.h"
 
 namespace pevrana {
 
@@ -10,38 +9,17 @@ namespace {
 // Ordinary text is about this many code units per line; reserving for it saves regrowing.
 constexpr size_t TypicalLineLength = 40;
 
-// Whether any of the four code units packed into Units is below 14 (CR is 13, LF 10).
-bool HasUnitBelowFourteen(uint64_t units) {
-  constexpr uint64_t Fourteens = 0x000E000E000E000EULL;
-  constexpr uint64_t HighBits = 0x8000800080008000ULL;
-  return ((units - Fourteens) & ~units & HighBits) != 0;
-}
-
 // Calls Found(start, length) for each line of Text, as SplitLines cuts them.
 template <typename TFound>
 void ForEachLine(std::u16string_view text, TFound&& found) {
-  const size_t count = text.size();
-  const char16_t* data = text.data();
+  const auto nextBreak = [text](size_t from) { return FindAnyOf<u'\n', u'\r'>(text, from); };
   size_t start = 0;
-  size_t i = 0;
-  while (i < count) {
-    // Passes over four code units at a time while none of them can be CR or LF.
-    while (i + 4 <= count) {
-      uint64_t units;
-      std::memcpy(&units, data + i, sizeof units);
-      if (HasUnitBelowFourteen(units)) break;
-      i += 4;
-    }
-    if (i >= count) break;
-    const char16_t ch = text[i];
-    if (ch == u'\n' || ch == u'\r') {
-      found(start, i - start);
-      if (ch == u'\r' && i + 1 < count && text[i + 1] == u'\n') ++i;
-      start = i + 1;
-    }
-    ++i;
+  for (size_t i = nextBreak(0); i < text.size(); i = nextBreak(i + 1)) {
+    found(start, i - start);
+    if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
   }
-  if (start < count) found(start, count - start);
+  if (start < text.size()) found(start, text.size() - start);
 }
 
 }  // namespace

@@ -149,8 +149,8 @@ TEST(Lines, SplitAtEachKindOfLineEnd) {
     std::u16string_view Text;
     std::vector<std::u16string_view> Lines;
   };
-  // Lines longer than four code units, and line ends at every offset modulo four, run through
-  // the fast path that passes over four units at a time.
+  // Lines longer than eight code units, and line ends at several offsets in a block of eight (a
+  // CR LF across two blocks too), run through the search that compares eight units at a time.
   const TCase cases[] = {
       {u"", {}},
       {u"one", {u"one"}},
@@ -162,6 +162,7 @@ TEST(Lines, SplitAtEachKindOfLineEnd) {
       {u"abcde\tfgh\vij\fkl\u2028mn", {u"abcde\tfgh\vij\fkl\u2028mn"}},
       {u"abc\r", {u"abc"}},
       {u"abcd\r\nefg", {u"abcd", u"efg"}},
+      {u"abcdefg\r\nhijklmnopqrstuv\rwxyz0123456\n", {u"abcdefg", u"hijklmnopqrstuv", u"wxyz0123456"}},
   };
   std::vector<std::u16string_view> lines{u"left over"};
   for (const TCase& c : cases) {
