@@ -258,6 +258,10 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
       if (!state.CurrentIs(TNodeType::BlockQuote)) {
         CloseCurrentBlock(state);
         state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
+        // A quote on the first line of its text, as a quote nested in a quote is, most often takes
+        // the whole text: room for all its lines at once, rather than a table grown step by step
+        // at every level.
+        if (state.LineIndex == 0) state.QuoteLines.Views.reserve(state.LineCount());
       }
       // The matcher took the content only if it is a plain line.
       state.AppendToQuote(*content, !state.IsRawLine(line), true);
