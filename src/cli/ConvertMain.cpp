@@ -18,8 +18,8 @@
 
 // Read by jemalloc, when it is linked in, as it starts: an allocation of 2 MB or more (the
 // document, a line table, a long text) goes back to the system as soon as it is freed, instead of
-// staying resident for a reuse that a conversion seldom makes. Nested lists, long emphasis runs
-// and many link references peak 4 to 5 MB lower, at the same speed.
+// staying resident for a reuse that a conversion seldom makes. Deeply nested lists, unclosed
+// emphasis and many link references peak 3.5 to 5 MB lower, at the same speed.
 extern "C" const char* const malloc_conf = "oversize_threshold:2097152";
 
 namespace {
