@@ -132,6 +132,8 @@ class TInlineText {
   TInlineText& operator=(const TInlineText&) = delete;
 
   std::u16string_view View() const { return FView; }
+  // Whether the text is the lent one, read where it stands.
+  bool IsLent() const { return !FIsOwned; }
   size_t size() const { return FView.size(); }
   char16_t operator[](size_t index) const { return FView[index]; }
   void Replace(size_t index, char16_t ch) {

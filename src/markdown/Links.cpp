@@ -231,7 +231,7 @@ bool TMarkdownConverter::MatchLink(TInlineScan& scan, int pos, bool isImage, TLi
   const std::u16string_view name = scan.Slice(pos + 1, close - 1);
   // Remembered only when finding it took real work (a parse of the link text or a label look-up).
   const long long budget = FInlineBudget.Remaining();
-  const bool containsLink = !isImage && ContainsLink(name);
+  const bool containsLink = !isImage && ContainsLink(scan, name);
   remember = FInlineBudget.Remaining() != budget;
   if (containsLink) return false;
   auto byLabel = [&](std::u16string_view label, int endPosition) {
@@ -271,14 +271,14 @@ bool TMarkdownConverter::ParseLinkDestination(TInlineScan& scan, int pos, TLinkM
   return true;
 }
 
-bool TMarkdownConverter::ContainsLink(std::u16string_view text) {
+bool TMarkdownConverter::ContainsLink(const TInlineScan& scan, std::u16string_view text) {
   if (!MayHoldLink(text)) return false;
   // Too deep, or out of work: the text is not taken as a link.
   if (FInlineDepth >= MaxInlineDepth || FInlineBudget.Exhausted()) return true;
-  TWikiNode probe(TNodeType::Text, std::u16string(text), false);
+  TWikiNode probe(TNodeType::Text);
   {
     markdown::TCounterGuard probing(FProbeDepth);
-    ParseInlineNode(probe);
+    ParseNestedText(scan, probe, text);
   }
   return HoldsAnchor(probe);
 }
@@ -300,17 +300,17 @@ bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bo
   if (!isImage) {
     // The link text is parsed as the anchor's own text: its escaped text and inline nodes print
     // inside the anchor just as they would from a text node under it, without that node.
-    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::u16string(link.Name), false);
+    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
     anchor->SetAttribute(u"href", UnescapeText(link.Destination, false));
     if (!link.Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link.Title, true));
-    ParseInlineNode(*anchor);
+    ParseNestedText(scan, *anchor, link.Name);
     EmitConstruct(scan, node, std::move(anchor), link.EndPosition);
     return true;
   }
   auto image = std::make_unique<TWikiNode>(TNodeType::Image);
   {
-    TWikiNode description(TNodeType::Text, std::u16string(link.Name), false);
-    ParseInlineNode(description);
+    TWikiNode description(TNodeType::Text);
+    ParseNestedText(scan, description, link.Name);
     image->SetAttribute(u"alt", GetPlainText(description));
   }
   image->SetAttribute(u"src", UnescapeText(link.Destination, false));
