@@ -150,13 +150,13 @@ char16_t TMarkdownConverter::NextUnescapedChar(std::u16string_view source, int& 
 int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
   // One walk from an opening bracket finds the closing bracket of every bracket it passes, so
   // each is remembered: the walk from an inner bracket would follow the same path.
-  if (scan.BracketEnd.empty()) scan.BracketEnd.assign(static_cast<size_t>(scan.Length) + 2, 0);
   auto& known = scan.BracketEnd;
-  if (known[static_cast<size_t>(pos)] != 0) return std::max(known[static_cast<size_t>(pos)], 0);
+  known.IndexOnce(scan.View());
+  if (known[pos] != 0) return std::max(known[pos], 0);
   std::vector<int> open{pos};
   int p = pos + 1;
   auto giveUp = [&]() {
-    for (int o : open) known[static_cast<size_t>(o)] = -1;
+    for (int o : open) known[o] = -1;
     return 0;
   };
   for (;;) {
@@ -168,7 +168,7 @@ int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
         p = SkipCodeSpanOrTag(scan, p);
         break;
       case u'[': {
-        const int inner = known[static_cast<size_t>(p)];
+        const int inner = known[p];
         if (inner > 0) {
           p = inner + 1;  // a bracket pair already matched: its content is balanced
         } else if (inner < 0) {
@@ -182,7 +182,7 @@ int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
       case u']': {
         const int opening = open.back();
         open.pop_back();
-        known[static_cast<size_t>(opening)] = p;
+        known[opening] = p;
         if (opening == pos) return p;
         ++p;
         break;
