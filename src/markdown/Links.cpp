@@ -240,7 +240,7 @@ bool TMarkdownConverter::MatchLink(TInlineScan& scan, int pos, bool isImage, TLi
     if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return false;
     const markdown::TLinkReference* definition = FindLinkDefinition(NormalizeLabel(label));
     if (!definition) return false;
-    link = TLinkMatch{definition->Destination, definition->Title, name, endPosition};
+    link = TLinkMatch{definition->Destination(), definition->Title(), name, endPosition};
     return true;
   };
   const char16_t next = scan.At(close + 1);
