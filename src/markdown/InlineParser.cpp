@@ -262,11 +262,16 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   } else if (!FInlineBudget.Spend(length) || FInlineDepth >= MaxInlineDepth || !FInlineBudget.CanHoldNested(length)) {
     return finish(text, lent, lent ? nullptr : &owned);
   }
+  // A text in which nothing can start a construct stays as it is; any other is scanned from the
+  // first character that can.
+  const size_t firstTrigger = FindTrigger(text, 0);
+  if (firstTrigger == text.size()) return finish(text, lent, lent ? nullptr : &owned);
   std::optional<TInlineScan> scan;
   if (lent)
     scan.emplace(text);
   else
     scan.emplace(std::move(owned));
+  scan->Pos = static_cast<int>(firstTrigger) + 1;
   {
     markdown::TInlineBudget::THeldText held(FInlineBudget, nested ? length : 0);
     markdown::TCounterGuard depth(FInlineDepth);
