@@ -153,7 +153,9 @@ int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
   auto& known = scan.BracketEnd;
   known.IndexOnce(scan.View());
   if (known[pos] != 0) return std::max(known[pos], 0);
-  std::vector<int> open{pos};
+  // The opening brackets passed and not yet closed.
+  std::vector<int>& open = scan.OpenBrackets;
+  open.assign(1, pos);
   int p = pos + 1;
   auto giveUp = [&]() {
     for (int o : open) known[o] = -1;
