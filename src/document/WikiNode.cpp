@@ -31,19 +31,6 @@ TWikiNode::~TWikiNode() {
   }
 }
 
-std::u16string_view TWikiNode::Value() const {
-  switch (FSlotForm) {
-    case OwnedValue:
-      return FOwned;
-    case LentValue:
-      return FLentValue;
-    case OwnedText:
-      return {};
-    default:
-      return {FShortValue, FSlotForm};
-  }
-}
-
 void TWikiNode::ReleaseSlot() {
   if (FSlotForm == OwnedValue || FSlotForm == OwnedText) FOwned.~basic_string();
   FSlotForm = 0;
@@ -82,18 +69,12 @@ TWikiNode::TRareFields& TWikiNode::RareFields() {
   return *FRareFields;
 }
 
-const std::u16string* TWikiNode::TextString() const {
-  if (FSlotForm == OwnedText) return &FOwned;
-  return FRareFields ? FRareFields->Text.get() : nullptr;
-}
-
-const std::u16string& TWikiNode::Text() const {
+const std::u16string& TWikiNode::NoText() {
   static const std::u16string none;
-  const std::u16string* text = TextString();
-  return text ? *text : none;
+  return none;
 }
 
-void TWikiNode::SetText(std::u16string text) {
+void TWikiNode::StoreText(std::u16string text) {
   if (std::u16string* kept = TextString()) {
     *kept = std::move(text);
     return;
@@ -112,7 +93,7 @@ void TWikiNode::AppendText(std::u16string_view text) {
   if (std::u16string* kept = TextString())
     kept->append(text);
   else
-    SetText(std::u16string(text));
+    StoreText(std::u16string(text));
 }
 
 std::u16string TWikiNode::TakeText() {

@@ -68,7 +68,18 @@ class TWikiNode {
   TNodeType NodeType() const { return FNodeType; }
   void SetNodeType(TNodeType nodeType) { FNodeType = nodeType; }
 
-  std::u16string_view Value() const;
+  std::u16string_view Value() const {
+    switch (FSlotForm) {
+      case OwnedValue:
+        return FOwned;
+      case LentValue:
+        return FLentValue;
+      case OwnedText:
+        return {};
+      default:
+        return {FShortValue, FSlotForm};
+    }
+  }
   void SetValue(std::u16string value) {
     AssignValue(std::move(value));
     FValueIsPlain = false;
@@ -84,8 +95,15 @@ class TWikiNode {
   void LendPlainValue(std::u16string_view value);
   bool ValueIsPlain() const { return FValueIsPlain; }
 
-  const std::u16string& Text() const;
-  void SetText(std::u16string text);
+  const std::u16string& Text() const {
+    const std::u16string* text = TextString();
+    return text ? *text : NoText();
+  }
+  void SetText(std::u16string text) {
+    // Parsers clear the text of every node they finish: most have none to clear.
+    if (text.empty() && FSlotForm != OwnedText && !FRareFields) return;
+    StoreText(std::move(text));
+  }
   // Appends to Text in place (block parsers collect long blocks line by line).
   void AppendText(std::u16string_view text);
   // Moves Text out and leaves it empty (the inline pass consumes it without a copy).
@@ -139,11 +157,16 @@ class TWikiNode {
   static constexpr uint8_t OwnedText = 0xFF;
   bool HoldsValue() const { return FSlotForm != OwnedText && FSlotForm != 0; }
   void AssignValue(std::u16string value);
+  void StoreText(std::u16string text);
   // Empties the slot; a text there moves to the rare fields first.
   void ClearSlot();
   void ReleaseSlot();
   // Where the text is kept, or null when the node has none.
-  const std::u16string* TextString() const;
+  const std::u16string* TextString() const {
+    if (FSlotForm == OwnedText) return &FOwned;
+    return FRareFields ? FRareFields->Text.get() : nullptr;
+  }
+  static const std::u16string& NoText();
   std::u16string* TextString() { return const_cast<std::u16string*>(std::as_const(*this).TextString()); }
 
   union {
