@@ -224,8 +224,6 @@ struct TMarkdownConverter::TInlineScan {
   markdown::THtmlFinders Html;
 
   markdown::TBracketEnds BracketEnd;
-  // Room for the walk of FindLinkTextEnd, kept from one walk to the next.
-  std::vector<int> OpenBrackets;
   // The results of ParseLink for link texts (not images), by position of the opening bracket.
   // Only the emphasis searches, which run ahead of the inline loop, store them: the loop itself
   // never comes back to a bracket it has passed.

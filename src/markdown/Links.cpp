@@ -154,7 +154,7 @@ int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
   known.IndexOnce(scan.View());
   if (known[pos] != 0) return std::max(known[pos], 0);
   // The opening brackets passed and not yet closed.
-  std::vector<int>& open = scan.OpenBrackets;
+  std::vector<int>& open = FOpenBrackets;
   open.assign(1, pos);
   int p = pos + 1;
   auto giveUp = [&]() {

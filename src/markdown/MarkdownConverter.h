@@ -223,6 +223,9 @@ class TMarkdownConverter : public TWikiConverter {
   // The delimiter stacks of the emphasis searches in progress (each search uses the entries
   // above the ones it found).
   std::vector<TDelimiter> FDelimiterStack;
+  // The opening brackets that the walk of FindLinkTextEnd has passed and not yet closed, kept from
+  // one walk to the next (a walk starts none inside it).
+  std::vector<int> FOpenBrackets;
   // --- end of inline pass ---
 
  private:
