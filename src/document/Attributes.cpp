@@ -1,5 +1,6 @@
 #include "document/Attributes.h"
 
+#include <algorithm>
 #include <iterator>
 
 namespace pevrana {
@@ -15,10 +16,11 @@ TAttributes::TAttributes(std::initializer_list<TAttribute> attributes) {
   for (const auto& [name, value] : attributes) Set(name, value);
 }
 
-void TAttributes::AppendLength(std::u16string& text, size_t length) {
+char16_t* TAttributes::WriteLength(char16_t* out, size_t length) {
   const auto value = static_cast<uint32_t>(length);
-  text.push_back(static_cast<char16_t>(value >> UnitBits));
-  text.push_back(static_cast<char16_t>(value & UnitMask));
+  out[0] = static_cast<char16_t>(value >> UnitBits);
+  out[1] = static_cast<char16_t>(value & UnitMask);
+  return out + LengthUnits;
 }
 
 size_t TAttributes::LengthAt(std::u16string_view text, size_t offset) {
@@ -55,19 +57,16 @@ std::optional<std::u16string_view> TAttributes::Find(std::u16string_view name) c
 void TAttributes::Set(std::u16string_view name, std::u16string_view value) {
   const size_t offset = OffsetOf(name);
   if (offset == FText.size()) {
-    FText.reserve(FText.size() + 2 * LengthUnits + name.size() + value.size());
-    AppendLength(FText, name.size());
-    FText.append(name);
-    AppendLength(FText, value.size());
-    FText.append(value);
+    FText.resize(offset + 2 * LengthUnits + name.size() + value.size());
+    char16_t* out = WriteLength(FText.data() + offset, name.size());
+    out = std::copy(name.begin(), name.end(), out);
+    std::copy(value.begin(), value.end(), WriteLength(out, value.size()));
     return;
   }
   // The old value is replaced where it stands.
   const size_t valueLengthAt = offset + LengthUnits + name.size();
-  const size_t oldLength = LengthAt(FText, valueLengthAt);
-  std::u16string length;
-  AppendLength(length, value.size());
-  FText.replace(valueLengthAt, LengthUnits + oldLength, length.append(value));
+  FText.replace(valueLengthAt + LengthUnits, LengthAt(FText, valueLengthAt), value);
+  WriteLength(FText.data() + valueLengthAt, value.size());
 }
 
 }  // namespace pevrana

@@ -60,7 +60,8 @@ class TAttributes {
  private:
   // Each name and each value follows its length, written in two code units.
   static constexpr size_t LengthUnits = 2;
-  static void AppendLength(std::u16string& text, size_t length);
+  // Writes Length in LengthUnits code units at Out; returns where they end.
+  static char16_t* WriteLength(char16_t* out, size_t length);
   static size_t LengthAt(std::u16string_view text, size_t offset);
   // The offset of the attribute Name, or the text's size when there is none.
   size_t OffsetOf(std::u16string_view name) const;

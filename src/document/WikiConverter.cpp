@@ -118,16 +118,39 @@ constexpr std::array<bool, AsciiCount> UnencodedBytes = [] {
   return table;
 }();
 
-// Appends one byte of an address as EncodeUrl writes it.
-void AppendEncodedByte(std::u16string& result, unsigned char byte) {
-  if (byte == '&') {
-    result.append(u"&amp;");
-  } else if (byte < AsciiCount && UnencodedBytes[byte]) {
-    result.push_back(byte);
-  } else {
-    result.push_back(u'%');
-    result.push_back(HexDigits[byte >> 4]);
-    result.push_back(HexDigits[byte & 0x0F]);
+bool KeepsByte(unsigned char byte) { return byte < AsciiCount && UnencodedBytes[byte]; }
+
+// The form EncodeUrl gives a byte it does not keep: "&amp;", or "%" and two hexadecimal digits
+// written into Buffer.
+std::u16string_view EncodedByte(unsigned char byte, char16_t (&buffer)[3]) {
+  if (byte == '&') return u"&amp;";
+  buffer[0] = u'%';
+  buffer[1] = HexDigits[byte >> 4];
+  buffer[2] = HexDigits[byte & 0x0F];
+  return {buffer, 3};
+}
+
+// Calls Append(piece) with the pieces of the address Text as EncodeUrl writes it: the runs of
+// characters it keeps, and the encoded form of each other byte.
+template <typename TAppend>
+void ForEachUrlPiece(std::u16string_view text, TAppend append) {
+  char16_t buffer[3];
+  // Most addresses are ASCII, whose UTF-8 bytes are their code units.
+  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < AsciiCount; })) {
+    size_t done = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+      if (KeepsByte(static_cast<unsigned char>(text[i]))) continue;
+      if (i > done) append(text.substr(done, i - done));
+      append(EncodedByte(static_cast<unsigned char>(text[i]), buffer));
+      done = i + 1;
+    }
+    if (done < text.size()) append(text.substr(done));
+    return;
+  }
+  for (const char byte : Utf16ToUtf8(text)) {
+    const auto unit = static_cast<unsigned char>(byte);
+    const char16_t kept = unit;
+    append(KeepsByte(unit) ? std::u16string_view(&kept, 1) : EncodedByte(unit, buffer));
   }
 }
 
@@ -355,7 +378,7 @@ void TWikiConverter::WriteOpening(const TWikiNode& node, TOutput& out) const {
     out.Append(key);
     out.Append(u"=\"");
     if (EqualsAsciiLower(key, u"href") || EqualsAsciiLower(key, u"src")) {
-      out.Append(EncodeUrl(value));
+      ForEachUrlPiece(value, [&out](std::u16string_view piece) { out.Append(piece); });
     } else {
       for (const char16_t c : value) {
         if (c == u'"') out.Append(u"&quot;");
@@ -392,12 +415,7 @@ void TWikiConverter::WriteClosing(const TWikiNode& node, TOutput& out) const {
 std::u16string TWikiConverter::EncodeUrl(std::u16string_view text) {
   std::u16string result;
   result.reserve(text.size() + text.size() / 4);
-  // Most addresses are ASCII, whose UTF-8 bytes are their code units.
-  if (std::all_of(text.begin(), text.end(), [](char16_t unit) { return unit < AsciiCount; })) {
-    for (const char16_t unit : text) AppendEncodedByte(result, static_cast<unsigned char>(unit));
-  } else {
-    for (const char byte : Utf16ToUtf8(text)) AppendEncodedByte(result, static_cast<unsigned char>(byte));
-  }
+  ForEachUrlPiece(text, [&result](std::u16string_view piece) { result.append(piece); });
   return result;
 }
 

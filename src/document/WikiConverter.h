@@ -52,7 +52,8 @@ class TWikiConverter {
   void SetGiveIdToHeader(bool giveIdToHeader) { FGiveIdToHeader = giveIdToHeader; }
   const THeader& Header() const { return FHeader; }
 
-  // Converts a whole document; returns the HTML of its body and refills Header.
+  // Converts a whole document; returns the HTML of its body and refills Header. The tree may read
+  // values where WikiText has them, so it is written before the call returns and not read after.
   std::u16string WikiToHtml(std::u16string_view wikiText);
   // The same, handing the HTML to Write in UTF-8 pieces while it is written, so that the page is
   // never held whole. The top-level blocks are written and freed one by one, so the tree is never

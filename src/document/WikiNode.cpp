@@ -1,17 +1,26 @@
 #include "document/WikiNode.h"
 
+#include <algorithm>
+#include <new>
+
 #include "text/HtmlEncoding.h"
 
 namespace pevrana {
+
+static_assert(sizeof(TWikiNode) <= 80, "the many inline nodes of a long paragraph stay small");
 
 TWikiNode::TWikiNode(TNodeType nodeType) : FNodeType(nodeType) {}
 
 TWikiNode::TWikiNode(TNodeType nodeType, std::u16string initialValue, bool processed)
     : FNodeType(nodeType), FProcessed(processed) {
-  (processed ? FValue : FText) = std::move(initialValue);
+  if (processed)
+    AssignValue(std::move(initialValue));
+  else
+    SetText(std::move(initialValue));
 }
 
 TWikiNode::~TWikiNode() {
+  ReleaseSlot();
   // Frees the subtree without recursion, so that a very deep tree cannot exhaust the stack.
   TNodeList pending = std::move(FChildNodes);
   while (!pending.empty()) {
@@ -22,9 +31,75 @@ TWikiNode::~TWikiNode() {
   }
 }
 
+void TWikiNode::ReleaseSlot() {
+  if (FSlotForm == OwnedValue || FSlotForm == OwnedText) FOwned.~basic_string();
+  FSlotForm = 0;
+}
+
+void TWikiNode::ClearSlot() {
+  if (FSlotForm == OwnedText && !FOwned.empty()) RareFields().Text = std::make_unique<std::u16string>(std::move(FOwned));
+  ReleaseSlot();
+}
+
+void TWikiNode::AssignValue(std::u16string value) {
+  if (value.empty()) {
+    if (HoldsValue()) ReleaseSlot();
+    return;
+  }
+  ClearSlot();
+  if (value.size() <= ShortValueUnits) {
+    std::copy(value.begin(), value.end(), FShortValue);
+    FSlotForm = static_cast<uint8_t>(value.size());
+  } else {
+    new (&FOwned) std::u16string(std::move(value));
+    FSlotForm = OwnedValue;
+  }
+}
+
+void TWikiNode::LendPlainValue(std::u16string_view value) {
+  FValueIsPlain = true;
+  if (value.empty()) return AssignValue({});
+  ClearSlot();
+  new (&FLentValue) std::u16string_view(value);
+  FSlotForm = LentValue;
+}
+
 TWikiNode::TRareFields& TWikiNode::RareFields() {
   if (!FRareFields) FRareFields = std::make_unique<TRareFields>();
   return *FRareFields;
+}
+
+const std::u16string& TWikiNode::NoText() {
+  static const std::u16string none;
+  return none;
+}
+
+void TWikiNode::StoreText(std::u16string text) {
+  if (std::u16string* kept = TextString()) {
+    *kept = std::move(text);
+    return;
+  }
+  if (text.empty()) return;
+  if (HoldsValue()) {
+    RareFields().Text = std::make_unique<std::u16string>(std::move(text));
+    return;
+  }
+  ReleaseSlot();
+  new (&FOwned) std::u16string(std::move(text));
+  FSlotForm = OwnedText;
+}
+
+void TWikiNode::AppendText(std::u16string_view text) {
+  if (std::u16string* kept = TextString())
+    kept->append(text);
+  else
+    StoreText(std::u16string(text));
+}
+
+std::u16string TWikiNode::TakeText() {
+  std::u16string text;
+  if (std::u16string* kept = TextString()) text.swap(*kept);
+  return text;
 }
 
 const TAttributes& TWikiNode::Attributes() const {

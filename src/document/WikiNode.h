@@ -68,29 +68,46 @@ class TWikiNode {
   TNodeType NodeType() const { return FNodeType; }
   void SetNodeType(TNodeType nodeType) { FNodeType = nodeType; }
 
-  const std::u16string& Value() const { return FValue; }
+  std::u16string_view Value() const {
+    switch (FSlotForm) {
+      case OwnedValue:
+        return FOwned;
+      case LentValue:
+        return FLentValue;
+      case OwnedText:
+        return {};
+      default:
+        return {FShortValue, FSlotForm};
+    }
+  }
   void SetValue(std::u16string value) {
-    FValue = std::move(value);
+    AssignValue(std::move(value));
     FValueIsPlain = false;
   }
   // A value of plain text, whose HTML-special characters the writer encodes as it writes them: a
   // long text is then not held a second time in its encoded form.
   void SetPlainValue(std::u16string value) {
-    FValue = std::move(value);
+    AssignValue(std::move(value));
     FValueIsPlain = true;
   }
+  // A value of plain text that is a stretch of a text the node does not own (the document): the
+  // node keeps only where it stands, so that text must outlive it.
+  void LendPlainValue(std::u16string_view value);
   bool ValueIsPlain() const { return FValueIsPlain; }
 
-  const std::u16string& Text() const { return FText; }
-  void SetText(std::u16string text) { FText = std::move(text); }
-  // Appends to Text in place (block parsers collect long blocks line by line).
-  void AppendText(std::u16string_view text) { FText.append(text); }
-  // Moves Text out and leaves it empty (the inline pass consumes it without a copy).
-  std::u16string TakeText() {
-    std::u16string text;
-    text.swap(FText);
-    return text;
+  const std::u16string& Text() const {
+    const std::u16string* text = TextString();
+    return text ? *text : NoText();
   }
+  void SetText(std::u16string text) {
+    // Parsers clear the text of every node they finish: most have none to clear.
+    if (text.empty() && FSlotForm != OwnedText && !FRareFields) return;
+    StoreText(std::move(text));
+  }
+  // Appends to Text in place (block parsers collect long blocks line by line).
+  void AppendText(std::u16string_view text);
+  // Moves Text out and leaves it empty (the inline pass consumes it without a copy).
+  std::u16string TakeText();
 
   const TAttributes& Attributes() const;
   // The value of Key, or nothing when the node has no such attribute.
@@ -121,24 +138,51 @@ class TWikiNode {
   void SetProcessed(bool processed) { FProcessed = processed; }
 
  private:
-  // What few nodes have, kept apart so that the many text nodes stay small; fewer still (code
-  // blocks) have a language, kept apart again so that the many links stay small.
+  // What few nodes have, kept apart so that the many inline nodes stay small: attributes, the
+  // language of a code block, and the text still to be parsed of a node that has a value too.
   struct TRareFields {
     TAttributes Attributes;
     std::unique_ptr<std::u16string> CodeLanguage;
+    std::unique_ptr<std::u16string> Text;
   };
   TRareFields& RareFields();
 
-  std::u16string FValue;
-  std::u16string FText;
+  // A node holds its text still to be parsed or its value in one place, since nearly every node
+  // has only the one or the other: a short value in the node itself (FSlotForm is then its
+  // length), a longer one or the text in a string, a lent value as a view. A text that comes
+  // beside a value waits in the rare fields.
+  static constexpr size_t ShortValueUnits = 16;
+  static constexpr uint8_t OwnedValue = 0xFD;
+  static constexpr uint8_t LentValue = 0xFE;
+  static constexpr uint8_t OwnedText = 0xFF;
+  bool HoldsValue() const { return FSlotForm != OwnedText && FSlotForm != 0; }
+  void AssignValue(std::u16string value);
+  void StoreText(std::u16string text);
+  // Empties the slot; a text there moves to the rare fields first.
+  void ClearSlot();
+  void ReleaseSlot();
+  // Where the text is kept, or null when the node has none.
+  const std::u16string* TextString() const {
+    if (FSlotForm == OwnedText) return &FOwned;
+    return FRareFields ? FRareFields->Text.get() : nullptr;
+  }
+  static const std::u16string& NoText();
+  std::u16string* TextString() { return const_cast<std::u16string*>(std::as_const(*this).TextString()); }
+
+  union {
+    char16_t FShortValue[ShortValueUnits];
+    std::u16string FOwned;
+    std::u16string_view FLentValue;
+  };
   TNodeList FChildNodes;
   std::unique_ptr<TRareFields> FRareFields;
   TWikiNode* FParentNode = nullptr;
   int32_t FNestLevel = 0;
   TNodeType FNodeType;
-  bool FIsLooseList = false;
-  bool FProcessed = false;
-  bool FValueIsPlain = false;
+  uint8_t FSlotForm = 0;
+  bool FIsLooseList : 1 = false;
+  bool FProcessed : 1 = false;
+  bool FValueIsPlain : 1 = false;
 };
 
 // Appends the value of Node as the writer prints it.

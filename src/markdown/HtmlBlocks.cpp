@@ -147,12 +147,17 @@ int TMarkdownConverter::ParseLinkDefinitionAt(TBlockState& state, std::u16string
     state.DefinitionText.clear();
     state.DefinitionOffsets.clear();
     state.DefinitionFirst = index;
-    size_t next = index;
-    for (; next < state.LineCount() && !state.Lines[next].empty(); ++next) {
+    // Sized once: a text grown by doubling would leave its earlier copies behind.
+    size_t joinedSize = 0;
+    size_t end = index;
+    for (; end < state.LineCount() && !state.Lines[end].empty(); ++end) joinedSize += state.Lines[end].size() + 2;
+    state.DefinitionText.reserve(joinedSize);
+    state.DefinitionOffsets.reserve(end - index);
+    for (size_t next = index; next < end; ++next) {
       state.DefinitionOffsets.push_back(state.DefinitionText.size());
       state.DefinitionText.append(state.Lines[next]).append(u"\r\n");
     }
-    state.DefinitionEnd = next;
+    state.DefinitionEnd = end;
     for (TTitleScan& scan : state.TitleScans) scan = TTitleScan();
   }
   const std::u16string_view text =

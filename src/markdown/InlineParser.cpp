@@ -87,6 +87,35 @@ void ForEachBacktickRun(std::u16string_view source, size_t from, TVisit visit) {
   }
 }
 
+// Code text with each CR LF as one space.
+std::u16string CodeWithSpacesForLineEnds(std::u16string_view content) {
+  std::u16string code;
+  code.reserve(content.size());
+  size_t done = 0;
+  ForEachOf<u'\r'>(content, [&](size_t i) {
+    code.append(content.substr(done, i - done));
+    done = i + 1;
+    if (i + 1 < content.size() && content[i + 1] == u'\n') {
+      code += u' ';
+      ++done;
+    } else {
+      code += u'\r';
+    }
+  });
+  code.append(content.substr(done));
+  return code;
+}
+
+// Whether Text holds a backslash escape or a character reference to resolve.
+bool HasEscapes(std::u16string_view text) { return FindAnyOf<u'\\', u'&'>(text, 0) < text.size(); }
+
+// Appends a processed Text node to Node and returns it.
+TWikiNode& AddProcessedText(TWikiNode& node) {
+  TWikiNode& text = *node.AddChild(std::make_unique<TWikiNode>(TNodeType::Text));
+  text.SetProcessed(true);
+  return text;
+}
+
 void TrimRightBlank(std::u16string_view& text) {
   while (!text.empty() && text.back() <= u' ') text.remove_suffix(1);
 }
@@ -166,25 +195,42 @@ std::unique_ptr<TWikiNode> TMarkdownConverter::PlainTextNode(std::u16string text
 }
 
 void TMarkdownConverter::SetTextValue(TWikiNode& node, std::u16string text) const {
-  if (FindAnyOf<u'\\', u'&'>(text, 0) < text.size())
+  if (HasEscapes(text))
     node.SetValue(UnescapeText(text, true));
   else
     node.SetPlainValue(std::move(text));
 }
 
-void TMarkdownConverter::AddTextNode(TWikiNode& node, std::u16string text) const {
+void TMarkdownConverter::LendTextValue(TWikiNode& node, std::u16string_view text) const {
+  if (HasEscapes(text))
+    node.SetValue(UnescapeText(text, true));
+  else
+    node.LendPlainValue(text);
+}
+
+void TMarkdownConverter::AddTextNode(const TInlineScan& scan, TWikiNode& node, std::u16string_view text) const {
   if (text.empty()) return;
-  auto child = std::make_unique<TWikiNode>(TNodeType::Text);
-  SetTextValue(*child, std::move(text));
-  child->SetProcessed(true);
-  node.AddChild(std::move(child));
+  if (scan.Source.IsLent())
+    LendTextValue(AddProcessedText(node), text);
+  else
+    SetTextValue(AddProcessedText(node), std::u16string(text));
+}
+
+void TMarkdownConverter::ParseNestedText(const TInlineScan& scan, TWikiNode& node, std::u16string_view text) {
+  if (scan.Source.IsLent())
+    FLentText = {&node, text};
+  else
+    node.SetText(std::u16string(text));
+  ParseInlineNode(node);
+  FLentText = {};
 }
 
 void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   // A lent text is read where it stands; any other is the node's own.
   std::u16string owned;
   std::u16string_view text;
-  if (FLentText.Node == &node) {
+  bool lent = FLentText.Node == &node;
+  if (lent) {
     text = std::exchange(FLentText, {}).Text;
   } else {
     owned = node.TakeText();
@@ -194,51 +240,65 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   if (edges.LeadingSpaces) {
     owned = markdown::LeadingSpacesRegex().ReplaceAll(text, u"");
     text = owned;
+    lent = false;
   }
   TrimRightBlank(text);
-  const bool isOwned = text.data() == owned.data();
-  if (isOwned) owned.resize(text.size());
+  if (!lent) owned.resize(text.size());
   // The text left after the parse loses the trailing blanks of its lines; taking leading spaces
   // and the end of the text away makes no new ones, so only a text that had some is looked at.
-  const auto finish = [&](std::u16string rest) {
-    if (edges.TrailingBlanks && HasTrailingBlanks(rest)) rest = markdown::TrailingBlanksRegex().ReplaceAll(rest, u"");
-    FinishInlineText(node, std::move(rest));
+  // A lent rest stays where it is unless that changes it; an owned one (Owned, when the rest is
+  // all of it) is moved into the node.
+  const auto finish = [&](std::u16string_view rest, bool restIsLent, std::u16string* ownedRest) {
+    if (edges.TrailingBlanks && HasTrailingBlanks(rest))
+      return FinishInlineText(node, markdown::TrailingBlanksRegex().ReplaceAll(rest, u""));
+    if (restIsLent) return FinishLentText(node, rest);
+    FinishInlineText(node, ownedRest ? std::move(*ownedRest) : std::u16string(rest));
   };
-  const auto wholeText = [&] { return isOwned ? std::move(owned) : std::u16string(text); };
-  if (text.empty()) {
-    finish(std::u16string());
-    return;
-  }
+  if (text.empty()) return finish({}, false, nullptr);
   const long long length = static_cast<long long>(text.size());
   const bool nested = FInlineDepth > 0;
   if (!nested) {
     FInlineBudget.StartBlock(length);
   } else if (!FInlineBudget.Spend(length) || FInlineDepth >= MaxInlineDepth || !FInlineBudget.CanHoldNested(length)) {
-    finish(wholeText());
-    return;
+    return finish(text, lent, lent ? nullptr : &owned);
   }
+  // A text in which nothing can start a construct stays as it is; any other is scanned from the
+  // first character that can.
+  const size_t firstTrigger = FindTrigger(text, 0);
+  if (firstTrigger == text.size()) return finish(text, lent, lent ? nullptr : &owned);
   std::optional<TInlineScan> scan;
-  if (isOwned)
-    scan.emplace(std::move(owned));
-  else
+  if (lent)
     scan.emplace(text);
+  else
+    scan.emplace(std::move(owned));
+  scan->Pos = static_cast<int>(firstTrigger) + 1;
   {
     markdown::TInlineBudget::THeldText held(FInlineBudget, nested ? length : 0);
     markdown::TCounterGuard depth(FInlineDepth);
     ParseInlineScan(*scan, node);
   }
-  finish(scan->Source.TakeFrom(std::min(static_cast<size_t>(scan->Consumed), scan->Source.size())));
+  const size_t consumed = std::min(static_cast<size_t>(scan->Consumed), scan->Source.size());
+  if (scan->Source.IsLent()) return finish(scan->View().substr(consumed), true, nullptr);
+  std::u16string rest = scan->Source.TakeFrom(consumed);
+  finish(rest, false, &rest);
+}
+
+template <typename TSetValue>
+void TMarkdownConverter::FinishWith(TWikiNode& node, bool restIsEmpty, TSetValue setValue) const {
+  if (restIsEmpty) {
+    if (!node.HasChildNodes() && node.NodeType() == TNodeType::Paragraph) node.SetNodeType(TNodeType::Text);
+  } else {
+    setValue(node.HasChildNodes() ? AddProcessedText(node) : node);
+  }
+  node.SetText({});
 }
 
 void TMarkdownConverter::FinishInlineText(TWikiNode& node, std::u16string text) const {
-  if (text.empty()) {
-    if (!node.HasChildNodes() && node.NodeType() == TNodeType::Paragraph) node.SetNodeType(TNodeType::Text);
-  } else if (node.HasChildNodes()) {
-    AddTextNode(node, std::move(text));
-  } else {
-    SetTextValue(node, std::move(text));
-  }
-  node.SetText({});
+  FinishWith(node, text.empty(), [&](TWikiNode& target) { SetTextValue(target, std::move(text)); });
+}
+
+void TMarkdownConverter::FinishLentText(TWikiNode& node, std::u16string_view text) const {
+  FinishWith(node, text.empty(), [&](TWikiNode& target) { LendTextValue(target, text); });
 }
 
 void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
@@ -309,7 +369,7 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
 void TMarkdownConverter::AddHardBreak(TInlineScan& scan, TWikiNode& node, int length) {
   std::u16string_view pending = scan.Slice(scan.Consumed + 1, scan.Pos - 1);
   TrimRightBlank(pending);
-  AddTextNode(node, std::u16string(pending));
+  AddTextNode(scan, node, pending);
   node.AddChild(std::make_unique<TWikiNode>(TNodeType::Break, std::u16string(), true));
   scan.Pos = std::min(scan.Pos + length, scan.Length + 1);
   scan.Consumed = scan.Pos - 1;
@@ -318,7 +378,7 @@ void TMarkdownConverter::AddHardBreak(TInlineScan& scan, TWikiNode& node, int le
 
 void TMarkdownConverter::EmitConstruct(TInlineScan& scan, TWikiNode& node, std::unique_ptr<TWikiNode> child,
                                        int lastPos) {
-  AddTextNode(node, std::u16string(scan.Slice(scan.Consumed + 1, scan.Pos - 1)));
+  AddTextNode(scan, node, scan.Slice(scan.Consumed + 1, scan.Pos - 1));
   node.AddChild(std::move(child));
   scan.Consumed = lastPos;
   scan.Pos = lastPos + 1;
@@ -365,26 +425,16 @@ bool TMarkdownConverter::ParseCodeSpan(TInlineScan& scan, TWikiNode& node) {
   }
   if (content.substr(0, 2) == u"\r\n") content.remove_prefix(2);
   if (content.size() >= 2 && content.substr(content.size() - 2) == u"\r\n") content.remove_suffix(2);
-  // The writer encodes the code's HTML-special characters; a CR LF becomes one space here.
-  std::u16string code;
-  code.reserve(content.size());
-  size_t done = 0;
-  ForEachOf<u'\r'>(content, [&](size_t i) {
-    code.append(content.substr(done, i - done));
-    done = i + 1;
-    if (i + 1 < content.size() && content[i + 1] == u'\n') {
-      code += u' ';
-      ++done;
-    } else {
-      code += u'\r';
-    }
-  });
-  code.append(content.substr(done));
+  // The writer encodes the code's HTML-special characters. Code without line ends in a lent text
+  // is read where it stands.
   auto span = std::make_unique<TWikiNode>(TNodeType::Code);
-  span->SetPlainValue(std::move(code));
   span->SetProcessed(true);
-  EmitConstruct(scan, node, std::move(span),
-                closing + runLength - 1);
+  const bool hasLineEnd = FindAnyOf<u'\r'>(content, 0) < content.size();
+  if (!hasLineEnd && scan.Source.IsLent())
+    span->LendPlainValue(content);
+  else
+    span->SetPlainValue(hasLineEnd ? CodeWithSpacesForLineEnds(content) : std::u16string(content));
+  EmitConstruct(scan, node, std::move(span), closing + runLength - 1);
   return true;
 }
 
@@ -408,9 +458,8 @@ int TMarkdownConverter::ParseStrikethrough(TInlineScan& scan, TWikiNode& node) {
     p += run;
   }
   if (closing == 0) return pos + runLength;
-  auto strike = std::make_unique<TWikiNode>(TNodeType::Delete,
-                                            std::u16string(scan.Slice(pos + runLength, closing - 1)), false);
-  ParseInlineNode(*strike);
+  auto strike = std::make_unique<TWikiNode>(TNodeType::Delete);
+  ParseNestedText(scan, *strike, scan.Slice(pos + runLength, closing - 1));
   EmitConstruct(scan, node, std::move(strike), closing + runLength - 1);
   return scan.Pos;
 }
@@ -561,9 +610,8 @@ bool TMarkdownConverter::ParseEmphasis(TInlineScan& scan, TWikiNode& node) {
     if (!scan.RunCanOpen || !HasCloserAfterRun(scan)) scan.Pos = scan.RunLast;
     return false;
   }
-  auto emphasis = std::make_unique<TWikiNode>(kind == 1 ? TNodeType::Emphasis : TNodeType::Strong,
-                                              std::u16string(scan.Slice(pos + kind, endPos - kind)), false);
-  ParseInlineNode(*emphasis);
+  auto emphasis = std::make_unique<TWikiNode>(kind == 1 ? TNodeType::Emphasis : TNodeType::Strong);
+  ParseNestedText(scan, *emphasis, scan.Slice(pos + kind, endPos - kind));
   EmitConstruct(scan, node, std::move(emphasis), endPos);
   return true;
 }

@@ -2,7 +2,9 @@
 // hostile texts are not searched again and again from every position.
 #pragma once
 
+#include <bit>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -119,6 +121,42 @@ struct TCloseSearch {
   int LastClose = 0;
 };
 
+// The closing bracket of the link text that starts at each opening bracket of a text: 0 not known
+// yet, -1 none. Only the opening brackets have an entry, so that a long text with few of them
+// keeps a small table; a bit for each position of the text and the count of brackets before each
+// word of bits find a bracket's entry.
+class TBracketEnds {
+ public:
+  // Finds the opening brackets of Text, the first time only.
+  void IndexOnce(std::u16string_view text) {
+    if (!FBits.empty()) return;
+    FBits.assign(text.size() / WordBits + 1, 0);
+    for (size_t i = FindAnyOf<u'['>(text, 0); i < text.size(); i = FindAnyOf<u'['>(text, i + 1)) {
+      const size_t position = i + 1;
+      FBits[position / WordBits] |= uint64_t{1} << (position % WordBits);
+    }
+    FBracketsBefore.resize(FBits.size());
+    uint32_t count = 0;
+    for (size_t word = 0; word < FBits.size(); ++word) {
+      FBracketsBefore[word] = count;
+      count += static_cast<uint32_t>(std::popcount(FBits[word]));
+    }
+    FEnds.assign(count, 0);
+  }
+  // The entry of the opening bracket at the 1-based Position.
+  int& operator[](int position) {
+    const auto at = static_cast<size_t>(position);
+    const uint64_t below = FBits[at / WordBits] & ((uint64_t{1} << (at % WordBits)) - 1);
+    return FEnds[FBracketsBefore[at / WordBits] + static_cast<uint32_t>(std::popcount(below))];
+  }
+
+ private:
+  static constexpr size_t WordBits = 64;
+  std::vector<uint64_t> FBits;
+  std::vector<uint32_t> FBracketsBefore;
+  std::vector<int> FEnds;
+};
+
 // The text of one inline parse: a string of its own, or a stretch of the document that the text
 // is as it stands (a paragraph of one line), copied only when a character has to change.
 class TInlineText {
@@ -132,6 +170,8 @@ class TInlineText {
   TInlineText& operator=(const TInlineText&) = delete;
 
   std::u16string_view View() const { return FView; }
+  // Whether the text is the lent one, read where it stands.
+  bool IsLent() const { return !FIsOwned; }
   size_t size() const { return FView.size(); }
   char16_t operator[](size_t index) const { return FView[index]; }
   void Replace(size_t index, char16_t ch) {
@@ -183,9 +223,7 @@ struct TMarkdownConverter::TInlineScan {
 
   markdown::THtmlFinders Html;
 
-  // The closing bracket of the link text that starts at each opening bracket: 0 not known yet,
-  // -1 none. Made on first use.
-  std::vector<int> BracketEnd;
+  markdown::TBracketEnds BracketEnd;
   // The results of ParseLink for link texts (not images), by position of the opening bracket.
   // Only the emphasis searches, which run ahead of the inline loop, store them: the loop itself
   // never comes back to a bracket it has passed.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,11 +15,26 @@
 
 namespace pevrana::markdown {
 
-// What a link takes from the definition of its label: views into the table's text pool.
-struct TLinkReference {
-  std::u16string_view Label;
-  std::u16string_view Destination;
-  std::u16string_view Title;
+// What a link takes from the definition of its label. The label, destination and title stand one
+// after the other in the table's text pool.
+class TLinkReference {
+ public:
+  TLinkReference(const char16_t* text, std::u16string_view label, std::u16string_view destination,
+                 std::u16string_view title)
+      : FText(text),
+        FLabelLength(static_cast<uint32_t>(label.size())),
+        FDestinationLength(static_cast<uint32_t>(destination.size())),
+        FTitleLength(static_cast<uint32_t>(title.size())) {}
+
+  std::u16string_view Label() const { return {FText, FLabelLength}; }
+  std::u16string_view Destination() const { return {FText + FLabelLength, FDestinationLength}; }
+  std::u16string_view Title() const { return {FText + FLabelLength + FDestinationLength, FTitleLength}; }
+
+ private:
+  const char16_t* FText;
+  uint32_t FLabelLength;
+  uint32_t FDestinationLength;
+  uint32_t FTitleLength;
 };
 
 class TLinkDefinitionTable {
@@ -44,8 +60,9 @@ class TLinkDefinitionTable {
   // The slot that holds Label, or the empty slot where it would go.
   size_t SlotOf(std::u16string_view label, uint64_t hash) const;
   void Grow();
-  // A copy of Text in the pool, which never moves what it holds.
-  std::u16string_view Keep(std::u16string_view text);
+  // Copies the texts one after the other into the pool, which never moves what it holds; returns
+  // where the first one starts.
+  const char16_t* Keep(std::initializer_list<std::u16string_view> texts);
 
   std::vector<TSlot> FSlots;
   // A deque keeps the entries in place as it grows.

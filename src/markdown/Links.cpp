@@ -150,13 +150,15 @@ char16_t TMarkdownConverter::NextUnescapedChar(std::u16string_view source, int& 
 int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
   // One walk from an opening bracket finds the closing bracket of every bracket it passes, so
   // each is remembered: the walk from an inner bracket would follow the same path.
-  if (scan.BracketEnd.empty()) scan.BracketEnd.assign(static_cast<size_t>(scan.Length) + 2, 0);
   auto& known = scan.BracketEnd;
-  if (known[static_cast<size_t>(pos)] != 0) return std::max(known[static_cast<size_t>(pos)], 0);
-  std::vector<int> open{pos};
+  known.IndexOnce(scan.View());
+  if (known[pos] != 0) return std::max(known[pos], 0);
+  // The opening brackets passed and not yet closed.
+  std::vector<int>& open = FOpenBrackets;
+  open.assign(1, pos);
   int p = pos + 1;
   auto giveUp = [&]() {
-    for (int o : open) known[static_cast<size_t>(o)] = -1;
+    for (int o : open) known[o] = -1;
     return 0;
   };
   for (;;) {
@@ -168,7 +170,7 @@ int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
         p = SkipCodeSpanOrTag(scan, p);
         break;
       case u'[': {
-        const int inner = known[static_cast<size_t>(p)];
+        const int inner = known[p];
         if (inner > 0) {
           p = inner + 1;  // a bracket pair already matched: its content is balanced
         } else if (inner < 0) {
@@ -182,7 +184,7 @@ int TMarkdownConverter::FindLinkTextEnd(TInlineScan& scan, int pos) {
       case u']': {
         const int opening = open.back();
         open.pop_back();
-        known[static_cast<size_t>(opening)] = p;
+        known[opening] = p;
         if (opening == pos) return p;
         ++p;
         break;
@@ -231,7 +233,7 @@ bool TMarkdownConverter::MatchLink(TInlineScan& scan, int pos, bool isImage, TLi
   const std::u16string_view name = scan.Slice(pos + 1, close - 1);
   // Remembered only when finding it took real work (a parse of the link text or a label look-up).
   const long long budget = FInlineBudget.Remaining();
-  const bool containsLink = !isImage && ContainsLink(name);
+  const bool containsLink = !isImage && ContainsLink(scan, name);
   remember = FInlineBudget.Remaining() != budget;
   if (containsLink) return false;
   auto byLabel = [&](std::u16string_view label, int endPosition) {
@@ -240,7 +242,7 @@ bool TMarkdownConverter::MatchLink(TInlineScan& scan, int pos, bool isImage, TLi
     if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return false;
     const markdown::TLinkReference* definition = FindLinkDefinition(NormalizeLabel(label));
     if (!definition) return false;
-    link = TLinkMatch{definition->Destination, definition->Title, name, endPosition};
+    link = TLinkMatch{definition->Destination(), definition->Title(), name, endPosition};
     return true;
   };
   const char16_t next = scan.At(close + 1);
@@ -271,14 +273,14 @@ bool TMarkdownConverter::ParseLinkDestination(TInlineScan& scan, int pos, TLinkM
   return true;
 }
 
-bool TMarkdownConverter::ContainsLink(std::u16string_view text) {
+bool TMarkdownConverter::ContainsLink(const TInlineScan& scan, std::u16string_view text) {
   if (!MayHoldLink(text)) return false;
   // Too deep, or out of work: the text is not taken as a link.
   if (FInlineDepth >= MaxInlineDepth || FInlineBudget.Exhausted()) return true;
-  TWikiNode probe(TNodeType::Text, std::u16string(text), false);
+  TWikiNode probe(TNodeType::Text);
   {
     markdown::TCounterGuard probing(FProbeDepth);
-    ParseInlineNode(probe);
+    ParseNestedText(scan, probe, text);
   }
   return HoldsAnchor(probe);
 }
@@ -300,17 +302,17 @@ bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bo
   if (!isImage) {
     // The link text is parsed as the anchor's own text: its escaped text and inline nodes print
     // inside the anchor just as they would from a text node under it, without that node.
-    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, std::u16string(link.Name), false);
+    auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
     anchor->SetAttribute(u"href", UnescapeText(link.Destination, false));
     if (!link.Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link.Title, true));
-    ParseInlineNode(*anchor);
+    ParseNestedText(scan, *anchor, link.Name);
     EmitConstruct(scan, node, std::move(anchor), link.EndPosition);
     return true;
   }
   auto image = std::make_unique<TWikiNode>(TNodeType::Image);
   {
-    TWikiNode description(TNodeType::Text, std::u16string(link.Name), false);
-    ParseInlineNode(description);
+    TWikiNode description(TNodeType::Text);
+    ParseNestedText(scan, description, link.Name);
     image->SetAttribute(u"alt", GetPlainText(description));
   }
   image->SetAttribute(u"src", UnescapeText(link.Destination, false));

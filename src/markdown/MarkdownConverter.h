@@ -129,8 +129,14 @@ class TMarkdownConverter : public TWikiConverter {
   // Gives Node the escaped Text as its value. Backslash escapes and character references are
   // resolved here; when there are none, the value is the plain text and the writer encodes it.
   void SetTextValue(TWikiNode& node, std::u16string text) const;
-  // Appends a processed Text node holding the escaped Text, when Text is not empty.
-  void AddTextNode(TWikiNode& node, std::u16string text) const;
+  // The same for a Text that is a stretch of the document, where a plain value is read.
+  void LendTextValue(TWikiNode& node, std::u16string_view text) const;
+  // Appends a processed Text node holding the escaped Text, a stretch of the text Scan parses,
+  // when Text is not empty.
+  void AddTextNode(const TInlineScan& scan, TWikiNode& node, std::u16string_view text) const;
+  // Parses Text, a stretch of the text Scan parses, as the text of Node: in place when Scan reads
+  // the document where it stands, so that the values made of it are read there too.
+  void ParseNestedText(const TInlineScan& scan, TWikiNode& node, std::u16string_view text);
   // A processed Text node whose value is the plain Text.
   static std::unique_ptr<TWikiNode> PlainTextNode(std::u16string text);
   // Replaces the four HTML-special characters by their references (code and autolink text).
@@ -139,7 +145,11 @@ class TMarkdownConverter : public TWikiConverter {
   // Positions below are 1-based, as in the rest of the converter; 0 means "not found".
   void ParseInlineText(TWikiNode& node);
   void ParseInlineScan(TInlineScan& scan, TWikiNode& node);
+  // Ends the parse of Node with the Text left after the inline constructs.
   void FinishInlineText(TWikiNode& node, std::u16string text) const;
+  void FinishLentText(TWikiNode& node, std::u16string_view text) const;
+  template <typename TSetValue>
+  void FinishWith(TWikiNode& node, bool restIsEmpty, TSetValue setValue) const;
   // Ends the pending text (without its trailing white space) with a line break; Length is the
   // number of characters the break takes.
   void AddHardBreak(TInlineScan& scan, TWikiNode& node, int length);
@@ -176,7 +186,7 @@ class TMarkdownConverter : public TWikiConverter {
   // The search of ParseLink; Remember tells whether its answer took work enough to be kept.
   bool MatchLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link, bool& remember);
   bool ParseLinkDestination(TInlineScan& scan, int pos, TLinkMatch& link);
-  bool ContainsLink(std::u16string_view text);
+  bool ContainsLink(const TInlineScan& scan, std::u16string_view text);
   static std::u16string GetPlainText(const TWikiNode& node);
   static char16_t NextUnescapedChar(std::u16string_view source, int& pos);
   bool ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage);
@@ -213,6 +223,9 @@ class TMarkdownConverter : public TWikiConverter {
   // The delimiter stacks of the emphasis searches in progress (each search uses the entries
   // above the ones it found).
   std::vector<TDelimiter> FDelimiterStack;
+  // The opening brackets that the walk of FindLinkTextEnd has passed and not yet closed, kept from
+  // one walk to the next (a walk starts none inside it).
+  std::vector<int> FOpenBrackets;
   // --- end of inline pass ---
 
  private:

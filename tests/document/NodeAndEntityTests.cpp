@@ -16,6 +16,48 @@ TEST(WikiNode, InitialValueGoesToValueOrTextByProcessedFlag) {
   EXPECT_TRUE(pending.Value().empty());
 }
 
+TEST(WikiNode, TextAndValueStayApartWhateverTheirLengthsAndOrder) {
+  // Short values live in the node, longer ones in a string, and a text set beside a value is
+  // kept elsewhere: each must still read back as set, in either order, and survive the other's
+  // change.
+  const std::u16string lengths[] = {u"", u"v", std::u16string(16, u's'), std::u16string(17, u'l'),
+                                    std::u16string(5000, u'x')};
+  for (const std::u16string& value : lengths) {
+    for (const std::u16string& text : lengths) {
+      SCOPED_TRACE(std::to_string(value.size()) + " " + std::to_string(text.size()));
+      TWikiNode valueFirst(TNodeType::Text);
+      valueFirst.SetValue(value);
+      valueFirst.SetText(text);
+      EXPECT_EQ(valueFirst.Value(), value);
+      EXPECT_EQ(valueFirst.Text(), text);
+
+      TWikiNode textFirst(TNodeType::Text, text, false);
+      textFirst.SetPlainValue(value);
+      EXPECT_EQ(textFirst.Value(), value);
+      EXPECT_EQ(textFirst.TakeText(), text);
+      EXPECT_TRUE(textFirst.Text().empty());
+      textFirst.AppendText(u"more");
+      EXPECT_EQ(textFirst.Text(), u"more");
+      textFirst.SetValue(u"");
+      EXPECT_TRUE(textFirst.Value().empty());
+      EXPECT_EQ(textFirst.Text(), u"more");
+    }
+  }
+}
+
+TEST(WikiNode, ALentValueIsTheStretchItWasGivenUntilReplaced) {
+  const std::u16string document = u"a long stretch of the document that the node reads in place";
+  TWikiNode node(TNodeType::Code, u"source", false);
+  node.LendPlainValue(std::u16string_view(document).substr(2, 30));
+  EXPECT_EQ(node.Value().data(), document.data() + 2);
+  EXPECT_EQ(node.Value().size(), 30u);
+  EXPECT_TRUE(node.ValueIsPlain());
+  EXPECT_EQ(node.Text(), u"source");
+  node.SetValue(u"own");
+  EXPECT_EQ(node.Value(), u"own");
+  EXPECT_FALSE(node.ValueIsPlain());
+}
+
 TEST(WikiNode, AddChildSetsTheParentAndAttributesReplaceByExactKey) {
   TWikiNode parent(TNodeType::Paragraph);
   EXPECT_FALSE(parent.HasChildNodes());

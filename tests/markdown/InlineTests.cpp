@@ -159,6 +159,32 @@ TEST(MarkdownInline, PageLinks) {
   EXPECT_EQ(ToHtml(converter, "[[Other]]"), "<p>[[Other]]</p>\r\n");
 }
 
+TEST(MarkdownInline, ALineReadInPlaceGivesWhatACopyOfItGives) {
+  // A paragraph of one line is parsed, and its code, texts and nested texts kept, where the
+  // document has them; after a first line the same text is parsed as a copy. Both must agree.
+  const std::string_view lines[] = {
+      "plain text that is longer than a short value",
+      "`code that runs past sixteen units` and ``a ` b`` then text",
+      "[a link text long enough](/dest \"title\") and ![an image of words](/i.png) after",
+      "*emphasis over many words* and **strong text too**, ~~struck words here~~ at last",
+      "[ref label][] and [ref label] with &amp; &sect; \\* escapes in the text between",
+      "<span>raw</span> <https://example.org/a> http://example.org/b tail text",
+      "[outer [inner link](/in) text](/out) stays [unclosed",
+      "text ending with blanks   \u2028  next part   ",
+  };
+  const std::string definition = "\n\n[ref label]: /ref \"Ref\"\n";
+  const std::string_view paragraphStart = "<p>";
+  const std::string_view afterFirstLine = "<p>a\r\n";
+  for (const std::string_view line : lines) {
+    SCOPED_TRACE(line);
+    const std::string alone = ToHtml(std::string(line) + definition);
+    const std::string second = ToHtml("a\n" + std::string(line) + definition);
+    ASSERT_EQ(alone.substr(0, paragraphStart.size()), paragraphStart);
+    ASSERT_EQ(second.substr(0, afterFirstLine.size()), afterFirstLine);
+    EXPECT_EQ(alone.substr(paragraphStart.size()), second.substr(afterFirstLine.size()));
+  }
+}
+
 TEST(MarkdownInline, BlocksGetTheirTextParsed) {
   TMarkdownConverter converter;
   EXPECT_EQ(ToHtml(converter, "# A *b*"), "<h1>A <em>b</em></h1>\r\n");
