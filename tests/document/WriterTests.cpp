@@ -17,6 +17,11 @@ struct TWriterCase {
   std::u16string Expected;
 };
 
+struct TTreeCase {
+  const char* Name;
+  std::function<void(TWikiNode&)> Build;
+};
+
 void AddList(TWikiNode& parent, T type, std::initializer_list<std::u16string> items, bool loose = false) {
   TWikiNode& list = *parent.AddChild(Node(type));
   list.SetIsLooseList(loose);
@@ -107,9 +112,9 @@ const TWriterCase WriterCases[] = {
      [](TWikiNode& r) {
        TWikiNode& p = *r.AddChild(Node(T::Paragraph));
        p.AddChild(Done(T::Text, u"a\xD83D"));
-       p.AddChild(Done(T::Text, u"\xDE00b"));
+       p.AddChild(Done(T::Text, u"\xDE00" u"b"));
      },
-     u"<p>a\xD83D\xDE00b</p>\r\n"},
+     u"<p>a\xD83D\xDE00" u"b</p>\r\n"},
     {"text starting with a line end replaces the two units before it, also those of the parent",
      [](TWikiNode& r) {
        TWikiNode& p = *r.AddChild(Node(T::Paragraph));
@@ -134,7 +139,7 @@ TEST(Writer, ProducesTheMarkupOfEachKind) {
 
 TEST(Writer, HandsOnUtf8PiecesThatJoinToThePage) {
   const std::u16string longText(70000, u'x');
-  const std::vector<TWriterCase> cases = {
+  const std::vector<TTreeCase> cases = {
       {"many blocks with a character outside the basic plane at every offset",
        [](TWikiNode& r) {
          for (int i = 0; i < 20000; ++i)
@@ -142,7 +147,7 @@ TEST(Writer, HandsOnUtf8PiecesThatJoinToThePage) {
        }},
       {"a piece ends just after a surrogate pair and one more unit",
        [&](TWikiNode& r) {
-         r.AddChild(Done(T::Raw, longText + u"\xD83D\xDE00c"));
+         r.AddChild(Done(T::Raw, longText + u"\xD83D\xDE00" u"c"));
          r.AddChild(Done(T::Raw, u"d"));
        }},
       {"a long item text whose line end a nested block replaces",
@@ -152,7 +157,7 @@ TEST(Writer, HandsOnUtf8PiecesThatJoinToThePage) {
          r.AddChild(Block(T::Paragraph, u"after"));
        }},
   };
-  for (const TWriterCase& testCase : cases) {
+  for (const TTreeCase& testCase : cases) {
     SCOPED_TRACE(testCase.Name);
     TTreeConverter converter([&](TTreeConverter&, TWikiNode& root) { testCase.Build(root); });
     const std::string page = Utf16ToUtf8(converter.WikiToHtml(u""));
