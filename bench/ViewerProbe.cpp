@@ -40,7 +40,7 @@ constexpr const char* FirstScreenScript =
 // What the view shows, read in the viewer's script world: the page's address, the serial that the
 // viewer's scripts were given, whether they run, and how many blocks the document element holds.
 constexpr const char* PageStateScript =
-    "JSON.stringify({address: location.href, serial: window.pevranaPageSerial,"
+    "({address: location.href, serial: window.pevranaPageSerial,"
     " scripts: typeof window.pevranaPullPatch, state: document.readyState,"
     " blocks: (function(){var c=document.getElementById('content');"
     "return c ? c.childElementCount : -1;})()})";
