@@ -28,12 +28,22 @@ using TClock = std::chrono::steady_clock;
 // The longest a step may take before it counts as never done.
 constexpr double StepSeconds = 600.0;
 constexpr double MillisecondsPerSecond = 1000.0;
+// How long the document may stay away at start once the window has handed it to the page; then
+// the probe reports what the view holds.
+constexpr double StallSeconds = 30.0;
 
 // The first screen of a document is there: the document's element (the viewer's "content", or
 // the body of another page) holds a paragraph, heading or list item.
 constexpr const char* FirstScreenScript =
     "(function(){var c=document.getElementById('content')||document.body;"
     "return !!(c&&c.querySelector('p,h1,h2,h3,li'));})()";
+// What the view shows, read in the viewer's script world: the page's address, the serial that the
+// viewer's scripts were given, whether they run, and how many blocks the document element holds.
+constexpr const char* PageStateScript =
+    "({address: location.href, serial: window.pevranaPageSerial,"
+    " scripts: typeof window.pevranaPullPatch, state: document.readyState,"
+    " blocks: (function(){var c=document.getElementById('content');"
+    "return c ? c.childElementCount : -1;})()})";
 // Marks the page shown now, so that the next page can be told from it.
 constexpr const char* MarkPageScript = "window.benchOldPage = true;";
 // A new page's first screen.
@@ -86,6 +96,7 @@ bool RunUntil(const std::function<bool()>& Done, double Seconds = StepSeconds) {
 struct TAnswer {
   bool Done = false;
   bool True = false;
+  std::string Json;  // the answer as JSON, empty when the script failed
 };
 
 void Answered(GObject* View, GAsyncResult* Result, gpointer Data, bool Async) {
@@ -96,25 +107,33 @@ void Answered(GObject* View, GAsyncResult* Result, gpointer Data, bool Async) {
   (*answer)->Done = true;
   if (value != nullptr) {
     (*answer)->True = jsc_value_is_boolean(value) && jsc_value_to_boolean(value);
+    gchar* json = jsc_value_to_json(value, 0);
+    (*answer)->Json = json != nullptr ? json : "null";
+    g_free(json);
     g_object_unref(value);
   }
 }
 
-// Whether Script, run in the page, gives true (false also when it fails).
-bool Ask(WebKitWebView* View, const std::string& Script, bool Async = false) {
+// Runs Script in the page (in World, the page's own when null) and waits for its answer.
+TAnswer Run(WebKitWebView* View, const std::string& Script, bool Async, const char* World = nullptr) {
   auto answer = std::make_shared<TAnswer>();
   gpointer data = ReleaseToCallback(std::make_unique<std::shared_ptr<TAnswer>>(answer));
   if (Async) {
     webkit_web_view_call_async_javascript_function(
-        View, Script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+        View, Script.c_str(), -1, nullptr, World, nullptr, nullptr,
         [](GObject* v, GAsyncResult* r, gpointer d) { Answered(v, r, d, true); }, data);
   } else {
     webkit_web_view_evaluate_javascript(
-        View, Script.c_str(), -1, nullptr, nullptr, nullptr,
+        View, Script.c_str(), -1, World, nullptr, nullptr,
         [](GObject* v, GAsyncResult* r, gpointer d) { Answered(v, r, d, false); }, data);
   }
   RunUntil([&answer] { return answer->Done; });
-  return answer->True;
+  return *answer;
+}
+
+// Whether Script, run in the page, gives true (false also when it fails).
+bool Ask(WebKitWebView* View, const std::string& Script, bool Async = false) {
+  return Run(View, Script, Async).True;
 }
 
 double MsSince(TClock::time_point Start) {
@@ -127,6 +146,72 @@ double MsSince(TClock::time_point Start) {
 std::optional<double> WaitForPaint(WebKitWebView* View, const std::string& Script, TClock::time_point Start) {
   if (!RunUntil([&] { return Ask(View, Script); })) return std::nullopt;
   Ask(View, PaintedScript, true);
+  return MsSince(Start);
+}
+
+// Whether the window has handed the document to the page: it is converted and the view has
+// loaded the page, which holds the document's start.
+bool HasHandedOver(TfrmMain& Window) {
+  return !Window.IsConverting() && !webkit_web_view_is_loading(Window.Browser().View());
+}
+
+// Why the view's web process ended.
+const char* ProcessEndOf(WebKitWebProcessTerminationReason Reason) {
+  switch (Reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED:
+      return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT:
+      return "exceeded its memory limit";
+    default:
+      return "ended by the viewer";
+  }
+}
+
+// Reports what the view shows when its document never appears.
+void ReportStall(TfrmMain& Window, const std::string& ProcessEnd) {
+  WebKitWebView* view = Window.Browser().View();
+  const TAnswer page = Run(view, PageStateScript, false, TCustomBrowser::ViewerWorld);
+  const char* address = webkit_web_view_get_uri(view);
+  std::printf("stalled: view at %s, viewer's page serial %ld, converting %d, loading %d, "
+              "streaming %d, web process %s; the page: %s\n",
+              address != nullptr ? address : "(none)", Window.PageSerial(), Window.IsConverting(),
+              webkit_web_view_is_loading(view), Window.IsPageLoading(),
+              ProcessEnd.empty() ? "running" : ProcessEnd.c_str(),
+              page.Json.empty() ? "(no answer)" : page.Json.c_str());
+  std::fflush(stdout);
+}
+
+// Waits for the first paint of the document in the viewer's window as WaitForPaint does; when
+// the window has handed the document over and it still does not show after a while, reports
+// what the view holds and gives nothing rather than waiting out the step's limit.
+std::optional<double> WaitForStart(TfrmMain& Window, TClock::time_point Start) {
+  WebKitWebView* view = Window.Browser().View();
+  std::string processEnd;
+  const gulong ended = g_signal_connect(
+      view, "web-process-terminated",
+      G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason Reason, gpointer End) {
+        *static_cast<std::string*>(End) = ProcessEndOf(Reason);
+      }),
+      &processEnd);
+  std::optional<TClock::time_point> handedOver;
+  bool stalled = false;
+  const bool shown = RunUntil([&] {
+    if (Ask(view, FirstScreenScript)) return true;
+    if (!HasHandedOver(Window)) {
+      handedOver.reset();
+    } else if (!handedOver) {
+      handedOver = TClock::now();
+    } else {
+      stalled = MsSince(*handedOver) > StallSeconds * MillisecondsPerSecond;
+    }
+    return stalled;
+  });
+  g_signal_handler_disconnect(view, ended);
+  if (!shown || stalled) {
+    ReportStall(Window, processEnd);
+    return std::nullopt;
+  }
+  Ask(view, PaintedScript, true);
   return MsSince(Start);
 }
 
@@ -210,7 +295,7 @@ int ProbeViewer(const std::string& AppFolder, const std::string& File, int Round
   const std::unique_ptr<TfrmMain> started = StartViewer(application, AppFolder, File);
   TfrmMain& window = *started;
   WebKitWebView* view = window.Browser().View();
-  if (!WaitForPaint(view, FirstScreenScript, TClock::now())) return 1;
+  if (!WaitForStart(window, TClock::now())) return 1;
   Painted();
   if (Rounds == 0) return 0;
   Settle(window);

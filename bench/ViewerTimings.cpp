@@ -78,8 +78,9 @@ double ConversionMs(const std::string& Text) {
   return std::chrono::duration<double, std::milli>(TClock::now() - start).count();
 }
 
-// Runs this program as a probe with Arguments; gives the time to its "painted" line as "start"
-// and the steps it timed itself.
+// Runs this program as a probe with Arguments (the probe's kind, its folder or page, the document);
+// gives the time to its "painted" line as "start" and the steps it timed itself, and passes on
+// the report of a start that stalled.
 TTimes RunProbe(const std::string& Self, const std::vector<std::string>& Arguments) {
   std::string command = "'" + Self + "'";
   for (const std::string& argument : Arguments) command += " '" + argument + "'";
@@ -87,9 +88,13 @@ TTimes RunProbe(const std::string& Self, const std::vector<std::string>& Argumen
   const auto begun = TClock::now();
   FILE* probe = ::popen((command + " 2>/dev/null").c_str(), "r");
   if (probe == nullptr) return times;
-  char line[256];
+  char line[1024];  // room for the report of a stalled start
   while (std::fgets(line, sizeof line, probe) != nullptr) {
     const std::string text(line);
+    if (text.rfind("stalled", 0) == 0) {
+      std::cout << command.substr(Self.size() + 2) << ": " << text << std::flush;
+      continue;
+    }
     if (text.rfind("painted", 0) == 0) {
       times["start"] = std::chrono::duration<double, std::milli>(TClock::now() - begun).count();
       continue;

@@ -5,15 +5,14 @@
 // the reason in place. Without a library its part stays as it is: plain code, formulas as source.
 // A formula keeps its source in the attribute data-math-source, which the copy button of a
 // display formula copies. The document element is rewritten in place when the file changes,
-// so whatever arrives in it later is decorated as well, every element once.
+// so whatever arrives in it later is decorated as well, every element once. A page whose
+// document gives the libraries nothing to do is loaded without them; when a change brings code
+// or a formula, the viewer runs them in the page and calls pevranaLibrariesArrived.
 (function () {
   "use strict";
 
   var hljs = window.hljs;
   var katex = window.katex;
-  if (!hljs && !katex) {
-    return;
-  }
 
   var languagePrefix = "language-";
   var mathLanguage = "math";
@@ -159,6 +158,15 @@
     });
     observer.observe(content, { childList: true, subtree: true });
   }
+
+  window.pevranaLibrariesArrived = function () {
+    hljs = window.hljs;
+    katex = window.katex;
+    var content = document.getElementById("content");
+    if (content) {
+      decorate(content);
+    }
+  };
 
   if (document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", watch);

@@ -69,8 +69,15 @@ class TCustomBrowser {
   // the scheme serves.
   void SetSecurityPolicy(std::string GeneratedPage, std::string OtherPages);
   // The viewer's scripts, run in this order in the viewer's script world at the start of every
-  // generated page; they alone can post to the message channels.
-  void SetViewerScripts(const std::vector<std::string>& Sources);
+  // generated page, after the Libraries when the page is to have them; they alone can post to
+  // the message channels.
+  void SetViewerScripts(const std::vector<std::string>& Libraries, const std::vector<std::string>& Sources);
+  // Whether the generated pages loaded from now on get the libraries.
+  void SetPageLibraries(bool Include);
+  bool PageLibraries() const { return FPageLibraries; }
+  // Runs the libraries in the page shown now, and calls its pevranaLibrariesArrived; the pages
+  // loaded from now on get them as well.
+  void LoadPageLibraries();
   // The number that the generated pages loaded from now on find in window.pevranaPageSerial (in
   // the viewer's world), so that their requests can be told apart from those of a page that is
   // being replaced at the same address.
@@ -136,6 +143,9 @@ class TCustomBrowser {
   bool AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri, bool NewWindow);
   bool IsGeneratedPageShown() const;
   void ExpectViewerLoad(const std::string& Uri);
+  // Gives the content manager the scripts of the generated pages: the libraries when they are
+  // included, the viewer's scripts and the page serial.
+  void InstallViewerScripts();
 
   WebKitWebContext* FContext = nullptr;
   WebKitUserContentManager* FContentManager = nullptr;
@@ -147,6 +157,9 @@ class TCustomBrowser {
   std::string FGeneratedPage;
   long FPageSerial = 0;
   TOwned<WebKitUserScript, webkit_user_script_unref> FSerialScript;  // sets window.pevranaPageSerial
+  std::vector<std::string> FLibraries;
+  std::vector<std::string> FViewerScripts;
+  bool FPageLibraries = true;
   std::string FGeneratedPagePolicy;
   std::string FOtherPagePolicy;
   // The address the viewer itself loads, and how many of its loads have not yet committed.

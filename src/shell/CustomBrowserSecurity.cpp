@@ -68,13 +68,36 @@ WebKitUserScript* NewViewerScript(const std::string& Source, const std::string& 
 
 }  // namespace
 
-void TCustomBrowser::SetViewerScripts(const std::vector<std::string>& Sources) {
+void TCustomBrowser::SetViewerScripts(const std::vector<std::string>& Libraries,
+                                      const std::vector<std::string>& Sources) {
+  FLibraries = Libraries;
+  FViewerScripts = Sources;
+  InstallViewerScripts();
+}
+
+void TCustomBrowser::SetPageLibraries(bool Include) {
+  if (Include == FPageLibraries) return;
+  FPageLibraries = Include;
+  InstallViewerScripts();
+}
+
+void TCustomBrowser::LoadPageLibraries() {
+  SetPageLibraries(true);
+  for (const std::string& source : FLibraries) ExecuteScript(source);
+  ExecuteScript("window.pevranaLibrariesArrived && window.pevranaLibrariesArrived();");
+}
+
+void TCustomBrowser::InstallViewerScripts() {
   webkit_user_content_manager_remove_all_scripts(FContentManager);
-  for (const std::string& source : Sources) {
-    WebKitUserScript* script = NewViewerScript(source, FGeneratedPageUri);
-    webkit_user_content_manager_add_script(FContentManager, script);
-    webkit_user_script_unref(script);
-  }
+  const auto install = [this](const std::vector<std::string>& Sources) {
+    for (const std::string& source : Sources) {
+      WebKitUserScript* script = NewViewerScript(source, FGeneratedPageUri);
+      webkit_user_content_manager_add_script(FContentManager, script);
+      webkit_user_script_unref(script);
+    }
+  };
+  if (FPageLibraries) install(FLibraries);
+  install(FViewerScripts);
   FSerialScript.reset();
   SetPageSerial(FPageSerial);
 }

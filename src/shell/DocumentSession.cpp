@@ -138,13 +138,20 @@ void TDocumentSession::RunDeferred() {
 }
 
 int TDocumentSession::StartWatcher(TFileChangeNotificationProc OnChange) {
-  StopWatcher();
-  FFileChangeNotification = std::make_unique<TFileChangeNotification>(std::move(OnChange), FPost);
-  if (!FFileChangeNotification->SetNotifyFile(FCurrentFile)) {
-    return FFileChangeNotification->LastErrorCode();
-  }
-  FFileChangeNotification->Start();
+  RetireWatcher();
+  auto watcher = std::make_unique<TFileChangeNotification>(std::move(OnChange), FPost);
+  // A watcher that cannot follow the file is not kept: only running ones are retired.
+  if (!watcher->SetNotifyFile(FCurrentFile)) return watcher->LastErrorCode();
+  watcher->Start();
+  FFileChangeNotification = std::move(watcher);
   return 0;
+}
+
+void TDocumentSession::RetireWatcher() {
+  std::erase_if(FRetiredWatchers, [](const auto& Watcher) { return Watcher->Finished(); });
+  if (!FFileChangeNotification) return;
+  FFileChangeNotification->Terminate();
+  FRetiredWatchers.push_back(std::move(FFileChangeNotification));
 }
 
 void TDocumentSession::StopWatcher() {
@@ -152,6 +159,7 @@ void TDocumentSession::StopWatcher() {
   // no watcher.
   std::unique_ptr<TFileChangeNotification> watcher = std::move(FFileChangeNotification);
   watcher.reset();
+  FRetiredWatchers.clear();
 }
 
 }  // namespace pevrana

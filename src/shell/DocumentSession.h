@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "plugins/PluginTable.h"
 #include "settings/Notation.h"
@@ -70,9 +71,12 @@ class TDocumentSession {
   void ReleaseConverter();
 
   // Starts a watcher of the current file that calls OnChange on the main thread; gives 0, or
-  // the error number when the file cannot be watched.
+  // the error number when the file cannot be watched. The watcher before it is told to stop and
+  // ends on its own thread meanwhile: letting go of a folder watch can take the system tens of
+  // milliseconds, which the opening of a document does not wait for.
   int StartWatcher(TFileChangeNotificationProc OnChange);
-  // Stops the watcher and waits for it; the field is empty while it stops.
+  // Stops the watcher, and those still ending, and waits for them; the field is empty while the
+  // watcher stops.
   void StopWatcher();
 
  private:
@@ -85,6 +89,9 @@ class TDocumentSession {
   // Frees Converter, with its tree, on a thread of its own.
   void Release(std::unique_ptr<TWikiConverter> Converter);
   void RunDeferred();
+  // Tells the watcher to stop and keeps it until a later call finds it ended; destroys those
+  // told before that have ended.
+  void RetireWatcher();
 
   TPostToMainThread FPost;
   std::string FCurrentFile;
@@ -94,6 +101,8 @@ class TDocumentSession {
   TNotation FConverterType = TNotation::Markdown;
   const TWikiPluginTable* FPlugins = nullptr;
   std::unique_ptr<TFileChangeNotification> FFileChangeNotification;
+  // Watchers told to stop whose threads may not have ended yet.
+  std::vector<std::unique_ptr<TFileChangeNotification>> FRetiredWatchers;
   bool FBusy = false;
   std::thread FWorker;
   std::deque<std::function<void()>> FDeferred;

@@ -345,6 +345,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
  public:
   // Whether a big page is still streaming in (its bar shows).
   bool IsPageLoading() const;
+  // The serial of the page last built, which that page's requests carry.
+  long PageSerial() const { return FPagePatches.Serial(); }
 
  private:
   void CreatePageProgress();

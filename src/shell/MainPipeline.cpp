@@ -14,6 +14,7 @@
 #include "shell/BlockedNotice.h"
 #include "shell/ExportHtml.h"
 #include "shell/Main.h"
+#include "shell/PageLibraries.h"
 #include "shell/PageSecurity.h"
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
@@ -138,6 +139,7 @@ void TfrmMain::ShowPage() {
       const bool remoteImages = FSettings->GetLoadRemoteImages();
       brwMain->SetSecurityPolicy(ContentSecurityPolicy(scripts.Nonce, remoteImages),
                                  ContentSecurityPolicy({}, remoteImages));
+      brwMain->SetPageLibraries(NeedsLibraries(Html));
       // A big document's page holds its start; the rest streams in through the page's script.
       std::u16string first = FPagePatches.Reset(ShownHtml(std::move(Html)));
       brwMain->SetPageSerial(FPagePatches.Serial());
@@ -222,6 +224,9 @@ void TfrmMain::RewriteContent() {
       return;
     }
     FillToc();
+    if (!brwMain->PageLibraries() && NeedsLibraries(Html)) {
+      brwMain->LoadPageLibraries();
+    }
     // Only the blocks that changed travel; the page's script fetches them over the reply channel.
     FPagePatches.Change(ShownHtml(std::move(Html)));
     if (FPagePatches.Pending()) {

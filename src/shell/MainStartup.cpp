@@ -117,12 +117,12 @@ void TfrmMain::FormCreate() {
     brwMain->SetVirtualHostNameToFolderMapping(host, folder, 1);
   }
   try {
-    // The libraries first, so that the viewer's scripts find them in their world.
-    std::vector<std::string> scripts = LibraryScriptSources();
+    // The libraries come first, so that the viewer's scripts find them in their world.
+    std::vector<std::string> scripts;
     for (const char* file : ViewerScriptFiles) {
       scripts.push_back(ReadFileBytes(FAppFolder + file));
     }
-    brwMain->SetViewerScripts(scripts);
+    brwMain->SetViewerScripts(LibraryScriptSources(), scripts);
   } catch (const std::exception& error) {
     ShowError(error.what());
   }

@@ -25,6 +25,11 @@ constexpr const char* KatexSheet = "katex.min.css";
 constexpr std::string_view FontAddressStart = "url(fonts/";
 constexpr std::string_view InlinedFontType = ".woff2";
 constexpr std::string_view InlinedFontPrefix = "url(data:font/woff2;base64,";
+// What the libraries act on in a converted document: the class of a code block's language
+// (looked for alone, as markup of the document's own may quote it either way), and a code span
+// that follows a dollar sign.
+constexpr std::u16string_view LanguageClass = u"language-";
+constexpr std::u16string_view FormulaStart = u"$<code";
 // The class of the element KaTeX puts around every formula it sets.
 constexpr std::string_view FormulaMarker = "class=\"katex";
 constexpr std::string_view HeadEnd = "</head>";
@@ -96,6 +101,11 @@ std::vector<std::string> LibraryScriptSources() {
     }
   }
   return sources;
+}
+
+bool NeedsLibraries(std::u16string_view Html) {
+  return Html.find(LanguageClass) != std::u16string_view::npos ||
+         Html.find(FormulaStart) != std::u16string_view::npos;
 }
 
 std::optional<std::string> StringOfScriptResult(std::string_view Json) {

@@ -22,6 +22,11 @@ std::vector<std::pair<std::string, std::string>> LibraryFolderMappings();
 // The installed library scripts, in the order they must run; a missing one is left out.
 std::vector<std::string> LibraryScriptSources();
 
+// Whether the libraries may have something to do in the document's Html: a code element whose
+// class names a language, or a code span between dollar signs (a formula). A page without either
+// is loaded without them, which spares it reading their megabyte and more of script.
+bool NeedsLibraries(std::u16string_view Html);
+
 // The script that gives the shown document as the reader sees it (code coloured, formulas set)
 // without the viewer's controls: the inner HTML of element "content", or null when there is none.
 inline constexpr std::string_view ShownContentScript = R"((function () {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include "document/WikiConverter.h"
 #include "plugins/WikiPlugin.h"
@@ -24,6 +25,8 @@ using testing::TempFolder;
 
 // A generous bound for one conversion on a slow machine; no test measures time.
 constexpr auto ConversionLimit = std::chrono::minutes(5);
+// Time enough for a watcher that should have stopped to report a change after all.
+constexpr auto StrayNoticeWait = std::chrono::seconds(1);
 
 // Stands in for the main loop: the session's posted calls run only when the test says so.
 class PostedCalls {
@@ -143,6 +146,28 @@ TEST_F(DocumentSessionTest, ACallThatStartsAnotherLongConversionHoldsTheRestBack
   ASSERT_TRUE(FMain.RunNext());
   EXPECT_TRUE(ranAfterSecond);
   EXPECT_EQ(FSession.Converter()->Header().HeaderList().size(), static_cast<size_t>(sections));
+}
+
+// The watcher of a document opened before is told to stop when the next one starts, although
+// it ends on its own thread afterwards: a change of the earlier file reports nothing.
+TEST_F(DocumentSessionTest, AWatcherGivesWayToTheNextDocumentsWatcher) {
+  const std::string first = Write("first.md", "# First\n");
+  const std::string second = Write("second.md", "# Second\n");
+  std::vector<std::string> changed;
+  const auto record = [&changed](const std::string& Path) { changed.push_back(Path); };
+  FSession.ReadDocument(first);
+  ASSERT_EQ(FSession.StartWatcher(record), 0);
+  FSession.ReadDocument(second);
+  ASSERT_EQ(FSession.StartWatcher(record), 0);
+
+  // A watcher that still followed the first file would have posted its notice before the
+  // second file changes (a watcher looks 100 ms after a change).
+  Write("first.md", "# First, changed\n");
+  std::this_thread::sleep_for(StrayNoticeWait);
+  Write("second.md", "# Second, changed\n");
+  ASSERT_TRUE(FMain.RunNext());
+  EXPECT_EQ(changed, std::vector<std::string>{second});
+  FSession.StopWatcher();
 }
 
 TEST(DocumentSessionEndTest, SessionThatGoesDuringAConversionDropsItsCompletion) {

@@ -119,5 +119,18 @@ TEST_F(PageLibrariesTest, RewrittenContentIsDecoratedOnceAndTheExportKeepsIt) {
   EXPECT_EQ(page.find("pevrana://"), std::string::npos);
 }
 
+// A document without code or formulas gets a page without the libraries; a save that brings
+// both has them run in that page, which decorates the new blocks.
+TEST_F(PageLibrariesTest, CodeThatASaveBringsIsDecoratedInAPageLoadedWithoutTheLibraries) {
+  const fs::path doc = FDocs / "plain.md";
+  WriteFile(doc, "# Plain\n\nNo code yet.\n");
+  StartWindow();
+  OpenAndWait(doc);
+
+  WriteFile(doc, "# Plain\n\n```js\nconst answer = 42;\n```\n\nThe square $`a^2`$ in a line.\n");
+  EXPECT_TRUE(WaitForPage("document.querySelectorAll('code.language-js .hljs-keyword').length", "1"));
+  EXPECT_TRUE(WaitForPage("document.querySelectorAll('p .math-inline .katex').length", "1"));
+}
+
 }  // namespace
 }  // namespace pevrana::testing
