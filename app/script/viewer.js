@@ -3,7 +3,8 @@
 // block of the document: the reader's click sends the block's text to the viewer, which places
 // it on the clipboard. It also tells the viewer when the page's security policy has blocked
 // something that the document asked for. The document element is rewritten in place when the
-// file changes, so the buttons are added to the blocks that arrive.
+// file changes, so the buttons are added to the blocks that arrive. Only the code blocks and
+// tables wider than their room scroll.
 (function () {
   "use strict";
 
@@ -52,11 +53,69 @@
     pre.insertBefore(button, pre.firstChild);  // a float stands at the top of its block
   }
 
+  // Code blocks and tables scroll only when their content is wider than they are: the design
+  // clips the others, as a page of many scrolling boxes lays out slowly. The boxes are measured
+  // before the frame that first shows them is painted, all of them again when the width of the
+  // document changes, and those of a details element when it opens.
+  var measuredClass = "fits-measured";
+  var scrollsClass = "scrolls";
+  var boxSelector = "pre, table";
+
+  function boxesIn(root) {
+    var boxes = Array.prototype.slice.call(root.querySelectorAll(boxSelector));
+    if (root.matches && root.matches(boxSelector)) {
+      boxes.unshift(root);
+    }
+    return boxes;
+  }
+
+  // Every width is read before any class changes, so that the page is laid out once.
+  function fitBoxes(boxes) {
+    var wide = boxes.map(function (box) { return box.scrollWidth > box.clientWidth; });
+    boxes.forEach(function (box, i) {
+      if (box.classList.contains(scrollsClass) !== wide[i]) {
+        box.classList.toggle(scrollsClass, wide[i]);
+      }
+    });
+  }
+
+  function watchWidths(content) {
+    var waiting = [];
+    function fitBeforePaint(boxes) {
+      if (boxes.length === 0) {
+        return;
+      }
+      if (waiting.length === 0) {
+        window.requestAnimationFrame(function () {
+          var boxes = waiting.filter(function (box) { return box.isConnected; });
+          waiting = [];
+          fitBoxes(boxes);
+        });
+      }
+      waiting.push.apply(waiting, boxes);
+    }
+    document.documentElement.classList.add(measuredClass);
+    var width = -1;
+    new ResizeObserver(function () {
+      if (content.clientWidth !== width) {
+        width = content.clientWidth;
+        fitBoxes(boxesIn(content));
+      }
+    }).observe(content);
+    content.addEventListener("toggle", function (event) {
+      if (event.target.open) {
+        fitBeforePaint(boxesIn(event.target));
+      }
+    }, true);
+    return fitBeforePaint;
+  }
+
   function watch() {
     var content = document.getElementById("content");
     if (!content) {
       return;
     }
+    var fitBeforePaint = watchWidths(content);
     var japanese = /^ja\b/i.test(document.documentElement.lang || "");
     var captions = {
       copy: japanese ? "\u30B3\u30D4\u30FC" : "Copy",
@@ -76,6 +135,7 @@
         record.addedNodes.forEach(function (node) {
           if (node.nodeType === Node.ELEMENT_NODE && node.isConnected) {
             decorate(node);
+            fitBeforePaint(boxesIn(node));
           }
         });
       });

@@ -140,5 +140,27 @@ TEST_F(GuiTest, ABigPageStreamsInCompleteAndATocClickWaitsForItsHeading) {
             "true");
 }
 
+// Only the code blocks and tables wider than their room scroll: those of the opened page, those a
+// change brings in, and those that a narrower page makes too wide.
+TEST_F(GuiTest, OnlyCodeBlocksAndTablesWiderThanTheirRoomScroll) {
+  const std::string wide(300, 'w');
+  const std::string boxes = "```\nshort\n```\n\n```\n" + std::string(50, 'm') + "\n```\n\n```\n" + wide +
+                            "\n```\n\n| a | b |\n|---|---|\n| 1 | " + wide + " |\n";
+  const fs::path live = FDocs / "boxes.md";
+  WriteFile(live, "# Boxes\n\n" + boxes);
+  StartWindow();
+  OpenAndWait(live);
+  const std::string overflows =
+      "Array.prototype.map.call(document.querySelectorAll('#content pre, #content table'),"
+      "function(b){return getComputedStyle(b).overflowX;}).join(' ')";
+  EXPECT_TRUE(WaitForPage(overflows, "\"clip clip auto auto\"")) << Eval(overflows);
+
+  WriteFile(live, "# Boxes\n\n" + boxes + "\n```\n" + wide + "\n```\n");
+  EXPECT_TRUE(WaitForPage(overflows, "\"clip clip auto auto auto\"")) << Eval(overflows);
+
+  Eval("document.getElementById('content').style.width = '20em'; true");
+  EXPECT_TRUE(WaitForPage(overflows, "\"clip auto auto auto auto\"")) << Eval(overflows);
+}
+
 }  // namespace
 }  // namespace pevrana::testing
