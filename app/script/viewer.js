@@ -92,7 +92,7 @@
           fitBoxes(boxes);
         });
       }
-      waiting.push.apply(waiting, boxes);
+      waiting = waiting.concat(boxes);  // apply() would take every box as an argument
     }
     document.documentElement.classList.add(measuredClass);
     var width = -1;
