@@ -36,13 +36,11 @@ struct TReadError {
   std::string Message;
 };
 
-// Bytes read from a stream to its end, into a buffer that is not zero-filled first.
+// Bytes read from a stream of unknown size to its end, into a buffer that is not zero-filled first.
 class TInputBytes {
  public:
-  // SizeHint, the size the stream is expected to have, lets a file be read in one piece.
-  TInputBytes(std::istream& stream, size_t sizeHint) {
-    // One byte more than expected, so that the first read already meets the end.
-    Reserve(std::max(sizeHint + 1, MinimumCapacity));
+  explicit TInputBytes(std::istream& stream) {
+    Reserve(MinimumCapacity);
     for (;;) {
       stream.read(FData.get() + FSize, static_cast<std::streamsize>(FCapacity - FSize));
       FSize += static_cast<size_t>(stream.gcount());
@@ -68,17 +66,23 @@ class TInputBytes {
   size_t FSize = 0;
 };
 
-TInputBytes ReadAll(const std::string& file) {
-  if (file == "-") return TInputBytes(std::cin, 0);
+TReadError CannotRead(const std::string& file, const std::string& reason) {
+  return TReadError{"pevrana-convert: cannot read " + file + ": " + reason};
+}
+
+// The document in File ("-" for standard input), decoded. A file is decoded while it is read, so
+// that its bytes and its text are not held whole at once; standard input, whose size is not known
+// beforehand, is read whole first.
+TDecodedText ReadDocument(const std::string& file) {
+  if (file == "-") return DecodeDocumentBytes(TInputBytes(std::cin).View());
   std::error_code error;
-  if (std::filesystem::is_directory(file, error))
-    throw TReadError{"pevrana-convert: cannot read " + file + ": it is a folder"};
+  if (std::filesystem::is_directory(file, error)) throw CannotRead(file, "it is a folder");
   std::ifstream stream(file, std::ios::binary);
-  if (!stream) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
+  if (!stream) throw CannotRead(file, std::strerror(errno));
   const std::uintmax_t size = std::filesystem::file_size(file, error);
-  TInputBytes bytes(stream, error ? 0 : static_cast<size_t>(size));
-  if (stream.bad()) throw TReadError{"pevrana-convert: cannot read " + file + ": " + std::strerror(errno)};
-  return bytes;
+  TDecodedText decoded = DecodeDocumentStream(stream, error ? 0 : static_cast<size_t>(size));
+  if (stream.bad()) throw CannotRead(file, std::strerror(errno));
+  return decoded;
 }
 
 // What one conversion makes.
@@ -91,7 +95,7 @@ struct TConversion {
 int Run(const TConvertOptions& options, TConversion& conversion) {
   std::u16string& text = conversion.Text;
   try {
-    TDecodedText decoded = DecodeDocumentBytes(ReadAll(options.File).View());
+    TDecodedText decoded = ReadDocument(options.File);
     if (!decoded.AssumedEncoding.empty())
       std::cerr << "pevrana-convert: " << (options.File == "-" ? "standard input" : options.File)
                 << " read as " << decoded.AssumedEncoding << '\n';

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "text/Utf.h"
 
@@ -24,6 +25,11 @@ unsigned char ByteAt(std::string_view bytes, size_t index) { return static_cast<
 bool HasByteOrderMark(std::string_view bytes) {
   const auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   return starts("\xEF\xBB\xBF") || starts("\xFF\xFE") || starts("\xFE\xFF");
+}
+
+// Whether the first block holds a NUL byte: UTF-16 text without a mark, or binary data.
+bool HasNulInFirstBlock(std::string_view bytes) {
+  return bytes.substr(0, FirstBlockSize).find('\0') != std::string_view::npos;
 }
 
 // A control character that has no place in a text file.
@@ -107,14 +113,76 @@ std::u16string DecodeWith(const std::string& encoding, std::string_view bytes) {
   return text;
 }
 
+// The bytes of a stream read a piece at a time: those read and not yet taken are Held.
+class TStreamPieces {
+ public:
+  TStreamPieces(std::istream& stream, size_t pieceSize) : FStream(stream), FPieceSize(std::max<size_t>(pieceSize, 1)) {}
+
+  std::string Held;
+
+  bool AtEnd() const { return FAtEnd; }
+  // Appends the next piece to Held.
+  void ReadPiece() {
+    const size_t held = Held.size();
+    Held.resize(held + FPieceSize);
+    FStream.read(Held.data() + held, static_cast<std::streamsize>(FPieceSize));
+    Held.resize(held + static_cast<size_t>(FStream.gcount()));
+    FAtEnd = !FStream;
+  }
+  // Appends pieces until Held has at least Size bytes or the stream ends.
+  void ReadUpTo(size_t size) {
+    while (!FAtEnd && Held.size() < size) ReadPiece();
+  }
+  void ReadRest() { ReadUpTo(std::string::npos); }
+
+ private:
+  std::istream& FStream;
+  size_t FPieceSize;
+  bool FAtEnd = false;
+};
+
+// Where UTF-8 Bytes can be cut without splitting a character: before the start of the last
+// character when it may be incomplete. When none of the last four bytes starts a character, the
+// bytes are not UTF-8, which the decoding finds out wherever they are cut.
+size_t CharacterBoundary(std::string_view bytes) {
+  constexpr size_t LongestSequence = 4;
+  if (bytes.empty() || static_cast<unsigned char>(bytes.back()) < 0x80) return bytes.size();
+  for (size_t back = 1; back <= std::min(LongestSequence, bytes.size()); ++back) {
+    if (!IsUtf8Continuation(static_cast<unsigned char>(bytes[bytes.size() - back]))) return bytes.size() - back;
+  }
+  return bytes.size();
+}
+
 }  // namespace
+
+TDecodedText DecodeDocumentStream(std::istream& stream, size_t expectedSize, size_t pieceSize) {
+  TStreamPieces pieces(stream, pieceSize);
+  pieces.ReadUpTo(FirstBlockSize);
+  if (HasByteOrderMark(pieces.Held) || HasNulInFirstBlock(pieces.Held)) {
+    pieces.ReadRest();
+    return DecodeDocumentBytes(pieces.Held);
+  }
+  std::u16string text;
+  text.reserve(expectedSize);
+  for (;;) {
+    const size_t cut = pieces.AtEnd() ? pieces.Held.size() : CharacterBoundary(pieces.Held);
+    if (!AppendWellFormedUtf8(std::string_view(pieces.Held).substr(0, cut), text)) break;
+    pieces.Held.erase(0, cut);
+    if (pieces.AtEnd()) return {std::move(text), {}};
+    pieces.ReadPiece();
+  }
+  // Not UTF-8 after all: the encoding is detected over all the bytes, those decoded so far
+  // (well-formed UTF-8, which the text gives back exactly) and the rest.
+  pieces.Held.insert(0, Utf16ToUtf8(std::exchange(text, {})));
+  pieces.ReadRest();
+  return DecodeDocumentBytes(pieces.Held);
+}
 
 TDecodedText DecodeDocumentBytes(std::string_view bytes) {
   if (HasByteOrderMark(bytes)) {
     return {DecodeText(bytes), {}};
   }
-  const std::string_view firstBlock = bytes.substr(0, FirstBlockSize);
-  if (firstBlock.find('\0') != std::string_view::npos) {
+  if (HasNulInFirstBlock(bytes)) {
     const std::string byteOrder = Utf16ByteOrderOf(bytes);
     if (byteOrder.empty()) {
       throw TBinaryFileError("The file holds binary data, not text.");

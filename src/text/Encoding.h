@@ -2,6 +2,8 @@
 // are, anything else detected by ICU, binary files refused.
 #pragma once
 
+#include <cstddef>
+#include <istream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -25,5 +27,14 @@ struct TDecodedText {
 // read as UTF-8, else UTF-16 without a mark is recognised by its NUL bytes, else the encoding is
 // detected (Shift_JIS, EUC-JP, Windows-1252, ...). Raises TBinaryFileError for binary data.
 TDecodedText DecodeDocumentBytes(std::string_view bytes);
+
+// How many bytes DecodeDocumentStream reads at a time.
+constexpr size_t DocumentPieceSize = size_t{1} << 16;
+
+// Reads Stream to its end and decodes the bytes as DecodeDocumentBytes does. UTF-8 without a
+// byte-order mark, which nearly every document is, is decoded as it is read, a piece of PieceSize
+// bytes at a time, into a text with room for ExpectedSize bytes: the bytes are never held whole
+// beside the text. Anything else is read whole first. A reading error is left in the stream's state.
+TDecodedText DecodeDocumentStream(std::istream& stream, size_t expectedSize, size_t pieceSize = DocumentPieceSize);
 
 }  // namespace pevrana

@@ -71,8 +71,6 @@ void AppendAscii(TBufferedAppender<TString>& out, std::basic_string_view<TFrom> 
 
 // --- UTF-8 to UTF-16 ------------------------------------------------------------------------
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
-
 // The code point of the UTF-8 sequence at Index, and the sequence's length; length 0 when the
 // sequence is ill-formed (an overlong form, a surrogate, past U+10FFFF) or cut short. Each length
 // is read on its own, three bytes first: most characters of Japanese text take three.
@@ -80,19 +78,20 @@ bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
   const size_t left = bytes.size() - index;
   const auto byteAt = [&](size_t k) { return static_cast<unsigned char>(bytes[index + k]); };
   const auto bits = [&](size_t k) { return static_cast<char32_t>(byteAt(k) & 0x3F); };
+  const auto continues = [&](size_t k) { return IsUtf8Continuation(byteAt(k)); };
   const unsigned char lead = byteAt(0);
   if (lead >= 0xE0 && lead <= 0xEF) {
-    if (left < 3 || !IsContinuation(byteAt(1)) || !IsContinuation(byteAt(2))) return 0;
+    if (left < 3 || !continues(1) || !continues(2)) return 0;
     codePoint = (static_cast<char32_t>(lead & 0x0F) << 12) | (bits(1) << 6) | bits(2);
     return codePoint >= 0x800 && !IsSurrogate(codePoint) ? 3 : 0;
   }
   if (lead >= 0xC2 && lead <= 0xDF) {
-    if (left < 2 || !IsContinuation(byteAt(1))) return 0;
+    if (left < 2 || !continues(1)) return 0;
     codePoint = (static_cast<char32_t>(lead & 0x1F) << 6) | bits(1);
     return 2;
   }
   if (lead >= 0xF0 && lead <= 0xF4) {
-    if (left < 4 || !IsContinuation(byteAt(1)) || !IsContinuation(byteAt(2)) || !IsContinuation(byteAt(3))) return 0;
+    if (left < 4 || !continues(1) || !continues(2) || !continues(3)) return 0;
     codePoint = (static_cast<char32_t>(lead & 0x07) << 18) | (bits(1) << 12) | (bits(2) << 6) | bits(3);
     return codePoint >= FirstSupplementary && codePoint <= LastCodePoint ? 4 : 0;
   }
@@ -180,9 +179,17 @@ std::u16string Utf8ToUtf16(std::string_view bytes) {
 std::optional<std::u16string> WellFormedUtf8ToUtf16(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());
-  TUtf16Sink sink(text);
-  if (!DecodeUtf8(bytes, true, sink)) return std::nullopt;
+  if (!AppendWellFormedUtf8(bytes, text)) return std::nullopt;
   return text;
+}
+
+bool AppendWellFormedUtf8(std::string_view bytes, std::u16string& text) {
+  const size_t before = text.size();
+  TUtf16Sink sink(text);
+  if (DecodeUtf8(bytes, true, sink)) return true;
+  // The sink may have passed on part of the bytes before the ill-formed sequence.
+  text.resize(before);
+  return false;
 }
 
 bool IsValidUtf8(std::string_view bytes) {

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -98,6 +99,24 @@ TEST_F(ConvertCli, ReadsLongDocumentsWhole) {
     const TRun run = Run(arguments, markdown);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(run.Out == expected) << run.Out.size() << " bytes, " << expected.size() << " expected";
+  }
+}
+
+// A file is decoded as it is read, standard input once it is read whole: they must agree, for
+// UTF-8 whose characters straddle the pieces read and for a file found not to be UTF-8 far into it.
+TEST_F(ConvertCli, DecodesAFileWhileReadingItAsStandardInputWhole) {
+  std::string utf8;
+  for (int i = 0; i < 20000; ++i) utf8 += "caf\xC3\xA9 \xE6\x97\xA5 " + std::to_string(i) + "\n";
+  const std::string latin1 = std::string(100000, 'a') + "\n\nLe caf\xE9 cr\xE8me est tr\xE8s bon.\n";
+  // What standard error says after the name of the input.
+  const auto encodingNamed = [](const std::string& err) { return err.substr(std::min(err.find(" read as "), err.size())); };
+  for (const std::string& markdown : {utf8, latin1}) {
+    const TRun file = Run(Quote(File("doc.md", markdown)));
+    const TRun standardInput = Run("-", markdown);
+    EXPECT_EQ(file.ExitCode, 0) << file.Err;
+    EXPECT_NE(file.Out.find("caf\xC3\xA9"), std::string::npos);
+    EXPECT_TRUE(file.Out == standardInput.Out);
+    EXPECT_EQ(encodingNamed(file.Err), encodingNamed(standardInput.Err));
   }
 }
 

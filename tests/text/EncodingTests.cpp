@@ -64,6 +64,42 @@ TEST(Encoding, RefusesBinaryData) {
   }
 }
 
+// A stream is decoded a piece at a time where it can be: with pieces of any size, and whether its
+// size was known or not, it must give what its bytes give decoded whole.
+TEST(Encoding, DecodesAStreamAsItsWholeBytes) {
+  const std::string ascii(5000, 'a');
+  const std::string cases[] = {
+      "",
+      "caf\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x8A end",  // characters of two to four bytes
+      "one\r\ntwo\r\n\r\nthree\r",
+      ascii + "caf\xE9 cr\xE8me",                        // not UTF-8, found out past the first pieces
+      ascii + "\xE6\x97",                                // cut short at the end
+      ascii + std::string("\0 after the first block", 24),
+      "\xEF\xBB\xBF" "marked",
+      FixtureBytes("japanese.utf8.txt"),
+      FixtureBytes("japanese.sjis.txt"),
+      FixtureBytes("japanese.utf16le.txt"),
+  };
+  for (const std::string& bytes : cases) {
+    const TDecodedText whole = DecodeDocumentBytes(bytes);
+    for (const size_t pieceSize : {1, 2, 3, 5, 4096, 65536}) {
+      for (const size_t expectedSize : {size_t{0}, bytes.size()}) {
+        SCOPED_TRACE(bytes.substr(0, 40) + " in pieces of " + std::to_string(pieceSize));
+        std::istringstream stream(bytes);
+        const TDecodedText decoded = DecodeDocumentStream(stream, expectedSize, pieceSize);
+        EXPECT_EQ(decoded.Text, whole.Text);
+        EXPECT_EQ(decoded.AssumedEncoding, whole.AssumedEncoding);
+      }
+    }
+  }
+  for (const std::string& binary : {FixtureBytes("image.png.txt"), std::string("text\0\0\0\0more text", 17)}) {
+    for (const size_t pieceSize : {1, 65536}) {
+      std::istringstream stream(binary);
+      EXPECT_THROW(DecodeDocumentStream(stream, binary.size(), pieceSize), TBinaryFileError);
+    }
+  }
+}
+
 TEST(Encoding, ValidatesUtf8Strictly) {
   const std::pair<std::string, bool> cases[] = {
       {"plain", true}, {"\xE6\x97\xA5\xF0\x9F\x98\x8A", true}, {"\xC3", false}, {"\xE6\x97", false},
