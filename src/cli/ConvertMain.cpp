@@ -133,7 +133,7 @@ int Run(const TConvertOptions& options, TConversion& conversion) {
         std::cout << item->Level << '\t' << Utf16ToUtf8(item->Id) << '\t' << item->Line << '\t'
                   << Utf16ToUtf8(item->ShownText) << '\n';
     } else {
-      converter->WikiToHtmlUtf8(text, [](std::string_view piece) { std::cout << piece; });
+      converter->WikiToHtmlUtf8Consuming(std::move(text), [](std::string_view piece) { std::cout << piece; });
     }
   } catch (const std::exception& error) {
     std::cerr << "pevrana-convert: " << error.what() << '\n';

@@ -154,6 +154,19 @@ void ForEachUrlPiece(std::u16string_view text, TAppend append) {
   }
 }
 
+// Shows a given document to the parsers through Slot for as long as it lives, however the
+// conversion ends.
+class TGivenDocumentScope {
+ public:
+  TGivenDocumentScope(std::u16string*& slot, std::u16string& document) : FSlot(slot) { FSlot = &document; }
+  ~TGivenDocumentScope() { FSlot = nullptr; }
+  TGivenDocumentScope(const TGivenDocumentScope&) = delete;
+  TGivenDocumentScope& operator=(const TGivenDocumentScope&) = delete;
+
+ private:
+  std::u16string*& FSlot;
+};
+
 }  // namespace
 
 TWikiConverter::TWikiConverter() = default;
@@ -183,6 +196,12 @@ void TWikiConverter::WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUt
   if (!FRoot) return;
   WriteClosing(*FRoot, out);
   out.Finish();
+}
+
+void TWikiConverter::WikiToHtmlUtf8Consuming(std::u16string&& wikiText, const TWriteUtf8& write) {
+  std::u16string document = std::move(wikiText);
+  const TGivenDocumentScope given(FGivenDocument, document);
+  WikiToHtmlUtf8(document, write);
 }
 
 bool TWikiConverter::ParseDocument(std::u16string_view wikiText) {

@@ -59,6 +59,9 @@ class TWikiConverter {
   // never held whole. The top-level blocks are written and freed one by one, so the tree is never
   // held whole either: afterwards the root has no children.
   void WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write);
+  // The same for a document that the caller gives up: the converter takes it and may write over
+  // the parts it has read for the last time, instead of copying them.
+  void WikiToHtmlUtf8Consuming(std::u16string&& wikiText, const TWriteUtf8& write);
   // Fills Header from a document without producing HTML.
   void SetHeader(std::u16string_view wikiText);
   // Borrowed; nullptr is allowed.
@@ -112,6 +115,9 @@ class TWikiConverter {
   };
 
   std::unique_ptr<TFootnote> FFootnote;
+  // The document of the conversion running when its caller gave it up (see
+  // WikiToHtmlUtf8Consuming), else null.
+  std::u16string* FGivenDocument = nullptr;
   bool FGiveIdToHeader = false;
   THeader FHeader;
   const TPageList* FPageList = nullptr;

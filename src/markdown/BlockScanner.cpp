@@ -78,22 +78,6 @@ class TDepthScope {
   size_t FSize;
 };
 
-// Removes the run of CR and LF at the end of Text, in place.
-void TrimLineBreaksAtEnd(std::u16string& text) { text.erase(text.find_last_not_of(u"\r\n") + 1); }
-
-// The lines joined by CR LF but for the empty lines at the end, which would only add line breaks,
-// made in one string of its size.
-std::u16string JoinedText(const std::vector<std::u16string_view>& lines) {
-  size_t count = lines.size();
-  while (count > 0 && lines[count - 1].empty()) --count;
-  size_t size = 0;
-  for (size_t i = 0; i < count; ++i) size += lines[i].size() + 2;
-  std::u16string text;
-  text.reserve(size);
-  for (size_t i = 0; i < count; ++i) AppendLineTo(text, lines[i]);
-  return text;
-}
-
 bool IsBulletChar(char16_t ch) { return ch == u'-' || ch == u'+' || ch == u'*'; }
 bool IsDigit(char16_t ch) { return ch >= u'0' && ch <= u'9'; }
 
@@ -192,13 +176,7 @@ void TMarkdownConverter::RunBlockPass(TBlockState& state, size_t textSize) {
   const size_t held = textSize + state.Lines.size() * 8;
   TDepthScope scope(FBlockDepth, FLiveBlockText, container, held);
   if (container && (FBlockDepth >= MaxBlockDepth || FLiveBlockText > FLiveBlockTextLimit)) {
-    // Too deep: the content stays plain text of this container.
-    std::u16string text = state.Source.empty() ? JoinedText(state.Lines) : std::move(state.Source);
-    TrimLineBreaksAtEnd(text);
-    if (!text.empty()) {
-      const TNodeType type = parentNode.NodeType() == TNodeType::ListItem ? TNodeType::Text : TNodeType::Paragraph;
-      parentNode.AddChild(std::make_unique<TWikiNode>(type, std::move(text), false));
-    }
+    KeepContentAsText(state);
     return;
   }
 

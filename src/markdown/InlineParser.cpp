@@ -229,6 +229,7 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   // A lent text is read where it stands; any other is the node's own.
   std::u16string owned;
   std::u16string_view text;
+  LendTextJoinedInDocument(node);
   bool lent = FLentText.Node == &node;
   if (lent) {
     text = std::exchange(FLentText, {}).Text;

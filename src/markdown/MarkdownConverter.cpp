@@ -131,6 +131,7 @@ void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   // The root stands for the whole document; the block pass reads the document in place.
   FRoot = std::make_unique<TWikiNode>(TNodeType::Text);
   FSourceTexts.clear();
+  FJoinedInDocument.clear();
   FLiveBlockTextLimit = std::max(MaxLiveBlockText, NestedTextPerDocument * wikiText.size());
   FHeader.Clear();
   TBlockState state(*FRoot);

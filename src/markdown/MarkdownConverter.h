@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -235,6 +236,14 @@ class TMarkdownConverter : public TWikiConverter {
   void ParseBlockText(TWikiNode& parentNode, std::u16string source);
   // The block pass over the lines of State; TextSize is their length as one text.
   void RunBlockPass(TBlockState& state, size_t textSize);
+  // Makes the content of a container past the nesting bound plain text of that container.
+  void KeepContentAsText(TBlockState& state);
+  // Joins Lines by CR LF, but for the empty lines at the end, over the given document where they
+  // stand, when there is one, the lines are stretches of it and the joined text reaches none of
+  // them before it is read; else nothing.
+  std::optional<std::u16string_view> JoinInGivenDocument(const std::vector<std::u16string_view>& lines);
+  // Lends Node its text when it was joined in the given document.
+  void LendTextJoinedInDocument(const TWikiNode& node);
   // Tries the block rules in order on one tab-expanded line with Indent leading spaces.
   void ParseLine(TBlockState& state, std::u16string_view line, size_t indent);
   // The code block rules: each takes the block that starts at Line, if one does. ParseLine has
@@ -267,6 +276,9 @@ class TMarkdownConverter : public TWikiConverter {
     std::u16string_view Text;
   };
   TLentText FLentText;
+  // The texts of block quotes past the nesting bound that were joined in the given document (each
+  // in the stretch where its lines stood, read by nothing else), by the paragraph they are.
+  std::unordered_map<const TWikiNode*, std::u16string_view> FJoinedInDocument;
   // The line tables of the list items parsed so far in this block pass.
   markdown::TSpareLineTables FSpareLineTables;
   // Tag names (lower case) whose lines start a block-tag HTML block; only membership is used.

@@ -55,6 +55,36 @@ TEST(MarkdownRobustness, DeepListsStopAtTheNestingBound) {
   EXPECT_EQ(Occurrences(html, "</li>"), Occurrences(html, "<li>"));
 }
 
+// A converter given the document joins the text of a quote past the bound in the document, where
+// the quote's lines stood, when the text fits there: the page must be the one of a joined copy,
+// whatever comes after the quote.
+TEST(MarkdownRobustness, QuotesPastTheBoundGiveTheSamePageInAGivenDocument) {
+  const std::string deep = Repeat("> ", TMarkdownConverter::MaxBlockDepth + 3);
+  struct TCase {
+    const char* Name;
+    std::string Markdown;
+  };
+  const TCase cases[] = {
+      {"lines that lose their markers", deep + "a\n" + deep + "b *c*\n" + deep + "\n" + deep + "d &amp; e\n"},
+      {"line ends of CR LF", deep + "a\r\n" + deep + "b\r\n"},
+      {"lazy lines, longer joined than where they stand", deep + "a\nlazy\nlazy too\n"},
+      {"blocks after the quotes and quotes in a list",
+       deep + "a\n" + deep + "b\n>\nafter\n\n---\n" + deep + "c\n- item\n\n  " + deep + "d\n  " + deep +
+           "e\n- next\n  " + deep + "f\n\nend\n"},
+  };
+  for (const TCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    const std::u16string document = Utf8ToUtf16(item.Markdown);
+    TMarkdownConverter copying;
+    const std::string expected = Utf16ToUtf8(copying.WikiToHtml(document));
+    ASSERT_NE(expected.find("&gt; &gt; &gt; "), std::string::npos);
+    TMarkdownConverter given;
+    std::string page;
+    given.WikiToHtmlUtf8Consuming(std::u16string(document), [&](std::string_view piece) { page += piece; });
+    EXPECT_EQ(page, expected);
+  }
+}
+
 TEST(MarkdownRobustness, NestingInAHugeOrdinaryDocumentIsKept) {
   // Paragraphs after the nested blocks take the document past the bound on nested text.
   const size_t paragraphs = TMarkdownConverter::MaxLiveBlockText / 1000 + 1000;

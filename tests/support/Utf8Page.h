@@ -1,5 +1,5 @@
-// Checks the UTF-8 page that a converter writes block by block against the page and the headings
-// of a whole conversion of the same document.
+// Checks the UTF-8 page that a converter writes block by block, from a document it reads or one it
+// is given, against the page and the headings of a whole conversion of the same document.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,6 +29,11 @@ inline void ExpectUtf8PageOfWholeConversion(TWikiConverter& byBlocks, TWikiConve
   std::string joined;
   byBlocks.WikiToHtmlUtf8(Utf8ToUtf16(source), [&](std::string_view piece) { joined += piece; });
   EXPECT_EQ(joined, page);
+  EXPECT_EQ(HeadingLines(byBlocks), HeadingLines(whole));
+  // A converter given the document may write over it: the page and the headings stay the same.
+  std::string given;
+  byBlocks.WikiToHtmlUtf8Consuming(Utf8ToUtf16(source), [&](std::string_view piece) { given += piece; });
+  EXPECT_EQ(given, page);
   EXPECT_EQ(HeadingLines(byBlocks), HeadingLines(whole));
 }
 
