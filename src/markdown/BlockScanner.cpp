@@ -18,10 +18,9 @@ using namespace markdown;
 
 namespace markdown {
 
-void TLineViews::AddCopy(std::u16string_view line) {
-  Copies.emplace_front(line);
-  Views.push_back(Copies.front());
-}
+void TLineViews::AddCopy(std::u16string_view line) { Views.push_back(Keep(line)); }
+
+std::u16string_view TLineViews::Keep(std::u16string_view line) { return Copies.emplace_front(line); }
 
 std::u16string_view ExpandedLine(std::u16string_view line, std::u16string& buffer) {
   size_t indent = 0;
@@ -138,8 +137,13 @@ TNodeType TMarkdownConverter::HeadingNodeType(size_t numberSigns) {
 void TMarkdownConverter::TBlockState::DropParsedLines() {
   // Dropping only when the parsed lines are at least half of the table keeps the copying linear.
   if (LineIndex < MinDroppedLines || LineIndex * 2 < Lines.size()) return;
+  CutParsedLines();
+}
+
+std::vector<std::u16string_view> TMarkdownConverter::TBlockState::CutParsedLines() {
   const size_t dropped = LineIndex - 1;
-  Lines = std::vector<std::u16string_view>(Lines.begin() + static_cast<std::ptrdiff_t>(dropped), Lines.end());
+  std::vector<std::u16string_view> left(Lines.begin() + static_cast<std::ptrdiff_t>(dropped), Lines.end());
+  std::vector<std::u16string_view> all = std::exchange(Lines, std::move(left));
   LineIndex -= dropped;
   DroppedLines += dropped;
   // The joined definition lines are found by line index: they are joined again when needed.
@@ -147,6 +151,22 @@ void TMarkdownConverter::TBlockState::DropParsedLines() {
   DefinitionText = {};
   DefinitionOffsets = {};
   for (TTitleScan& scan : TitleScans) scan = TTitleScan();
+  return all;
+}
+
+std::vector<std::u16string_view> TMarkdownConverter::TBlockState::TakeQuoteTable() {
+  // The first QuoteLineCount - 1 lines of the table are the quote's, and the last waits aside.
+  const auto kept = static_cast<std::ptrdiff_t>(QuoteLineCount == 0 ? 0 : QuoteLineCount - 1);
+  std::vector<std::u16string_view> table;
+  if (QuoteLineCount <= LineCount() - LineIndex) {
+    table.reserve(QuoteLineCount);
+    table.assign(Lines.begin(), Lines.begin() + kept);
+  } else {
+    table = CutParsedLines();
+    table.resize(static_cast<size_t>(kept));
+  }
+  if (QuoteLineCount > 0) table.push_back(QuoteLastLine);
+  return table;
 }
 
 void TMarkdownConverter::TBlockState::TakeQuoteLines() {
@@ -236,10 +256,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
       if (!state.CurrentIs(TNodeType::BlockQuote)) {
         CloseCurrentBlock(state);
         state.Open(std::make_unique<TWikiNode>(TNodeType::BlockQuote));
-        // A quote on the first line of its text, as a quote nested in a quote is, most often takes
-        // the whole text: room for all its lines at once, rather than a table grown step by step
-        // at every level.
-        if (state.LineIndex == 0) state.QuoteLines.Views.reserve(state.LineCount());
+        state.QuoteInPlace = state.LineIndex == 0;
       }
       // The matcher took the content only if it is a plain line.
       state.AppendToQuote(*content, !state.IsRawLine(line), true);
@@ -373,11 +390,16 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
     // The quote's content is parsed straight from the collected lines, which view the lines of
     // this run: nested quotes do not copy their text level after level.
     TLineViews content = std::exchange(state.QuoteLines, {});
+    if (state.QuoteInPlace)
+      content.Views = state.TakeQuoteTable();
+    else
+      state.DropParsedLines();
     const size_t textSize = std::exchange(state.QuoteTextSize, 0);
     const bool plain = std::exchange(state.QuotePlain, true);
+    state.QuoteLineCount = 0;
+    state.QuoteInPlace = false;
     // As in a text that ends with a line break, a last empty line is no line.
     if (!content.Views.empty() && content.Views.back().empty()) content.Views.pop_back();
-    state.DropParsedLines();
     TBlockState inner(*node);
     inner.Lines = std::move(content.Views);
     inner.PlainLines = plain;

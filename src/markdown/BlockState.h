@@ -45,6 +45,8 @@ struct TLineViews {
   }
   // Out of line: adding a view stays small where it is inlined.
   void AddCopy(std::u16string_view line);
+  // Keeps a copy of Line, without adding it to Views; returns the copy.
+  std::u16string_view Keep(std::u16string_view line);
 };
 
 // The text of a list item, built line by line as AppendLine would build it, kept as its lines.
@@ -102,10 +104,18 @@ struct TMarkdownConverter::TBlockState {
   std::u16string_view CurrentSource;
   size_t CurrentSourceLines = 0;
   bool CurrentIsSource = false;
-  // The content lines of an open block quote, parsed from these views when it closes, and the
-  // length its content has as one text (the lines joined by CR LF).
+  // The content lines of an open block quote, parsed from these views when it closes, how many
+  // there are and the length its content has as one text (the lines joined by CR LF).
   markdown::TLineViews QuoteLines;
+  size_t QuoteLineCount = 0;
   size_t QuoteTextSize = 0;
+  // A quote that opens on the first line, as a quote nested in a quote does, most often takes
+  // all lines: its content lines are then not put in a table of their own but written over the
+  // lines already read in Lines, which the quote has no fewer of. The last one waits in
+  // QuoteLastLine until the next comes, so that the line before the current one is still there
+  // for the rules to look back at; nothing reads a line before that (see TakeQuoteTable).
+  bool QuoteInPlace = false;
+  std::u16string_view QuoteLastLine;
   // Whether the quote's lines are all plain lines: the quoted content of a quote line is, since
   // the matcher checked it (here or at an enclosing level); a lazy line is when this run's are.
   bool QuotePlain = true;
@@ -137,6 +147,12 @@ struct TMarkdownConverter::TBlockState {
   // current line, which the rules look back at) once they are most of the table, so that the
   // runs nested inside one another do not each keep a whole table alive.
   void DropParsedLines();
+  // Keeps in Lines only the lines from the one before the current line on; returns the table that
+  // held them all.
+  std::vector<std::u16string_view> CutParsedLines();
+  // The content lines of the closed quote that was kept in Lines: the table itself, when the quote
+  // took most of it (this run keeps a copy of the lines it has left), else a copy of them.
+  std::vector<std::u16string_view> TakeQuoteTable();
   // Appends the quote lines from the current line on to the open block quote: a line that starts
   // with ">" after at most three spaces goes to the quote before any other rule can take it.
   void TakeQuoteLines();
@@ -168,10 +184,17 @@ struct TMarkdownConverter::TBlockState {
   // before the first line with content leave nothing. Always inlined: a quote nested many levels
   // deep has its lines taken once per level.
   [[gnu::always_inline]] void AppendToQuote(std::u16string_view line, bool copy, bool plain) {
-    if (QuoteLines.Views.empty() && line.empty()) return;
+    if (QuoteLineCount == 0 && line.empty()) return;
     QuotePlain = QuotePlain && plain;
-    QuoteTextSize += (QuoteLines.Views.empty() ? 0 : 2) + line.size();
-    QuoteLines.Add(line, copy);
+    QuoteTextSize += (QuoteLineCount == 0 ? 0 : 2) + line.size();
+    if (!QuoteInPlace) {
+      QuoteLines.Add(line, copy);
+    } else {
+      // The content lines are no more than the lines read before the current one.
+      if (QuoteLineCount > 0) Lines[QuoteLineCount - 1] = QuoteLastLine;
+      QuoteLastLine = copy ? QuoteLines.Keep(line) : line;
+    }
+    ++QuoteLineCount;
   }
   bool LinesViewDocument() const { return !Document.empty(); }
   // The stretch of the document from line First up to line End, with the line break after the
@@ -202,8 +225,10 @@ struct TMarkdownConverter::TBlockState {
     CurrentText.clear();
     CurrentIsSource = false;
     QuoteLines = {};
+    QuoteLineCount = 0;
     QuoteTextSize = 0;
     QuotePlain = true;
+    QuoteInPlace = false;
   }
 };
 

@@ -1,13 +1,12 @@
 #include "text/Lines.h"
 
+#include <utility>
+
 #include "text/UnitSearch.h"
 
 namespace pevrana {
 
 namespace {
-
-// Ordinary text is about this many code units per line; reserving for it saves regrowing.
-constexpr size_t TypicalLineLength = 40;
 
 // Calls Found(start, length) for each line of Text, as SplitLines cuts them.
 template <typename TFound>
@@ -25,11 +24,14 @@ void ForEachLine(std::u16string_view text, TFound&& found) {
 }  // namespace
 
 void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& lines) {
-  lines.clear();
-  lines.reserve(text.size() / TypicalLineLength + 1);
-  ForEachLine(text, [&](size_t start, size_t length) { lines.push_back(text.substr(start, length)); });
-  // The table lives as long as the text is parsed: it keeps no room to grow.
-  lines.shrink_to_fit();
+  // The table lives as long as the text is parsed: the lines are counted first, so that it is
+  // made once at its size, neither grown nor cut down to it by a copy.
+  size_t count = 0;
+  ForEachLine(text, [&count](size_t, size_t) { ++count; });
+  std::vector<std::u16string_view> table;
+  table.reserve(count);
+  ForEachLine(text, [&](size_t start, size_t length) { table.push_back(text.substr(start, length)); });
+  lines = std::move(table);
 }
 
 std::u16string JoinLinesWithCrLf(std::u16string_view text, size_t lineCount, bool endLast) {
