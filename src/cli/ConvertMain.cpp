@@ -168,8 +168,9 @@ int main(int argc, char** argv) {
     case TConvertOptions::TAction::Convert:
       break;
   }
-  // The document and its tree are left for the end of the process to take back at once: freeing
-  // the tree node by node took about a tenth of a conversion.
+  // What a conversion keeps (the tree of a whole conversion for --toc, the plug-ins) is left for
+  // the end of the process to take back at once: freeing the tree node by node took about a tenth
+  // of a conversion.
   TConversion conversion;
   const int exitCode = Run(options, conversion);
   std::cout.flush();

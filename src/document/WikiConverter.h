@@ -115,10 +115,10 @@ class TWikiConverter {
   };
 
   std::unique_ptr<TFootnote> FFootnote;
+  bool FGiveIdToHeader = false;
   // The document of the conversion running when its caller gave it up (see
   // WikiToHtmlUtf8Consuming), else null.
   std::u16string* FGivenDocument = nullptr;
-  bool FGiveIdToHeader = false;
   THeader FHeader;
   const TPageList* FPageList = nullptr;
   std::unique_ptr<TWikiNode> FRoot;

@@ -190,7 +190,8 @@ struct TMarkdownConverter::TBlockState {
     if (!QuoteInPlace) {
       QuoteLines.Add(line, copy);
     } else {
-      // The content lines are no more than the lines read before the current one.
+      // Written one behind: the quote has no more content lines than lines read before the
+      // current one, and the rules that look back at the line before the current one have run.
       if (QuoteLineCount > 0) Lines[QuoteLineCount - 1] = QuoteLastLine;
       QuoteLastLine = copy ? QuoteLines.Keep(line) : line;
     }
