@@ -32,7 +32,9 @@ class TUtf16Output {
 
 class TUtf8Output {
  public:
-  explicit TUtf8Output(const TWriteUtf8& write) : FWrite(write) { FPending.reserve(2 * PieceUnits); }
+  // The pending text grows with the first pieces, once the page starts to be written, so that it
+  // can take room the parse has given back instead of room of its own taken before the parse.
+  explicit TUtf8Output(const TWriteUtf8& write) : FWrite(write) {}
 
   size_t Size() const { return FHanded + FPending.size(); }
   char16_t At(size_t position) const { return FPending[position - FHanded]; }
