@@ -17,11 +17,11 @@ namespace {
 // The face marks of the notation; "&smile;" replaces the standard reference.
 constexpr struct {
   std::u16string_view Reference;
-  char32_t Character;
+  std::u16string_view Character;
 } FaceMarks[] = {
-    {u"&heart;", U'\u2764'},   {u"&smile;", U'\U0001F60A'}, {u"&bigsmile;", U'\U0001F604'},
-    {u"&huh;", U'\U0001F914'}, {u"&oh;", U'\U0001F62E'},    {u"&wink;", U'\U0001F609'},
-    {u"&sad;", U'\U0001F622'}, {u"&worried;", U'\U0001F61F'},
+    {u"&heart;", u"\u2764"},   {u"&smile;", u"\U0001F60A"}, {u"&bigsmile;", u"\U0001F604"},
+    {u"&huh;", u"\U0001F914"}, {u"&oh;", u"\U0001F62E"},    {u"&wink;", u"\U0001F609"},
+    {u"&sad;", u"\U0001F622"}, {u"&worried;", u"\U0001F61F"},
 };
 
 }  // namespace
@@ -29,11 +29,7 @@ constexpr struct {
 TPukiwikiConverter::TPukiwikiConverter() {
   FHtmlEntities.reserve(2200);
   FillHtmlEntities(FHtmlEntities);
-  for (const auto& mark : FaceMarks) {
-    std::u16string character;
-    AppendCodePoint(character, mark.Character);
-    FHtmlEntities[std::u16string(mark.Reference)] = std::move(character);
-  }
+  for (const auto& mark : FaceMarks) FHtmlEntities[mark.Reference] = mark.Character;
   for (const auto& entry : FHtmlEntities) FLongestEntity = std::max(FLongestEntity, entry.first.size());
 }
 
