@@ -55,7 +55,7 @@ void TDocumentSession::ReadDocument(const std::string& FilePath) {
   RequireIdle("ReadDocument");
   if (FilePath.empty()) return;
   TDecodedText text = ReadDocumentText(FilePath);
-  if (FilePath != FCurrentFile) FAhead.reset();
+  if (FilePath != FCurrentFile) DropAhead();
   FCurrentFile = FilePath;
   FContent = std::move(text.Text);
   FAssumedEncoding = std::move(text.AssumedEncoding);
@@ -66,7 +66,7 @@ void TDocumentSession::Close() {
   FCurrentFile.clear();
   FAssumedEncoding.clear();
   FContent.clear();
-  FAhead.reset();
+  DropAhead();
   if (FFileChangeNotification) FFileChangeNotification->Terminate();
 }
 
@@ -74,7 +74,7 @@ void TDocumentSession::PrepareConverter(TNotation Notation, const TWikiPluginTab
   RequireIdle("PrepareConverter");
   FPlugins = Plugins;
   if (FConverter && FConverterType == Notation) return;
-  FAhead.reset();
+  DropAhead();
   FConverter.reset();
   FConverterType = Notation;
   FConverter = NewConverter();
@@ -90,7 +90,7 @@ std::unique_ptr<TWikiConverter> TDocumentSession::NewConverter() const {
 void TDocumentSession::SetPlugins(const TWikiPluginTable* Plugins) {
   RequireIdle("SetPlugins");
   FPlugins = Plugins;
-  FAhead.reset();
+  DropAhead();
   if (FConverter) FConverter->SetPlugins(FPlugins);
 }
 
@@ -136,40 +136,48 @@ void TDocumentSession::Convert(TConverted Done) {
 
 void TDocumentSession::ConvertAhead(const std::string& FilePath) {
   if (FBusy || FilePath != FCurrentFile || FContent.size() < LongDocument || !FConverter) return;
+  DropAhead();
   auto ahead = std::make_shared<TAhead>();
-  try {
-    TDecodedText text = ReadDocumentText(FilePath);
-    ahead->Text = std::move(text.Text);
-    ahead->AssumedEncoding = std::move(text.AssumedEncoding);
-  } catch (const std::exception&) {
-    return;  // the reading after the notification reports it
-  }
-  if (ahead->Text == FContent) return;
   ahead->File = FilePath;
   ahead->Notation = FConverterType;
   ahead->Plugins = FPlugins;
   ahead->Converter = NewConverter();
-  FAhead.reset();
+  // The worker reads as well: the content does not change while the session is busy.
   RunOnWorker(
-      [ahead] {
+      [this, ahead] {
         try {
+          TDecodedText text = ReadDocumentText(ahead->File);
+          if (text.Text == FContent) return;  // nothing new to show
+          ahead->Text = std::move(text.Text);
+          ahead->AssumedEncoding = std::move(text.AssumedEncoding);
           ahead->Html = ahead->Converter->WikiToHtml(ahead->Text);
           ahead->Converted = true;
         } catch (...) {
-          // The conversion after the notification meets the same error and reports it.
+          // The reading and conversion after the notification meet the same error and report it.
         }
       },
       [this, ahead] {
-        if (ahead->Converted) FAhead = std::make_unique<TAhead>(std::move(*ahead));
+        if (ahead->Converted) {
+          FAhead = std::make_unique<TAhead>(std::move(*ahead));
+        } else {
+          Release(std::move(ahead->Converter));
+        }
       });
 }
 
 std::unique_ptr<TDocumentSession::TAhead> TDocumentSession::TakeAhead() {
-  std::unique_ptr<TAhead> ahead = std::move(FAhead);
-  const bool same = ahead && ahead->File == FCurrentFile && ahead->Notation == FConverterType &&
-                    ahead->Plugins == FPlugins && ahead->AssumedEncoding == FAssumedEncoding &&
-                    ahead->Text == FContent;
-  return same ? std::move(ahead) : nullptr;
+  const bool same = FAhead && FAhead->File == FCurrentFile && FAhead->Notation == FConverterType &&
+                    FAhead->Plugins == FPlugins && FAhead->AssumedEncoding == FAssumedEncoding &&
+                    FAhead->Text == FContent;
+  if (same) return std::move(FAhead);
+  DropAhead();
+  return nullptr;
+}
+
+void TDocumentSession::DropAhead() {
+  if (!FAhead) return;
+  Release(std::move(FAhead->Converter));
+  FAhead.reset();
 }
 
 void TDocumentSession::RunOnWorker(std::function<void()> Work, std::function<void()> Finished) {

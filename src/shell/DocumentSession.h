@@ -103,6 +103,8 @@ class TDocumentSession {
   // The conversion made ahead when it is of the content, with the converter's notation and
   // plug-ins; the one kept is dropped either way.
   std::unique_ptr<TAhead> TakeAhead();
+  // Forgets the conversion made ahead; its converter is freed on a thread of its own.
+  void DropAhead();
   // Frees Converter, with its tree, on a thread of its own.
   void Release(std::unique_ptr<TWikiConverter> Converter);
   void RunDeferred();
