@@ -19,6 +19,19 @@ struct TDocumentSession::TJob {
   std::exception_ptr Failure;
 };
 
+// A conversion made ahead of a change notification: the text read, what it was converted with,
+// and the converter, which holds the headings of that text.
+struct TDocumentSession::TAhead {
+  std::string File;
+  std::u16string Text;
+  std::string AssumedEncoding;
+  TNotation Notation = TNotation::Markdown;
+  const TWikiPluginTable* Plugins = nullptr;
+  std::unique_ptr<TWikiConverter> Converter;
+  std::u16string Html;
+  bool Converted = false;
+};
+
 TDocumentSession::TDocumentSession(TPostToMainThread Post) : FPost(std::move(Post)) {}
 
 TDocumentSession::~TDocumentSession() {
@@ -42,6 +55,7 @@ void TDocumentSession::ReadDocument(const std::string& FilePath) {
   RequireIdle("ReadDocument");
   if (FilePath.empty()) return;
   TDecodedText text = ReadDocumentText(FilePath);
+  if (FilePath != FCurrentFile) DropAhead();
   FCurrentFile = FilePath;
   FContent = std::move(text.Text);
   FAssumedEncoding = std::move(text.AssumedEncoding);
@@ -52,6 +66,7 @@ void TDocumentSession::Close() {
   FCurrentFile.clear();
   FAssumedEncoding.clear();
   FContent.clear();
+  DropAhead();
   if (FFileChangeNotification) FFileChangeNotification->Terminate();
 }
 
@@ -59,6 +74,7 @@ void TDocumentSession::PrepareConverter(TNotation Notation, const TWikiPluginTab
   RequireIdle("PrepareConverter");
   FPlugins = Plugins;
   if (FConverter && FConverterType == Notation) return;
+  DropAhead();
   FConverter.reset();
   FConverterType = Notation;
   FConverter = NewConverter();
@@ -74,6 +90,7 @@ std::unique_ptr<TWikiConverter> TDocumentSession::NewConverter() const {
 void TDocumentSession::SetPlugins(const TWikiPluginTable* Plugins) {
   RequireIdle("SetPlugins");
   FPlugins = Plugins;
+  DropAhead();
   if (FConverter) FConverter->SetPlugins(FPlugins);
 }
 
@@ -85,6 +102,11 @@ void TDocumentSession::ReleaseConverter() {
 void TDocumentSession::Convert(TConverted Done) {
   RequireIdle("Convert");
   if (!FConverter) throw std::logic_error("Convert was called without a converter");
+  if (std::unique_ptr<TAhead> ahead = TakeAhead()) {
+    Release(std::exchange(FConverter, std::move(ahead->Converter)));
+    Done(std::move(ahead->Html), nullptr);
+    return;
+  }
   if (FContent.size() < LongDocument) {
     std::u16string html;
     std::exception_ptr failure;
@@ -96,31 +118,87 @@ void TDocumentSession::Convert(TConverted Done) {
     Done(std::move(html), failure);
     return;
   }
-  FBusy = true;
   auto job = std::make_shared<TJob>();
   job->Done = std::move(Done);
-  std::weak_ptr<TDocumentSession*> self = FSelf;
   // A long document converts with a converter of its own: the tree of the last conversion, as
   // big as the document, is freed once the new page shows instead of before the conversion.
   job->Last = std::exchange(FConverter, NewConverter());
-  FWorker = std::thread([this, job, self] {
-    try {
-      job->Html = FConverter->WikiToHtml(FContent);
-    } catch (...) {
-      job->Failure = std::current_exception();
-    }
-    FPost([self, job] {
-      if (const auto session = self.lock()) (*session)->Finish(job);
+  RunOnWorker(
+      [this, job] {
+        try {
+          job->Html = FConverter->WikiToHtml(FContent);
+        } catch (...) {
+          job->Failure = std::current_exception();
+        }
+      },
+      [this, job] { Finish(job); });
+}
+
+void TDocumentSession::ConvertAhead(const std::string& FilePath) {
+  if (FBusy || FilePath != FCurrentFile || FContent.size() < LongDocument || !FConverter) return;
+  DropAhead();
+  auto ahead = std::make_shared<TAhead>();
+  ahead->File = FilePath;
+  ahead->Notation = FConverterType;
+  ahead->Plugins = FPlugins;
+  ahead->Converter = NewConverter();
+  // The worker reads as well: the content does not change while the session is busy.
+  RunOnWorker(
+      [this, ahead] {
+        try {
+          TDecodedText text = ReadDocumentText(ahead->File);
+          if (text.Text == FContent) return;  // nothing new to show
+          ahead->Text = std::move(text.Text);
+          ahead->AssumedEncoding = std::move(text.AssumedEncoding);
+          ahead->Html = ahead->Converter->WikiToHtml(ahead->Text);
+          ahead->Converted = true;
+        } catch (...) {
+          // The reading and conversion after the notification meet the same error and report it.
+        }
+      },
+      [this, ahead] {
+        if (ahead->Converted) {
+          FAhead = std::make_unique<TAhead>(std::move(*ahead));
+        } else {
+          Release(std::move(ahead->Converter));
+        }
+      });
+}
+
+std::unique_ptr<TDocumentSession::TAhead> TDocumentSession::TakeAhead() {
+  const bool same = FAhead && FAhead->File == FCurrentFile && FAhead->Notation == FConverterType &&
+                    FAhead->Plugins == FPlugins && FAhead->AssumedEncoding == FAssumedEncoding &&
+                    FAhead->Text == FContent;
+  if (same) return std::move(FAhead);
+  DropAhead();
+  return nullptr;
+}
+
+void TDocumentSession::DropAhead() {
+  if (!FAhead) return;
+  Release(std::move(FAhead->Converter));
+  FAhead.reset();
+}
+
+void TDocumentSession::RunOnWorker(std::function<void()> Work, std::function<void()> Finished) {
+  FBusy = true;
+  std::weak_ptr<TDocumentSession*> self = FSelf;
+  FWorker = std::thread([this, self, Work = std::move(Work), Finished = std::move(Finished)] {
+    Work();
+    FPost([self, Finished] {
+      const auto session = self.lock();
+      if (!session) return;
+      (*session)->FWorker.join();
+      (*session)->FBusy = false;
+      Finished();
+      (*session)->RunDeferred();
     });
   });
 }
 
 void TDocumentSession::Finish(const std::shared_ptr<TJob>& Job) {
-  FWorker.join();
-  FBusy = false;
   Job->Done(std::move(Job->Html), Job->Failure);
   Release(std::move(Job->Last));
-  RunDeferred();
 }
 
 void TDocumentSession::Release(std::unique_ptr<TWikiConverter> Converter) {
@@ -142,6 +220,12 @@ int TDocumentSession::StartWatcher(TFileChangeNotificationProc OnChange) {
   auto watcher = std::make_unique<TFileChangeNotification>(std::move(OnChange), FPost);
   // A watcher that cannot follow the file is not kept: only running ones are retired.
   if (!watcher->SetNotifyFile(FCurrentFile)) return watcher->LastErrorCode();
+  if (FContent.size() >= LongDocument) {
+    std::weak_ptr<TDocumentSession*> self = FSelf;
+    watcher->SetWrittenProc([self](const std::string& FilePath) {
+      if (const auto session = self.lock()) (*session)->ConvertAhead(FilePath);
+    });
+  }
   watcher->Start();
   FFileChangeNotification = std::move(watcher);
   return 0;

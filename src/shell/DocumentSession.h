@@ -6,6 +6,11 @@
 // conversion) asks DeferWhileBusy first and is put off until the conversion has finished; the
 // worker's completion returns to the main thread through the posting function, never through a
 // nested main loop.
+//
+// A long document converts ahead: when its writer has closed the file, during the watcher's pause
+// before it reports the change, the new text is read and converted on the worker. The conversion
+// that follows the report takes that result when it is of the very text it has read, with the
+// same notation and plug-ins, so a reload costs the pause and no conversion after it.
 #pragma once
 
 #include <deque>
@@ -64,9 +69,14 @@ class TDocumentSession {
   void PrepareConverter(TNotation Notation, const TWikiPluginTable* Plugins);
   // Lends the converter (also every later one) another plug-in table.
   void SetPlugins(const TWikiPluginTable* Plugins);
-  // Converts the content. A short text converts at once and Done runs before Convert returns;
-  // a long one converts on the worker and Done runs later on the main thread.
+  // Converts the content. A short text, or one converted ahead, is done at once and Done runs
+  // before Convert returns; a long one converts on the worker and Done runs later on the main
+  // thread.
   void Convert(TConverted Done);
+  // Reads FilePath, when it is the current file of a long document and nothing else runs, and
+  // converts its text on the worker for a Convert that reads the same text later. Reading errors
+  // and failed conversions are left to that Convert.
+  void ConvertAhead(const std::string& FilePath);
   // Frees the converter (before the plug-in table it refers to goes).
   void ReleaseConverter();
 
@@ -81,11 +91,20 @@ class TDocumentSession {
 
  private:
   struct TJob;
+  struct TAhead;
 
   void RequireIdle(const char* Operation) const;
   // A converter of the current notation, lent the plug-in table.
   std::unique_ptr<TWikiConverter> NewConverter() const;
   void Finish(const std::shared_ptr<TJob>& Job);
+  // Runs Work on the worker, then Finished and the deferred calls on the main thread; the session
+  // is busy meanwhile.
+  void RunOnWorker(std::function<void()> Work, std::function<void()> Finished);
+  // The conversion made ahead when it is of the content, with the converter's notation and
+  // plug-ins; the one kept is dropped either way.
+  std::unique_ptr<TAhead> TakeAhead();
+  // Forgets the conversion made ahead; its converter is freed on a thread of its own.
+  void DropAhead();
   // Frees Converter, with its tree, on a thread of its own.
   void Release(std::unique_ptr<TWikiConverter> Converter);
   void RunDeferred();
@@ -107,6 +126,7 @@ class TDocumentSession {
   std::thread FWorker;
   std::deque<std::function<void()>> FDeferred;
   std::jthread FReleaser;
+  std::unique_ptr<TAhead> FAhead;
   // Completions posted by the worker hold only a weak reference to the session.
   std::shared_ptr<TDocumentSession*> FSelf = std::make_shared<TDocumentSession*>(this);
 };

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +19,9 @@ namespace {
 
 constexpr int WaitMs = 100;
 constexpr auto PauseBeforeNotify = std::chrono::milliseconds(100);
+// The events that show a writer done with the file: closed after writing, or moved into place.
+constexpr uint32_t WrittenMask = IN_CLOSE_WRITE | IN_MOVED_TO;
+constexpr size_t EventBufferSize = 4096;
 
 // File-name changes, folder-name changes and writes in the folder, and the folder itself going.
 constexpr uint32_t WatchMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
@@ -106,6 +110,7 @@ bool TFileChangeNotification::SetNotifyFile(const std::string& FilePath) {
   FChangeHandle = handle;
   FUpdateStamp = GetFileStamp(FilePath);
   FNotifyFile = FilePath;
+  FNotifyName = FilePath.substr(folder.size());
   return true;
 }
 
@@ -136,6 +141,45 @@ bool TFileChangeNotification::PauseUnlessTerminated(std::chrono::milliseconds Du
   return !FTerminated;
 }
 
+bool TFileChangeNotification::PauseAfterSignal() {
+  using namespace std::chrono;
+  const auto end = steady_clock::now() + PauseBeforeNotify;
+  const auto left = [end] { return std::max(milliseconds(0), ceil<milliseconds>(end - steady_clock::now())); };
+  bool listening = static_cast<bool>(FWrittenProc);
+  while (listening && left() > milliseconds(0)) {
+    if (TakeEvents()) {
+      listening = false;
+      try {
+        FPostToMainThread([proc = FWrittenProc, file = FNotifyFile] { proc(file); });
+      } catch (...) {
+        // Only a hint: the notification after the pause still comes.
+      }
+      break;
+    }
+    pollfd handles[] = {{FChangeHandle, POLLIN, 0}, {FWakeHandle, POLLIN, 0}};
+    poll(handles, FWakeHandle >= 0 ? 2 : 1, static_cast<int>(left().count()));
+    if (FTerminated) return false;
+  }
+  if (!PauseUnlessTerminated(left())) return false;
+  // Take every event now; those that arrive from here on signal the handle again.
+  TakeEvents();
+  return true;
+}
+
+bool TFileChangeNotification::TakeEvents() {
+  bool written = false;
+  alignas(inotify_event) char events[EventBufferSize];
+  ssize_t length = 0;
+  while ((length = read(FChangeHandle, events, sizeof events)) > 0) {
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      written = written || ((event->mask & WrittenMask) != 0 && event->len > 0 && FNotifyName == event->name);
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  return written;
+}
+
 bool TFileChangeNotification::Finished() const {
   std::lock_guard<std::mutex> guard(FHandOver->Lock);
   return FHandOver->Finished;
@@ -155,12 +199,7 @@ void TFileChangeNotification::Execute() {
     }
     // The writer gets its pause before the file is looked at, so that the signals of one save
     // (truncation, each write, closing) come to one look at the finished file.
-    if (!PauseUnlessTerminated(PauseBeforeNotify)) break;
-    // Take every event now; those that arrive from here on signal the handle again.
-    alignas(inotify_event) char events[4096];
-    while (read(FChangeHandle, events, sizeof events) > 0) {
-    }
-
+    if (!PauseAfterSignal()) break;
     const TFileStamp stamp = GetFileStamp(FNotifyFile);
     if (stamp != FUpdateStamp || !stamp.Exists()) {
       FUpdateStamp = stamp;

@@ -6,7 +6,9 @@
 // copy is put back), another size, or another file under the same name (device and inode). Other
 // files of the folder, repeated signals of one save and changes of attributes alone are swallowed.
 // After a signal it waits 100 ms, so that the writer can finish, and only then looks at the file:
-// the signals of one save (truncation, each write, closing) make one notification.
+// the signals of one save (truncation, each write, closing) make one notification. An owner that
+// wants to start on the new text early can be told, during that pause, as soon as the writer has
+// closed the file or another file has taken its name; the notification still comes after the pause.
 //
 // The notification is a synchronous hand-over: the thread queues the call, asks the main thread to
 // run it, and waits until it has run. The destructor, which runs on the main thread, keeps running
@@ -42,6 +44,11 @@ class TFileChangeNotification {
   // Starts watching the folder of FilePath (the path up to its last "/"). Called before Start.
   // On failure gives false, and LastErrorCode holds the errno of the call that failed.
   bool SetNotifyFile(const std::string& FilePath);
+  // Called before Start: during the pause after a signal, WrittenProc is posted to the main thread
+  // (without waiting for it) once the writer has closed the file or a file has been moved to its
+  // name. It may run after the watcher is gone and must then do nothing harmful; the file may be
+  // written again before the notification, so it is a hint, not a change.
+  void SetWrittenProc(TFileChangeNotificationProc WrittenProc) { FWrittenProc = std::move(WrittenProc); }
   void Start();
   // Asks the thread to stop; it notices within about 100 ms. Any thread may call it.
   void Terminate();
@@ -74,10 +81,18 @@ class TFileChangeNotification {
 
   // Waits Duration, or less when termination is asked for; false then.
   bool PauseUnlessTerminated(std::chrono::milliseconds Duration) const;
+  // The pause after a signal, at whose end every event so far has been taken; tells the written
+  // procedure when the events show the writer done. False when termination was asked for.
+  bool PauseAfterSignal();
+  // Takes the events waiting; true when one of them shows the watched file closed after writing
+  // or moved into place.
+  bool TakeEvents();
 
   int FChangeHandle = -1;
   int FWakeHandle = -1;  // signalled by Terminate, so that the thread ends without waiting out a poll
   TFileChangeNotificationProc FFileChangeNotificationProc;
+  TFileChangeNotificationProc FWrittenProc;
+  std::string FNotifyName;  // the file's name within its folder
   int32_t FLastErrorCode = 0;
   std::string FNotifyFile;
   TFileStamp FUpdateStamp;

@@ -170,6 +170,47 @@ TEST_F(DocumentSessionTest, AWatcherGivesWayToTheNextDocumentsWatcher) {
   FSession.StopWatcher();
 }
 
+// A long document's text converted ahead, while the watcher waits, serves the conversion after
+// the notification only when that reads the same text: a file written again in between, or a
+// notation changed meanwhile, is converted anew.
+TEST_F(DocumentSessionTest, AConversionAheadServesOnlyTheTextItWasMadeFrom) {
+  struct Case {
+    const char* Name;
+    std::function<void()> Between;  // after the conversion ahead, before the notified one
+    bool WrittenAgain;
+    bool Ahead;  // the conversion ahead is taken
+  };
+  int laterSections = 0;
+  const std::string later = LongDocument("Later", laterSections);
+  const std::vector<Case> cases = {
+      {"nothing", [] {}, false, true},
+      {"written again", [&] { Write("doc.md", later); }, true, false},
+      {"another notation", [&] { FSession.PrepareConverter(TNotation::Pukiwiki, &FPlugins); }, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    int sections = 0;
+    OpenAndConvert(Write("doc.md", LongDocument("Before", sections)));
+    ASSERT_TRUE(FMain.RunNext());
+    const std::string path = Write("doc.md", LongDocument("Ahead", sections));
+    FSession.ConvertAhead(path);
+    ASSERT_TRUE(FSession.Busy());
+    ASSERT_TRUE(FMain.RunNext());
+    c.Between();
+    FHtml.clear();
+    OpenAndConvert(path);  // in Markdown again
+    EXPECT_EQ(FSession.Busy(), !c.Ahead);
+    if (FSession.Busy()) {
+      ASSERT_TRUE(FMain.RunNext());
+    }
+    ASSERT_EQ(FHtml.size(), 1u);
+    EXPECT_NE(FHtml[0].find(c.WrittenAgain ? u"Later 1</h1>" : u"Ahead 1</h1>"), std::u16string::npos);
+    // The headings are those of the page shown.
+    EXPECT_EQ(FSession.Converter()->Header().HeaderList().size(),
+              static_cast<size_t>(c.WrittenAgain ? laterSections : sections));
+  }
+}
+
 TEST(DocumentSessionEndTest, SessionThatGoesDuringAConversionDropsItsCompletion) {
   TempFolder folder;
   int sections = 0;

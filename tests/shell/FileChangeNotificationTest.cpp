@@ -253,6 +253,60 @@ TEST_F(FileChangeNotificationTest, EachWayOfSavingIsReportedWithTheFinishedFile)
   }
 }
 
+// The hint that the writer is done comes during the pause, before the notification, and only for
+// the watched file once it is closed or moved into place.
+TEST_F(FileChangeNotificationTest, WriterDoneWithTheFileIsHintedBeforeTheNotification) {
+  struct Case {
+    const char* Name;
+    std::function<void(const fs::path&)> Save;
+    std::vector<std::string> Calls;  // "written" for the hint, else the content notified
+  };
+  const std::vector<Case> cases = {
+      {"written and closed", [](const fs::path& doc) { WriteFile(doc, "# Closed\n"); }, {"written", "# Closed\n"}},
+      {"new file renamed over the old one",
+       [](const fs::path& doc) {
+         WriteFile(doc.parent_path() / ".doc.md.tmp", "# Renamed over\n");
+         fs::rename(doc.parent_path() / ".doc.md.tmp", doc);
+       },
+       {"written", "# Renamed over\n"}},
+      {"another file written and closed", [](const fs::path& doc) { WriteFile(doc.parent_path() / "other.md", "x"); }, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Reset();
+    std::vector<std::string> calls;
+    FWatcher = std::make_unique<TFileChangeNotification>(
+        [&calls](const std::string& path) { calls.push_back(ReadFile(path)); }, FMain.Poster());
+    FWatcher->SetWrittenProc([&calls, this](const std::string& path) {
+      EXPECT_EQ(path, FDocument.string());
+      calls.push_back("written");
+    });
+    ASSERT_TRUE(FWatcher->SetNotifyFile(FDocument.string()));
+    FWatcher->Start();
+    c.Save(FDocument);
+    FMain.PumpUntil([&] { return calls.size() >= c.Calls.size() && !c.Calls.empty(); });
+    FMain.Pump(QuietTime);
+    EXPECT_EQ(calls, c.Calls);
+  }
+}
+
+// A writer that still holds the file open when the pause ends gives no hint; its changes are
+// notified all the same.
+TEST_F(FileChangeNotificationTest, WriterThatKeepsTheFileOpenGivesNoHint) {
+  int hints = 0;
+  FWatcher = std::make_unique<TFileChangeNotification>(
+      [this](const std::string& path) { FSeen.push_back({path, true, ReadFile(path), std::this_thread::get_id()}); },
+      FMain.Poster());
+  FWatcher->SetWrittenProc([&hints](const std::string&) { ++hints; });
+  ASSERT_TRUE(FWatcher->SetNotifyFile(FDocument.string()));
+  FWatcher->Start();
+  std::ofstream out(FDocument, std::ios::binary | std::ios::trunc);
+  out << "# Still open\n" << std::flush;
+  ASSERT_TRUE(WaitForNotifications(1));
+  EXPECT_EQ(FSeen.back().Content, "# Still open\n");
+  EXPECT_EQ(hints, 0);
+}
+
 TEST_F(FileChangeNotificationTest, ChangesThatLeaveTheFileAsItWasAreSwallowed) {
   struct Case {
     const char* Name;

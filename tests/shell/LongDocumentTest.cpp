@@ -8,6 +8,7 @@ namespace {
 
 // Generous bounds for slow machines; the tests check what happens, not how fast.
 constexpr double ConversionSeconds = 300;
+constexpr double PageSeconds = 120;
 
 // A Markdown document of about Bytes bytes; Sections gets the number of its headings.
 std::string LongMarkdown(size_t Bytes, int& Sections) {
@@ -82,6 +83,28 @@ TEST_F(LongDocumentTest, ClosingDuringTheConversionWaitsForItAndStoresTheState) 
   FWindow.reset();
   TAppSettings stored(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
   EXPECT_EQ(stored.GetRecentFile(), (std::vector<std::string>{(FDocs / "big.md").string()}));
+}
+
+// Saves that follow one another closely: the text converted while the watcher waited after the
+// first is not the one the notification reads, and the page and the table of contents show the
+// last text, as a conversion after the pause would.
+TEST_F(LongDocumentTest, SavesInQuickSuccessionShowTheLastText) {
+  TfrmMain& window = StartWindow();
+  const fs::path big = FDocs / "big.md";
+  window.OpenFile(big.string(), false);
+  ASSERT_TRUE(RunUntil([&window] { return !window.IsConverting() && !window.IsPageLoading(); }, ConversionSeconds));
+  const std::string text = ReadFile(big);
+  const std::string heading = "## Section 1\n";
+  const auto save = [&](const std::string& Name) { WriteFile(big, "## " + Name + " 1\n" + text.substr(heading.size())); };
+  save("Edited");
+  // The second save comes while the first one's text converts, before the watcher reports.
+  RunUntil([&window] { return window.IsConverting(); }, ConversionSeconds);
+  save("Final");
+  EXPECT_TRUE(WaitForPage("document.querySelector('#content h2').textContent", "\"Final 1\"", PageSeconds));
+  ASSERT_TRUE(RunUntil([&window] { return !window.IsConverting(); }, ConversionSeconds));
+  ASSERT_FALSE(window.TocLines().empty());
+  EXPECT_EQ(window.TocLines().front(), "   Final 1");
+  EXPECT_TRUE(FMessages.empty()) << FMessages.front();
 }
 
 }  // namespace
