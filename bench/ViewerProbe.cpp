@@ -56,6 +56,13 @@ constexpr const char* PaintedScript =
 // Whether one of the first or last few blocks of the document shows Word (the footnotes, if
 // any, come after the document's last block).
 constexpr int BlocksLookedAt = 3;
+// The page counts as idle when this many frames in a row each come within QuickFrameMs of being
+// asked for; it is waited for at most IdleSeconds.
+constexpr int QuickFramesWhenIdle = 3;
+constexpr double QuickFrameMs = 50.0;
+constexpr double IdleSeconds = 60.0;
+constexpr const char* NextFrameScript =
+    "await new Promise(function(r){requestAnimationFrame(function(){setTimeout(r,0);});});return true;";
 
 std::string BlockHasWord(bool First, const std::string& Word) {
   return std::string("function(){var c=document.getElementById('content');if(!c)return false;") +
@@ -258,6 +265,16 @@ Glib::RefPtr<Gtk::Application> StartGtk() {
 void Settle(TfrmMain& Window) {
   RunUntil([&Window] { return !Window.IsPageLoading(); });
   RunUntil([] { return false; }, 0.5);
+  // A big page keeps its process busy for a while after it is complete (code colouring, the
+  // measuring of wide blocks, layout): the next step starts once a frame comes at once again.
+  WebKitWebView* view = Window.Browser().View();
+  const auto end = TClock::now() + std::chrono::duration<double>(IdleSeconds);
+  int quick = 0;
+  while (quick < QuickFramesWhenIdle && TClock::now() < end) {
+    const auto asked = TClock::now();
+    if (!Ask(view, NextFrameScript, true)) break;
+    quick = MsSince(asked) <= QuickFrameMs ? quick + 1 : 0;
+  }
 }
 
 }  // namespace
