@@ -1,12 +1,15 @@
 // The open document, its conversion on the calling thread or the worker, and its watcher.
 #include "shell/DocumentSession.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <stdexcept>
 #include <utility>
 
 #include "document/WikiConverter.h"
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
+#include "text/Encoding.h"
 
 namespace pevrana {
 
@@ -19,17 +22,19 @@ struct TDocumentSession::TJob {
   std::exception_ptr Failure;
 };
 
-// A conversion made ahead of a change notification: the text read, what it was converted with,
-// and the converter, which holds the headings of that text.
+// A conversion made ahead of a change notification: the bytes read and their text, what it was
+// converted with, and the converter, which holds the headings of that text.
 struct TDocumentSession::TAhead {
   std::string File;
-  std::u16string Text;
+  std::string Bytes;
+  std::u16string Text;  // given to the content once a reading finds the same bytes
   std::string AssumedEncoding;
   TNotation Notation = TNotation::Markdown;
   const TWikiPluginTable* Plugins = nullptr;
   std::unique_ptr<TWikiConverter> Converter;
   std::u16string Html;
   bool Converted = false;
+  bool Read = false;  // the last reading of the file found the bytes converted here
 };
 
 TDocumentSession::TDocumentSession(TPostToMainThread Post) : FPost(std::move(Post)) {}
@@ -51,14 +56,26 @@ void TDocumentSession::RequireIdle(const char* Operation) const {
   }
 }
 
-void TDocumentSession::ReadDocument(const std::string& FilePath) {
+bool TDocumentSession::ReadDocument(const std::string& FilePath) {
   RequireIdle("ReadDocument");
-  if (FilePath.empty()) return;
-  TDecodedText text = ReadDocumentText(FilePath);
-  if (FilePath != FCurrentFile) DropAhead();
+  if (FilePath.empty()) return false;
+  std::string bytes = ReadFileBytes(FilePath);
+  // The file still holds what was converted ahead: its text is taken instead of decoded again.
+  if (FAhead && FAhead->File == FilePath && FAhead->Bytes == bytes) {
+    if (FAhead->Read) return false;  // read before, and the content since
+    FContent = std::move(FAhead->Text);
+    FAssumedEncoding = FAhead->AssumedEncoding;
+    FAhead->Read = true;
+    return true;
+  }
+  TDecodedText text = DecodeDocumentBytes(std::move(bytes));
+  DropAhead();
+  const bool changed =
+      FilePath != FCurrentFile || text.Text != FContent || text.AssumedEncoding != FAssumedEncoding;
   FCurrentFile = FilePath;
   FContent = std::move(text.Text);
   FAssumedEncoding = std::move(text.AssumedEncoding);
+  return changed;
 }
 
 void TDocumentSession::Close() {
@@ -146,8 +163,10 @@ void TDocumentSession::ConvertAhead(const std::string& FilePath) {
   RunOnWorker(
       [this, ahead] {
         try {
-          TDecodedText text = ReadDocumentText(ahead->File);
+          std::string bytes = ReadFileBytes(ahead->File);
+          TDecodedText text = DecodeDocumentBytes(bytes);
           if (text.Text == FContent) return;  // nothing new to show
+          ahead->Bytes = std::move(bytes);
           ahead->Text = std::move(text.Text);
           ahead->AssumedEncoding = std::move(text.AssumedEncoding);
           ahead->Html = ahead->Converter->WikiToHtml(ahead->Text);
@@ -166,9 +185,8 @@ void TDocumentSession::ConvertAhead(const std::string& FilePath) {
 }
 
 std::unique_ptr<TDocumentSession::TAhead> TDocumentSession::TakeAhead() {
-  const bool same = FAhead && FAhead->File == FCurrentFile && FAhead->Notation == FConverterType &&
-                    FAhead->Plugins == FPlugins && FAhead->AssumedEncoding == FAssumedEncoding &&
-                    FAhead->Text == FContent;
+  const bool same = FAhead && FAhead->Read && FAhead->File == FCurrentFile &&
+                    FAhead->Notation == FConverterType && FAhead->Plugins == FPlugins;
   if (same) return std::move(FAhead);
   DropAhead();
   return nullptr;
@@ -203,7 +221,13 @@ void TDocumentSession::Finish(const std::shared_ptr<TJob>& Job) {
 
 void TDocumentSession::Release(std::unique_ptr<TWikiConverter> Converter) {
   if (FReleaser.joinable()) FReleaser.join();
-  FReleaser = std::jthread([Converter = std::move(Converter)]() mutable { Converter.reset(); });
+  FReleaser = std::jthread([Converter = std::move(Converter)]() mutable {
+    // Freeing is never urgent: it takes only time that nothing else wants, as the page showing
+    // the new text is being laid out meanwhile.
+    const sched_param idle{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
+    Converter.reset();
+  });
 }
 
 void TDocumentSession::RunDeferred() {

@@ -8,9 +8,10 @@
 // nested main loop.
 //
 // A long document converts ahead: when its writer has closed the file, during the watcher's pause
-// before it reports the change, the new text is read and converted on the worker. The conversion
-// that follows the report takes that result when it is of the very text it has read, with the
-// same notation and plug-ins, so a reload costs the pause and no conversion after it.
+// before it reports the change, the new text is read and converted on the worker. The reading
+// that follows the report takes that text when the file still holds the very bytes it came from,
+// and the conversion then takes that result, given the same notation and plug-ins, so a reload
+// costs the pause and neither decoding nor conversion after it.
 #pragma once
 
 #include <deque>
@@ -59,10 +60,10 @@ class TDocumentSession {
   // run in order; Call must not raise.
   bool DeferWhileBusy(std::function<void()> Call);
 
-  // Reads FilePath whole; once it is read, it is the current file and its text the content. A
-  // file that cannot be read raises TFileReadError, a binary file TBinaryFileError; either
-  // changes nothing.
-  void ReadDocument(const std::string& FilePath);
+  // Reads FilePath whole; once it is read, it is the current file and its text the content, and
+  // the result tells whether either differs from before. A file that cannot be read raises
+  // TFileReadError, a binary file TBinaryFileError; either changes nothing.
+  bool ReadDocument(const std::string& FilePath);
   // Forgets the file and its text and asks the watcher to stop; the converter stays.
   void Close();
   // Makes sure the converter is one of Notation, lent the plug-in table.

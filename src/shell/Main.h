@@ -144,8 +144,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void Guarded(const std::function<void()>& Step);
   // Opens a file and shows any error in the error box, leaving the shown document as it was.
   void TryOpenFile(const std::string& FilePath, bool SkipRecent);
-  // Reads the document into the session; a binary file is refused in the reader's language.
-  void ReadDocument(const std::string& FilePath);
+  // Reads the document into the session and tells whether its text changed; a binary file is
+  // refused in the reader's language.
+  bool ReadDocument(const std::string& FilePath);
 
   // Pipeline (MainPipeline.cpp).
   void PrepareConverter();

@@ -90,9 +90,9 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   }
 }
 
-void TfrmMain::ReadDocument(const std::string& FilePath) {
+bool TfrmMain::ReadDocument(const std::string& FilePath) {
   try {
-    FSession->ReadDocument(FilePath);
+    return FSession->ReadDocument(FilePath);
   } catch (const TBinaryFileError&) {
     throw TBinaryFileError(BinaryFileMessage(FLanguage.get(), FilePath));
   }
@@ -216,7 +216,10 @@ void TfrmMain::RewriteContent() {
     return;
   }
   PrepareConverter();
-  ReadDocument(CurrentFile());
+  // A save of the same text, or a late signal of a save already shown, needs no new page.
+  if (!ReadDocument(CurrentFile())) {
+    return;
+  }
   ShowEncodingNote();
   FSession->Convert([this](std::u16string Html, std::exception_ptr Failure) {
     if (Failure) {

@@ -211,6 +211,48 @@ TEST_F(DocumentSessionTest, AConversionAheadServesOnlyTheTextItWasMadeFrom) {
   }
 }
 
+// A reading tells whether the text differs from the content before: a save of the same text, or a
+// late signal of a save already shown, needs no conversion. A text taken from the conversion
+// ahead counts as new the first time only.
+TEST_F(DocumentSessionTest, AReadingTellsWhetherTheTextChanged) {
+  int sections = 0;
+  const std::string text = LongDocument("Text", sections);
+  const std::string more = text + "More text.\n";
+  FSession.PrepareConverter(TNotation::Markdown, &FPlugins);
+  struct Case {
+    const char* Name;
+    std::function<std::string()> Path;  // writes what the case needs and names the file read
+    bool Changed;
+  };
+  const std::vector<Case> cases = {
+      {"first reading", [&] { return Write("doc.md", text); }, true},
+      {"read again", [&] { return (FFolder.Path() / "doc.md").string(); }, false},
+      {"the same text saved again", [&] { return Write("doc.md", text); }, false},
+      {"another text", [&] { return Write("doc.md", more); }, true},
+      {"another file with the same text", [&] { return Write("copy.md", more); }, true},
+      {"the text converted ahead",
+       [&] {
+         const std::string path = Write("copy.md", text);
+         FSession.ConvertAhead(path);
+         EXPECT_TRUE(FMain.RunNext());
+         return path;
+       },
+       true},
+      {"read again before its conversion", [&] { return (FFolder.Path() / "copy.md").string(); }, false},
+      {"the same text once the conversion ahead is taken",
+       [&] {
+         FSession.Convert([this](std::u16string Html, std::exception_ptr) { FHtml.push_back(std::move(Html)); });
+         EXPECT_EQ(FHtml.size(), 1u);  // taken: nothing runs on the worker
+         return Write("copy.md", text);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(FSession.ReadDocument(c.Path()), c.Changed);
+  }
+}
+
 TEST(DocumentSessionEndTest, SessionThatGoesDuringAConversionDropsItsCompletion) {
   TempFolder folder;
   int sections = 0;
