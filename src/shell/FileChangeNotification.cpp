@@ -19,6 +19,8 @@ namespace {
 
 constexpr int WaitMs = 100;
 constexpr auto PauseBeforeNotify = std::chrono::milliseconds(100);
+// The longest pause, for a writer that keeps writing.
+constexpr auto LongestPause = std::chrono::milliseconds(1000);
 // The events that show a writer done with the file: closed after writing, or moved into place.
 constexpr uint32_t WrittenMask = IN_CLOSE_WRITE | IN_MOVED_TO;
 constexpr size_t EventBufferSize = 4096;
@@ -143,41 +145,48 @@ bool TFileChangeNotification::PauseUnlessTerminated(std::chrono::milliseconds Du
 
 bool TFileChangeNotification::PauseAfterSignal() {
   using namespace std::chrono;
-  const auto end = steady_clock::now() + PauseBeforeNotify;
-  const auto left = [end] { return std::max(milliseconds(0), ceil<milliseconds>(end - steady_clock::now())); };
-  bool listening = static_cast<bool>(FWrittenProc);
-  while (listening && left() > milliseconds(0)) {
-    if (TakeEvents()) {
-      listening = false;
+  const auto first = steady_clock::now();
+  auto end = first + PauseBeforeNotify;
+  bool hinted = false;
+  for (;;) {
+    const TWriterEvents events = TakeEvents();
+    if (events.Done && !hinted && FWrittenProc) {
+      hinted = true;
       try {
         FPostToMainThread([proc = FWrittenProc, file = FNotifyFile] { proc(file); });
       } catch (...) {
         // Only a hint: the notification after the pause still comes.
       }
-      break;
     }
+    if (events.Writing) end = std::min(first + LongestPause, steady_clock::now() + PauseBeforeNotify);
+    const auto left = ceil<milliseconds>(end - steady_clock::now());
+    if (left <= milliseconds(0)) return true;
+    // Events that arrive from here on are taken in the next round, or signal the handle again.
     pollfd handles[] = {{FChangeHandle, POLLIN, 0}, {FWakeHandle, POLLIN, 0}};
-    poll(handles, FWakeHandle >= 0 ? 2 : 1, static_cast<int>(left().count()));
+    poll(handles, FWakeHandle >= 0 ? 2 : 1, static_cast<int>(left.count()));
     if (FTerminated) return false;
   }
-  if (!PauseUnlessTerminated(left())) return false;
-  // Take every event now; those that arrive from here on signal the handle again.
-  TakeEvents();
-  return true;
 }
 
-bool TFileChangeNotification::TakeEvents() {
-  bool written = false;
+TFileChangeNotification::TWriterEvents TFileChangeNotification::TakeEvents() {
+  TWriterEvents seen;
   alignas(inotify_event) char events[EventBufferSize];
   ssize_t length = 0;
   while ((length = read(FChangeHandle, events, sizeof events)) > 0) {
     for (ssize_t at = 0; at < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(events + at);
-      written = written || ((event->mask & WrittenMask) != 0 && event->len > 0 && FNotifyName == event->name);
+      if (event->len > 0 && FNotifyName == event->name) {
+        if ((event->mask & WrittenMask) != 0) {
+          seen.Done = true;
+          seen.Writing = false;
+        } else if ((event->mask & IN_MODIFY) != 0) {
+          seen.Writing = true;
+        }
+      }
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }
-  return written;
+  return seen;
 }
 
 bool TFileChangeNotification::Finished() const {

@@ -6,7 +6,9 @@
 // copy is put back), another size, or another file under the same name (device and inode). Other
 // files of the folder, repeated signals of one save and changes of attributes alone are swallowed.
 // After a signal it waits 100 ms, so that the writer can finish, and only then looks at the file:
-// the signals of one save (truncation, each write, closing) make one notification. An owner that
+// the signals of one save (truncation, each write, closing) make one notification. A writer still
+// at work then (it wrote within the last 100 ms and has not closed the file since) is waited for,
+// up to a second after the first signal, so that a big save is not read half written. An owner that
 // wants to start on the new text early can be told, during that pause, as soon as the writer has
 // closed the file or another file has taken its name; the notification still comes after the pause.
 //
@@ -81,12 +83,17 @@ class TFileChangeNotification {
 
   // Waits Duration, or less when termination is asked for; false then.
   bool PauseUnlessTerminated(std::chrono::milliseconds Duration) const;
+  // What the events taken show of the watched file's writer.
+  struct TWriterEvents {
+    bool Done = false;     // the file was closed after writing, or moved into place
+    bool Writing = false;  // the file was written to after that, or without it
+  };
+
   // The pause after a signal, at whose end every event so far has been taken; tells the written
   // procedure when the events show the writer done. False when termination was asked for.
   bool PauseAfterSignal();
-  // Takes the events waiting; true when one of them shows the watched file closed after writing
-  // or moved into place.
-  bool TakeEvents();
+  // Takes the events waiting.
+  TWriterEvents TakeEvents();
 
   int FChangeHandle = -1;
   int FWakeHandle = -1;  // signalled by Terminate, so that the thread ends without waiting out a poll

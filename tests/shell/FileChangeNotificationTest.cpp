@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -305,6 +307,40 @@ TEST_F(FileChangeNotificationTest, WriterThatKeepsTheFileOpenGivesNoHint) {
   ASSERT_TRUE(WaitForNotifications(1));
   EXPECT_EQ(FSeen.back().Content, "# Still open\n");
   EXPECT_EQ(hints, 0);
+}
+
+// A save that takes longer than the pause, writing all the while, is waited for: the file is
+// looked at once it is complete, not half written.
+TEST_F(FileChangeNotificationTest, WriterStillWritingAfterThePauseIsWaitedFor) {
+  constexpr int Pieces = 12;
+  constexpr auto Gap = 25ms;  // well within the pause, so that the writing never looks done
+  std::string whole;
+  for (int piece = 0; piece < Pieces; ++piece) whole += "Piece " + std::to_string(piece) + "\n";
+  StartWatcher();
+  std::atomic<bool> done = false;
+  Clock::duration longestGap{};  // the writer's, read once it has been joined
+  std::thread writer([&] {
+    std::ofstream out(FDocument, std::ios::binary | std::ios::trunc);
+    auto last = Clock::now();
+    for (int piece = 0; piece < Pieces; ++piece) {
+      out << "Piece " << piece << "\n" << std::flush;
+      longestGap = std::max(longestGap, Clock::now() - last);
+      last = Clock::now();
+      std::this_thread::sleep_for(Gap);
+    }
+    out.close();
+    done = true;
+  });
+  FMain.PumpUntil([&] { return done && !FSeen.empty(); });
+  writer.join();
+  FMain.Pump(QuietTime);
+  ASSERT_FALSE(FSeen.empty());
+  EXPECT_EQ(FSeen.back().Content, whole);
+  // A machine that held the writer up for longer than the pause makes it look done; only then
+  // may a notification come early.
+  if (longestGap < 100ms) {
+    for (const Notification& seen : FSeen) EXPECT_EQ(seen.Content, whole);
+  }
 }
 
 TEST_F(FileChangeNotificationTest, ChangesThatLeaveTheFileAsItWasAreSwallowed) {
