@@ -1,8 +1,6 @@
 // The open document, its conversion on the calling thread or the worker, and its watcher.
 #include "shell/DocumentSession.h"
 
-#include <pthread.h>
-#include <sched.h>
 #include <stdexcept>
 #include <utility>
 
@@ -221,13 +219,7 @@ void TDocumentSession::Finish(const std::shared_ptr<TJob>& Job) {
 
 void TDocumentSession::Release(std::unique_ptr<TWikiConverter> Converter) {
   if (FReleaser.joinable()) FReleaser.join();
-  FReleaser = std::jthread([Converter = std::move(Converter)]() mutable {
-    // Freeing is never urgent: it takes only time that nothing else wants, as the page showing
-    // the new text is being laid out meanwhile.
-    const sched_param idle{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &idle);
-    Converter.reset();
-  });
+  FReleaser = std::jthread([Converter = std::move(Converter)]() mutable { Converter.reset(); });
 }
 
 void TDocumentSession::RunDeferred() {
