@@ -318,10 +318,13 @@ TEST_F(FileChangeNotificationTest, WriterStillWritingAfterThePauseIsWaitedFor) {
   for (int piece = 0; piece < Pieces; ++piece) whole += "Piece " + std::to_string(piece) + "\n";
   StartWatcher();
   std::atomic<bool> done = false;
-  Clock::duration longestGap{};  // the writer's, read once it has been joined
+  // The writer's, read once it has been joined.
+  Clock::duration longestGap{};
+  Clock::duration writing{};
   std::thread writer([&] {
+    const auto start = Clock::now();
     std::ofstream out(FDocument, std::ios::binary | std::ios::trunc);
-    auto last = Clock::now();
+    auto last = start;
     for (int piece = 0; piece < Pieces; ++piece) {
       out << "Piece " << piece << "\n" << std::flush;
       longestGap = std::max(longestGap, Clock::now() - last);
@@ -329,6 +332,7 @@ TEST_F(FileChangeNotificationTest, WriterStillWritingAfterThePauseIsWaitedFor) {
       std::this_thread::sleep_for(Gap);
     }
     out.close();
+    writing = Clock::now() - start;
     done = true;
   });
   FMain.PumpUntil([&] { return done && !FSeen.empty(); });
@@ -336,9 +340,9 @@ TEST_F(FileChangeNotificationTest, WriterStillWritingAfterThePauseIsWaitedFor) {
   FMain.Pump(QuietTime);
   ASSERT_FALSE(FSeen.empty());
   EXPECT_EQ(FSeen.back().Content, whole);
-  // A machine that held the writer up for longer than the pause makes it look done; only then
-  // may a notification come early.
-  if (longestGap < 100ms) {
+  // A machine that held the writer up for longer than the pause makes it look done, and the
+  // watcher waits for a writer a second at most; only then may a notification come early.
+  if (longestGap < 100ms && writing < 1s) {
     for (const Notification& seen : FSeen) EXPECT_EQ(seen.Content, whole);
   }
 }
