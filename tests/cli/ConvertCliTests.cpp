@@ -107,7 +107,8 @@ TEST_F(ConvertCli, ReadsLongDocumentsWhole) {
 TEST_F(ConvertCli, DecodesAFileWhileReadingItAsStandardInputWhole) {
   std::string utf8;
   for (int i = 0; i < 20000; ++i) utf8 += "caf\xC3\xA9 \xE6\x97\xA5 " + std::to_string(i) + "\n";
-  const std::string latin1 = std::string(100000, 'a') + "\n\nLe caf\xE9 cr\xE8me est tr\xE8s bon.\n";
+  std::string latin1(100000, 'a');
+  latin1 += "\n\nLe caf\xE9 cr\xE8me est tr\xE8s bon.\n";
   // What standard error says after the name of the input.
   const auto encodingNamed = [](const std::string& err) { return err.substr(std::min(err.find(" read as "), err.size())); };
   for (const std::string& markdown : {utf8, latin1}) {

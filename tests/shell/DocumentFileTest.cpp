@@ -9,7 +9,7 @@ std::string ContentText() { return "document.getElementById('content').textConte
 
 // The page's content holds Text.
 std::string ContentHas(const std::string& Text) {
-  return ContentText() + ".includes('" + Text + "')";
+  return ContentText().append(".includes('").append(Text).append("')");
 }
 
 TEST_F(GuiTest, DocumentsInAnyCommonEncodingShowTheirTextAndTheAssumedEncoding) {

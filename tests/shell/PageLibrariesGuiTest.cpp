@@ -89,7 +89,9 @@ TEST_F(PageLibrariesTest, RewrittenContentIsDecoratedOnceAndTheExportKeepsIt) {
   ASSERT_TRUE(WaitForPage("document.querySelectorAll('.katex').length", "2"));
 
   // A save rewrites the content: the new blocks are decorated, each once.
-  WriteFile(doc, std::string(MarkdownDocument) + "\n```python\ndef f(): return 1\n```\n\n$`x_1`$\n");
+  std::string changed(MarkdownDocument);
+  changed += "\n```python\ndef f(): return 1\n```\n\n$`x_1`$\n";
+  WriteFile(doc, changed);
   EXPECT_TRUE(WaitForPage("document.querySelectorAll('code.language-python .hljs-keyword').length", "2"));
   EXPECT_TRUE(WaitForPage("document.querySelectorAll('.katex').length", "3"));
   EXPECT_EQ(Eval("document.querySelectorAll('code[data-math-source]').length"), "4");

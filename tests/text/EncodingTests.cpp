@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -10,7 +11,7 @@ namespace pevrana {
 namespace {
 
 std::string FixtureBytes(const std::string& name) {
-  std::ifstream file(std::string(PEVRANA_ENCODING_FIXTURES) + "/" + name, std::ios::binary);
+  std::ifstream file(std::filesystem::path(PEVRANA_ENCODING_FIXTURES) / name, std::ios::binary);
   EXPECT_TRUE(file) << name;
   std::ostringstream bytes;
   bytes << file.rdbuf();
