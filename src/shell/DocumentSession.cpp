@@ -66,7 +66,7 @@ bool TDocumentSession::ReadDocument(const std::string& FilePath) {
     FAhead->Read = true;
     return true;
   }
-  TDecodedText text = DecodeDocumentBytes(std::move(bytes));
+  TDecodedText text = DecodeDocumentBytes(bytes);
   DropAhead();
   const bool changed =
       FilePath != FCurrentFile || text.Text != FContent || text.AssumedEncoding != FAssumedEncoding;
