@@ -4,7 +4,10 @@
 // of blocks, and keeps the reader's place on the text they were looking at. A big page arrives
 // the same way: the page holds its start, and the rest streams in patch by patch. The script knows
 // which nodes make up each block as the viewer sent it, so decorations added to a block since
-// (such as copy buttons) do not count as changes.
+// (such as copy buttons) do not count as changes. Blocks that arrive in bulk, as the parts of a big
+// page do, are held in parts of their own (plain div elements) of a hundred blocks each: a change
+// then lays out the part it touches and moves the others, where a page of a hundred thousand
+// blocks side by side lays them all out again.
 (function () {
   "use strict";
 
@@ -16,6 +19,14 @@
   var started = false;   // the page has told the viewer that it loaded
   var awaited = null;    // the id of a heading to scroll to once it arrives
   var PAINT_WAIT_MS = 100;  // the longest a patch waits for the page to be painted
+  var PART_BLOCKS = 100;      // the blocks in each part
+  var PARTS_FROM = 1000;      // the fewest blocks arriving at once that are put into parts
+  var PART_CLASS = "pevrana-part";
+  var parts = new WeakSet();  // the parts this script made
+
+  function isPart(node) {
+    return parts.has(node);
+  }
 
   // Splits Nodes into blocks: each element starts one, other nodes join the block before them
   // (those before the first element join the first). Null when the count is not Count.
@@ -58,25 +69,93 @@
     return null;
   }
 
+  // The nodes of the blocks, those in parts with the others, in order.
+  function blockNodes(content) {
+    var nodes = [];
+    content.childNodes.forEach(function (node) {
+      if (isPart(node)) {
+        node.childNodes.forEach(function (inner) { nodes.push(inner); });
+      } else {
+        nodes.push(node);
+      }
+    });
+    return nodes;
+  }
+
   // The blocks of the page as it was built, when their count is Count.
   function initialGroups(content, count) {
     var lead = templateBreak(content);
-    var nodes = Array.prototype.slice.call(content.childNodes);
+    var nodes = blockNodes(content);
     return group(lead ? nodes.slice(1) : nodes, count);
   }
 
   function inPlace(content, run) {
     return run.every(function (nodes) {
-      return nodes.every(function (node) { return node.parentNode === content; });
+      return nodes.every(function (node) {
+        var parent = node.parentNode;
+        return parent === content || (isPart(parent) && parent.parentNode === content);
+      });
     });
   }
 
-  // The first top-level element that reaches below the top of the view, and where its top is.
-  function readingPosition(content) {
-    if (window.scrollY <= 0) {
-      return null;  // at the top of the page the reader stays there
+  function newPart() {
+    var part = document.createElement("div");
+    part.className = PART_CLASS;
+    parts.add(part);
+    return part;
+  }
+
+  // A fragment of Blocks (lists of nodes): in parts when they are many.
+  function fragmentOf(blocks) {
+    var fragment = document.createDocumentFragment();
+    var holder = fragment;
+    blocks.forEach(function (nodes, i) {
+      if (blocks.length >= PARTS_FROM && i % PART_BLOCKS === 0) {
+        holder = fragment.appendChild(newPart());
+      }
+      nodes.forEach(function (node) { holder.appendChild(node); });
+    });
+    return fragment;
+  }
+
+  // Puts Blocks before the node Next (at the end when null). Many blocks inside a part split it
+  // there, so that the new parts stand beside the old ones.
+  function insertBlocks(content, blocks, next) {
+    var fragment = fragmentOf(blocks);
+    var parent = next ? next.parentNode : content;
+    if (isPart(parent) && blocks.length >= PARTS_FROM) {
+      if (next !== parent.firstChild) {
+        var tail = newPart();
+        while (next.nextSibling) {
+          tail.appendChild(next.nextSibling);
+        }
+        tail.insertBefore(next, tail.firstChild);
+        content.insertBefore(tail, parent.nextSibling);
+        parent = tail;
+      }
+      next = parent;
+      parent = content;
     }
-    var elements = content.children;
+    parent.insertBefore(fragment, next);
+  }
+
+  // Takes the nodes of Blocks off the page, and the parts that they leave empty.
+  function removeBlocks(blocks) {
+    var emptied = [];
+    blocks.forEach(function (nodes) {
+      nodes.forEach(function (node) {
+        var parent = node.parentNode;
+        parent.removeChild(node);
+        if (isPart(parent) && !parent.firstChild) {
+          emptied.push(parent);
+        }
+      });
+    });
+    emptied.forEach(function (part) { part.remove(); });
+  }
+
+  // The first of Elements that reaches below the top of the view.
+  function firstBelowTop(elements) {
     var low = 0;
     var high = elements.length;
     while (low < high) {
@@ -87,7 +166,18 @@
         high = middle;
       }
     }
-    var element = elements[low];
+    return elements[low] || null;
+  }
+
+  // The first block's element that reaches below the top of the view, and where its top is.
+  function readingPosition(content) {
+    if (window.scrollY <= 0) {
+      return null;  // at the top of the page the reader stays there
+    }
+    var element = firstBelowTop(content.children);
+    while (element && isPart(element)) {
+      element = firstBelowTop(element.children);
+    }
     return element ? { element: element, top: element.getBoundingClientRect().top } : null;
   }
 
@@ -140,22 +230,16 @@
     // Blocks added at the end move nothing the reader sees.
     var position = !whole && !next && patch.remove === 0 ? null : readingPosition(content);
     var fresh = parse(patch.blocks);
-    var fragment = document.createDocumentFragment();
-    fresh.forEach(function (nodes) {
-      nodes.forEach(function (node) { fragment.appendChild(node); });
-    });
     if (whole) {
       removeAll(content);
-      content.appendChild(fragment);
+      insertBlocks(content, fresh, null);
       groups = fresh;
     } else {
-      old.forEach(function (nodes) {
-        nodes.forEach(function (node) { content.removeChild(node); });
-      });
-      content.insertBefore(fragment, next ? next[0] : null);
+      removeBlocks(old);
+      insertBlocks(content, fresh, next ? next[0] : null);
       groups = groups.slice(0, patch.at).concat(fresh, groups.slice(patch.at + patch.remove));
     }
-    restore(position, firstElement(fresh) || firstElement(groups.slice(patch.at)));
+    restore(position, firstElement(fresh) || (next && firstElement([next])));
     return true;
   }
 

@@ -4,7 +4,7 @@
 // it on the clipboard. It also tells the viewer when the page's security policy has blocked
 // something that the document asked for. The document element is rewritten in place when the
 // file changes, so the buttons are added to the blocks that arrive. Only the code blocks and
-// tables wider than their room scroll.
+// tables wider than their room, and near the view, scroll.
 (function () {
   "use strict";
 
@@ -53,13 +53,18 @@
     pre.insertBefore(button, pre.firstChild);  // a float stands at the top of its block
   }
 
-  // Code blocks and tables scroll only when their content is wider than they are: the design
-  // clips the others, as a page of many scrolling boxes lays out slowly. The boxes are measured
-  // before the frame that first shows them is painted, all of them again when the width of the
-  // document changes, and those of a details element when it opens.
+  // Code blocks and tables scroll only when their content is wider than they are, and only while
+  // they are near the view: the design clips the others, which looks the same at rest. Every
+  // scrolling box is a layer of its own, and thousands of them make each layout and each frame of
+  // a long page slow. The boxes are measured before the frame that first shows them is painted,
+  // all of them again when the width of the document changes, and those of a details element
+  // when it opens. A box that the reader has scrolled keeps scrolling.
   var measuredClass = "fits-measured";
   var scrollsClass = "scrolls";
   var boxSelector = "pre, table";
+  var partClass = "pevrana-part";
+  // How far above and below the view a wide box scrolls already, in heights of the view.
+  var nearViews = 1;
 
   function boxesIn(root) {
     var boxes = Array.prototype.slice.call(root.querySelectorAll(boxSelector));
@@ -69,17 +74,53 @@
     return boxes;
   }
 
-  // Every width is read before any class changes, so that the page is laid out once.
-  function fitBoxes(boxes) {
-    var wide = boxes.map(function (box) { return box.scrollWidth > box.clientWidth; });
-    boxes.forEach(function (box, i) {
-      if (box.classList.contains(scrollsClass) !== wide[i]) {
-        box.classList.toggle(scrollsClass, wide[i]);
+  // Turns scrolling on or off for each { box, on } of Changes. A box above the view that gains or
+  // loses a scroll bar changes height; the page moves by as much, so that the text in view stays
+  // still. Every position is read before any class changes, so that the page is laid out once.
+  function setScrolling(changes) {
+    var changing = changes.filter(function (change) {
+      var box = change.box;
+      return box.classList.contains(scrollsClass) !== change.on && (change.on || box.scrollLeft === 0);
+    });
+    var before = changing.map(function (change) { return change.box.getBoundingClientRect(); });
+    changing.forEach(function (change) { change.box.classList.toggle(scrollsClass, change.on); });
+    var shift = 0;
+    changing.forEach(function (change, i) {
+      if (before[i].bottom <= 0) {
+        shift += change.box.getBoundingClientRect().height - before[i].height;
       }
     });
+    if (shift !== 0) {
+      window.scrollBy(0, shift);
+    }
   }
 
   function watchWidths(content) {
+    var near = new IntersectionObserver(function (entries) {
+      setScrolling(entries.map(function (entry) {
+        return { box: entry.target, on: entry.isIntersecting };
+      }));
+    }, { rootMargin: nearViews * 100 + "% 0px" });
+
+    function isNear(rect) {
+      var height = window.innerHeight;
+      return rect.bottom >= -nearViews * height && rect.top <= (1 + nearViews) * height;
+    }
+
+    function fitBoxes(boxes) {
+      var wide = boxes.map(function (box) { return box.scrollWidth > box.clientWidth; });
+      setScrolling(boxes.map(function (box, i) {
+        return { box: box, on: wide[i] && isNear(box.getBoundingClientRect()) };
+      }));
+      boxes.forEach(function (box, i) {
+        if (wide[i]) {
+          near.observe(box);
+        } else {
+          near.unobserve(box);
+        }
+      });
+    }
+
     var waiting = [];
     function fitBeforePaint(boxes) {
       if (boxes.length === 0) {
@@ -107,7 +148,31 @@
         fitBeforePaint(boxesIn(event.target));
       }
     }, true);
-    return fitBeforePaint;
+    // A match of the find bar in the clipped part of a box far from where the view was: the box
+    // scrolls, and to the match.
+    document.addEventListener("selectionchange", function () {
+      var selection = document.getSelection();
+      if (!selection || selection.rangeCount === 0 || selection.isCollapsed) {
+        return;
+      }
+      var node = selection.focusNode;
+      var element = node && (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement);
+      var box = element && element.closest(boxSelector);
+      if (!box || !content.contains(box) || box.classList.contains(scrollsClass) ||
+          box.scrollWidth <= box.clientWidth) {
+        return;
+      }
+      setScrolling([{ box: box, on: true }]);
+      var match = selection.getRangeAt(0).getBoundingClientRect();
+      var edges = box.getBoundingClientRect();
+      if (match.right > edges.right) {
+        box.scrollLeft += match.right - edges.right + edges.width / 4;
+      }
+    });
+    return {
+      arrived: fitBeforePaint,
+      left: function (boxes) { boxes.forEach(function (box) { near.unobserve(box); }); }
+    };
   }
 
   function watch() {
@@ -115,7 +180,7 @@
     if (!content) {
       return;
     }
-    var fitBeforePaint = watchWidths(content);
+    var widths = watchWidths(content);
     var japanese = /^ja\b/i.test(document.documentElement.lang || "");
     var captions = {
       copy: japanese ? "\u30B3\u30D4\u30FC" : "Copy",
@@ -130,16 +195,27 @@
     }
     decorate(content);
     // Only the blocks that arrived are looked at: a change of a big page touches a few of them.
+    // They are the element's own, or those of a part of it (a big page holds its blocks in parts);
+    // what changes inside a block (the decorations) is not looked at.
     new MutationObserver(function (records) {
       records.forEach(function (record) {
+        var target = record.target;
+        if (target !== content && !(target.parentNode === content && target.classList.contains(partClass))) {
+          return;
+        }
         record.addedNodes.forEach(function (node) {
           if (node.nodeType === Node.ELEMENT_NODE && node.isConnected) {
             decorate(node);
-            fitBeforePaint(boxesIn(node));
+            widths.arrived(boxesIn(node));
+          }
+        });
+        record.removedNodes.forEach(function (node) {
+          if (node.nodeType === Node.ELEMENT_NODE && !node.isConnected) {
+            widths.left(boxesIn(node));
           }
         });
       });
-    }).observe(content, { childList: true });
+    }).observe(content, { childList: true, subtree: true });
   }
 
   if (document.readyState === "loading") {

@@ -28,11 +28,15 @@ std::vector<std::string> LibraryScriptSources();
 bool NeedsLibraries(std::u16string_view Html);
 
 // The script that gives the shown document as the reader sees it (code coloured, formulas set)
-// without the viewer's controls: the inner HTML of element "content", or null when there is none.
+// without the viewer's controls, and with the blocks of a big page out of the parts that hold
+// them: the inner HTML of element "content", or null when there is none.
 inline constexpr std::string_view ShownContentScript = R"((function () {
   var content = document.getElementById("content");
   if (!content) return null;
   var copy = content.cloneNode(true);
+  copy.querySelectorAll(":scope > div.pevrana-part").forEach(function (part) {
+    part.replaceWith.apply(part, Array.prototype.slice.call(part.childNodes));
+  });
   copy.querySelectorAll("button.copy-code").forEach(function (button) { button.remove(); });
   copy.querySelectorAll(".has-copy").forEach(function (block) { block.classList.remove("has-copy"); });
   return copy.innerHTML;

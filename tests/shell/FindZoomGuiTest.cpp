@@ -177,6 +177,25 @@ TEST_F(FindZoomTest, FindCountsStepsWrapsFollowsCaseRecountsAndCloses) {
   EXPECT_TRUE(FMessages.empty()) << FMessages.front();
 }
 
+// A match in the hidden part of a wide code block far below the view: the block scrolls to it.
+TEST_F(FindZoomTest, FindRevealsAMatchInTheHiddenPartOfAFarWideCodeBlock) {
+  std::string text = "# Far\n\n";
+  for (int i = 0; i < 300; ++i) text += "Paragraph " + std::to_string(i) + ".\n\n";
+  text += "```\n" + std::string(400, 'w') + " needle\n```\n";
+  const fs::path doc = FDocs / "far.md";
+  WriteFile(doc, text);
+  TfrmMain& window = Start();
+  OpenAndWait(doc);
+  PressKey(GDK_KEY_f, GDK_CONTROL_MASK);
+  ASSERT_TRUE(window.FindBar().IsOpen());
+  ASSERT_TRUE(FindAndCount("needle", "1 of 1"));
+  EXPECT_TRUE(WaitForPage("(function(){var pre=document.querySelector('#content pre');"
+                          "var match=getSelection().getRangeAt(0).getBoundingClientRect();"
+                          "var box=pre.getBoundingClientRect();return pre.scrollLeft > 0 && "
+                          "match.left >= box.left && match.right <= box.right;})()",
+                          "true"));
+}
+
 TEST_F(FindZoomTest, ZoomFollowsKeysAndWheelIsStoredAndLeavesTheExportsAsTheyAre) {
   const fs::path doc = FDocs / "zoom.md";
   std::string text = "# Zoom\n\n";

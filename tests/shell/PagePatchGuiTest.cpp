@@ -1,5 +1,7 @@
 // A change of the open file patches the page: the page ends up as a freshly opened one of the new
 // text, blocks outside the change stay the very same elements, and the reader keeps their place.
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "GuiTestSupport.h"
@@ -24,9 +26,12 @@ std::string Document(const std::string& Title, const std::string& Middle, const 
   return text + Last + "\n";
 }
 
-// The inner HTML of "content" without the copy buttons the viewer adds to code blocks.
+// The inner HTML of "content" without the copy buttons the viewer adds to code blocks, and with
+// the blocks of a big page out of the parts that hold them.
 constexpr const char* ContentHtml =
     "(function(){var c=document.getElementById('content').cloneNode(true);"
+    "c.querySelectorAll(':scope > div.pevrana-part').forEach(function(p){"
+    "p.replaceWith.apply(p,Array.prototype.slice.call(p.childNodes));});"
     "c.querySelectorAll('button.copy-code').forEach(function(b){b.remove();});"
     "c.querySelectorAll('.has-copy').forEach(function(e){e.classList.remove('has-copy');"
     "if(!e.classList.length)e.removeAttribute('class');});return c.innerHTML;})()";
@@ -108,7 +113,21 @@ std::string ScriptString(const std::string& Text) {
   return out + "'";
 }
 
-TEST_F(GuiTest, ABigPageStreamsInCompleteAndATocClickWaitsForItsHeading) {
+class BigPageTest : public GuiTest {
+ protected:
+  // Whether the page holds what the document's element holds when the whole page of Text is
+  // written at once.
+  bool HoldsTheWholePageOf(const std::string& Text) {
+    auto converter = CreateConverter(TNotation::Markdown);
+    converter->SetGiveIdToHeader(true);
+    const std::string html = Utf16ToUtf8(converter->WikiToHtml(Utf8ToUtf16(Text)));
+    return Eval("(function(){var whole=document.createElement('div');whole.innerHTML='\\n'+" +
+                    ScriptString(html) + ";return whole.innerHTML === " + ContentHtml + ";})()",
+                60) == "true";
+  }
+};
+
+TEST_F(BigPageTest, ABigPageStreamsInCompleteAndATocClickWaitsForItsHeading) {
   constexpr int Sections = 12000;  // about 1.8 MB of HTML: the page holds its start, two patches follow
   std::string text = "# Big\n\n";
   for (int i = 0; i < Sections; ++i) {
@@ -130,14 +149,68 @@ TEST_F(GuiTest, ABigPageStreamsInCompleteAndATocClickWaitsForItsHeading) {
                           "Math.abs(h[" + std::to_string(Late) + "].getBoundingClientRect().top) < 30;})()",
                           "true"));
 
-  // The page holds what the document's element holds when the whole page is written at once.
-  auto converter = CreateConverter(TNotation::Markdown);
-  converter->SetGiveIdToHeader(true);
-  const std::string html = Utf16ToUtf8(converter->WikiToHtml(Utf8ToUtf16(text)));
-  EXPECT_EQ(Eval("(function(){var whole=document.createElement('div');whole.innerHTML='\\n'+" +
-                     ScriptString(html) + ";return whole.innerHTML === " + ContentHtml + ";})()",
-                 60),
-            "true");
+  EXPECT_TRUE(HoldsTheWholePageOf(text));
+}
+
+// Sections of a heading and a short paragraph each, numbered from First on.
+std::string Sections(int First, int Count, const std::string& Word = "Text") {
+  std::string text;
+  for (int i = First; i < First + Count; ++i) {
+    text += "## Part " + std::to_string(i) + "\n\n" + Word + " " + std::to_string(i) + ".\n\n";
+  }
+  return text;
+}
+
+// A page of some 16,000 blocks arrives in parts; edits inside them, an insertion of thousands of
+// blocks in the middle of a part, and a removal that empties parts all leave the page as the whole
+// page written at once, and the reader where they were.
+TEST_F(BigPageTest, EditsOfABigPageHeldInPartsMatchTheWholePage) {
+  const fs::path live = FDocs / "parts.md";
+  const std::string start = "# Parts\n\n" + Sections(0, 5000);
+  const std::string end = Sections(7500, 500);
+  const std::string document = start + Sections(5000, 2500) + end;
+  WriteFile(live, document);
+  TfrmMain& window = StartWindow();
+  window.OpenFile(live.string(), false);
+  ASSERT_TRUE(RunUntil([&window] { return !window.IsConverting() && !window.IsPageLoading(); }, 60));
+  const std::string parts = "document.querySelectorAll('#content > div.pevrana-part').length";
+  ASSERT_TRUE(WaitForPage(parts + " > 50", "true")) << Eval(parts);
+  const std::string kept = "document.getElementById('Part-7900')";
+  ASSERT_EQ(Eval(kept + ".scrollIntoView(); window.scrollBy(0, -37); window.kept = " + kept + "; true"), "true");
+  Pump(0.2);
+  const std::string top = "Math.round(window.kept.getBoundingClientRect().top)";
+  const int keptTop = std::stoi(Eval(top));
+
+  struct Edit {
+    std::string Text;
+    std::string Arrived;  // true once the page shows the edit
+  };
+  const std::string changed = start + Sections(5000, 1000) + "## Changed\n\n" + Sections(6001, 999);
+  const Edit edits[] = {
+      {changed + Sections(7000, 500) + end, HasText("Changed")},
+      {changed + Sections(20000, 1500, "Inserted") + Sections(7000, 500) + end, HasText("Inserted")},
+      {start + end, "!(" + HasText("Inserted") + ")"},
+      {"# Parts\n\nFirst words.\n\n" + Sections(0, 5000) + end, HasText("First words")},
+  };
+  for (const Edit& edit : edits) {
+    WriteFile(live, edit.Text);
+    ASSERT_TRUE(WaitForPage(edit.Arrived, "true")) << edit.Arrived;
+    ASSERT_TRUE(RunUntil([&window] { return !window.IsPageLoading(); }, 60));
+    Pump(0.3);
+    EXPECT_TRUE(HoldsTheWholePageOf(edit.Text)) << edit.Arrived;
+    EXPECT_EQ(Eval("window.kept.isConnected"), "true") << edit.Arrived;
+    EXPECT_LE(std::abs(std::stoi(Eval(top)) - keptTop), 1) << edit.Arrived;  // scrolled in whole pixels
+    EXPECT_EQ(Eval("document.querySelectorAll('#content > div.pevrana-part:empty').length"), "0");
+  }
+  // The page saved as HTML holds the blocks, not the parts.
+  const fs::path saved = FDocs / "saved.html";
+  std::optional<std::string> error;
+  window.SaveHtml(saved.string(), [&error](const std::string& Error) { error = Error; });
+  ASSERT_TRUE(RunUntil([&error] { return error.has_value(); }, 60));
+  EXPECT_EQ(*error, "");
+  const std::string page = ReadFile(saved);
+  EXPECT_NE(page.find("<h2 id=\"Part-7900\">"), std::string::npos);
+  EXPECT_EQ(page.find("class=\"pevrana-part\""), std::string::npos);
 }
 
 // Only the code blocks and tables wider than their room scroll: those of the opened page, those a
@@ -160,6 +233,21 @@ TEST_F(GuiTest, OnlyCodeBlocksAndTablesWiderThanTheirRoomScroll) {
 
   Eval("document.getElementById('content').style.width = '20em'; true");
   EXPECT_TRUE(WaitForPage(overflows, "\"clip auto auto auto auto\"")) << Eval(overflows);
+}
+
+// A wide box far below the view clips until the reader comes near it; then it scrolls.
+TEST_F(GuiTest, AWideBoxFarFromTheViewScrollsOnceTheReaderComesNearIt) {
+  std::string text = "# Far\n\n";
+  for (int i = 0; i < 300; ++i) text += "Paragraph " + std::to_string(i) + ".\n\n";
+  const fs::path doc = FDocs / "far.md";
+  WriteFile(doc, text + "```\n" + std::string(300, 'w') + "\n```\n");
+  StartWindow();
+  OpenAndWait(doc);
+  const std::string overflow = "getComputedStyle(document.querySelector('#content pre')).overflowX";
+  Pump(0.5);
+  EXPECT_EQ(Eval(overflow), "\"clip\"");
+  Eval("window.scrollTo(0, document.body.scrollHeight); true");
+  EXPECT_TRUE(WaitForPage(overflow, "\"auto\"")) << Eval(overflow);
 }
 
 }  // namespace
