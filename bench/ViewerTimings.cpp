@@ -46,9 +46,10 @@ constexpr double ReloadPauseMs = 100.0;
 constexpr double ReloadSlackMs = 50.0;
 constexpr size_t SmallDocument = 2 * MiB;
 constexpr double LargeReloadFactor = 1.5;
-// How often the small documents are timed (the median counts); big ones are timed once.
+// How often the documents are timed (the median counts): big ones are started once.
 constexpr int SmallStarts = 3;
 constexpr int SmallRounds = 5;
+constexpr int BigRounds = 3;
 
 std::string ReadText(const fs::path& Path) {
   std::ifstream in(Path, std::ios::binary);
@@ -194,7 +195,8 @@ int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
             << "stands next to the time it is measured against (the bare view's, the conversion plus\n"
             << "the watcher's pause plus 50 ms, or one second), their ratio, and the goal: the ratio\n"
             << "at most the factor shown. Small documents: medians of "
-            << SmallStarts << " starts\nand " << SmallRounds << " rounds of the other steps; big ones: one of each.\n\n"
+            << SmallStarts << " starts\nand " << SmallRounds << " rounds of the other steps; big ones: one start and " << BigRounds
+            << " rounds.\n\n"
             << "size   measure         viewer   measured    ratio  goal      against\n";
   for (const size_t size : Sizes) {
     if (size > Largest) break;
@@ -210,7 +212,7 @@ int Measure(const std::string& Self, const fs::path& Corpus, size_t Largest) {
     }
     const double conversion = ConversionMs(text + "\n" + pevrana::bench::AppendedWord + "\n");
     const int starts = size <= SmallDocument ? SmallStarts : 1;
-    const int rounds = size <= SmallDocument ? SmallRounds : 1;
+    const int rounds = size <= SmallDocument ? SmallRounds : BigRounds;
     TTimes bare = RunProbes(Self, {"--probe-bare", page.string()}, starts, rounds);
     TTimes viewer = RunProbes(Self, {"--probe-viewer", PEVRANA_APP_SOURCE_DIR "/", document.string()}, starts, rounds);
     PrintSize(size, conversion, bare, viewer);
