@@ -80,7 +80,8 @@
   function setScrolling(changes) {
     var changing = changes.filter(function (change) {
       var box = change.box;
-      return box.classList.contains(scrollsClass) !== change.on && (change.on || box.scrollLeft === 0);
+      return box.classList.contains(scrollsClass) !== change.on &&
+             (change.on || box.scrollLeft === 0);
     });
     var before = changing.map(function (change) { return change.box.getBoundingClientRect(); });
     changing.forEach(function (change) { change.box.classList.toggle(scrollsClass, change.on); });
@@ -107,6 +108,8 @@
       return rect.bottom >= -nearViews * height && rect.top <= (1 + nearViews) * height;
     }
 
+    // Whether a wide box is near is read here as well, so that the frame that first shows it
+    // shows it right; the observer, whose first word comes after that frame, follows it since.
     function fitBoxes(boxes) {
       var wide = boxes.map(function (box) { return box.scrollWidth > box.clientWidth; });
       setScrolling(boxes.map(function (box, i) {
@@ -200,7 +203,8 @@
     new MutationObserver(function (records) {
       records.forEach(function (record) {
         var target = record.target;
-        if (target !== content && !(target.parentNode === content && target.classList.contains(partClass))) {
+        var isPart = target.parentNode === content && target.classList.contains(partClass);
+        if (target !== content && !isPart) {
           return;
         }
         record.addedNodes.forEach(function (node) {
