@@ -43,7 +43,7 @@
     if (!hljs || !hljs.getLanguage(language)) {
       return;  // an unknown language stays plain
     }
-    code.innerHTML = hljs.highlight(language, code.textContent, true).value;
+    code.innerHTML = hljs.highlight(code.textContent, { language: language, ignoreIllegals: true }).value;
     code.classList.add(highlightedClass);
   }
 

@@ -1,5 +1,5 @@
-// Coloured code and set formulas in the real view: highlight.js and KaTeX from their Debian
-// packages, run in the viewer's script world under the page's security policy.
+// Coloured code and set formulas in the real view: highlight.js and KaTeX as the build puts them
+// beside the viewer, run in the viewer's script world under the page's security policy.
 #include "GuiTestSupport.h"
 
 #include "settings/AppSettings.h"
