@@ -65,6 +65,9 @@ class TCustomBrowser {
   // Runs Script in the page's script world and hands its result, as JSON, to Done (or the error
   // message).
   void EvaluateScript(const std::string& Script, TScriptResult Done);
+  // Runs Body as an async function in the viewer's script world and calls Done once the promise
+  // it returns has settled, whatever its value (also when the page is gone or the call fails).
+  void CallViewerFunction(const std::string& Body, std::function<void()> Done);
 
   // The content security policies sent with the generated page and with every other page that
   // the scheme serves.

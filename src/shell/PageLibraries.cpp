@@ -23,6 +23,9 @@ constexpr const char* HighlightLanguages = "lib/highlight.js/languages";
 constexpr std::string_view HighlightLanguageType = ".min.js";
 constexpr const char* DiagramScript = "lib/mermaid/mermaid.min.js";
 constexpr const char* KatexSheet = "katex.min.css";
+// Run with Mermaid's own script, before any event of the page: Mermaid draws only what the
+// viewer gives it, never the page's elements that merely carry its class.
+constexpr const char* DiagramSetUp = "\n;if (window.mermaid) window.mermaid.initialize({ startOnLoad: false });\n";
 // KaTeX's sheet names each font in several formats; the first, woff2, is the one a browser takes.
 constexpr std::string_view FontAddressStart = "url(fonts/";
 constexpr std::string_view InlinedFontType = ".woff2";
@@ -118,7 +121,7 @@ std::vector<TLibraryScript> LibraryScriptSources(const std::string& AppFolder) {
   };
   add(TextLibraries, [&] { return HighlightSource(AppFolder); });
   add(TextLibraries, [&] { return ReadFileBytes(AppFolder + KatexScript); });
-  add(DiagramLibrary, [&] { return ReadFileBytes(AppFolder + DiagramScript); });
+  add(DiagramLibrary, [&] { return ReadFileBytes(AppFolder + DiagramScript) + DiagramSetUp; });
   return sources;
 }
 
