@@ -124,16 +124,20 @@ TEST_F(PageLibrariesTest, RewrittenContentIsDecoratedOnceAndTheExportKeepsIt) {
 }
 
 // A document without code or formulas gets a page without the libraries; a save that brings
-// both has them run in that page, which decorates the new blocks.
+// both has them run in that page, which decorates the new blocks, and so for a diagram.
 TEST_F(PageLibrariesTest, CodeThatASaveBringsIsDecoratedInAPageLoadedWithoutTheLibraries) {
   const fs::path doc = FDocs / "plain.md";
   WriteFile(doc, "# Plain\n\nNo code yet.\n");
   StartWindow();
   OpenAndWait(doc);
 
-  WriteFile(doc, "# Plain\n\n```js\nconst answer = 42;\n```\n\nThe square $`a^2`$ in a line.\n");
+  const std::string withCode = "# Plain\n\n```js\nconst answer = 42;\n```\n\nThe square $`a^2`$ in a line.\n";
+  WriteFile(doc, withCode);
   EXPECT_TRUE(WaitForPage("document.querySelectorAll('code.language-js .hljs-keyword').length", "1"));
   EXPECT_TRUE(WaitForPage("document.querySelectorAll('p .math-inline .katex').length", "1"));
+  // The page now has the code's libraries but not the diagrams'; a diagram brings those too.
+  WriteFile(doc, withCode + "\n```mermaid\nflowchart LR\n  Here --> There\n```\n");
+  EXPECT_TRUE(WaitForPage("document.querySelectorAll('code.language-mermaid svg').length", "1"));
 }
 
 // Inputs that held the web process for minutes with older libraries: an \\edef that doubles its
