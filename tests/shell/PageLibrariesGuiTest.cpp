@@ -244,13 +244,13 @@ TEST_F(PageLibrariesTest, DiagramsAreDrawnInTheDesignsThemeAndBrokenOrLongOnesSa
 }
 
 // The exports wait for the diagrams, which Mermaid draws after the page has loaded: a page saved
-// as HTML at once holds the drawings as SVG, and so does a PDF. The second diagram, of thousands
-// of nodes just within the bound, takes a while.
+// as HTML at once holds the drawings as SVG, and so does a PDF. The second diagram, a chain of
+// 5,000 nodes within the bound, takes a while.
 TEST_F(PageLibrariesTest, ExportsStartedAtOnceHoldTheDiagrams) {
   const fs::path doc = FDocs / "drawn.md";
-  std::string big = "flowchart TD\n";
-  for (int i = 0; big.size() < 49000; ++i) big += "a" + std::to_string(i) + "-->a" + std::to_string(i + 1) + "\n";
-  WriteFile(doc, "# Drawn\n\n```mermaid\nsequenceDiagram\n  Alice->>Bob: Hello\n```\n\n```mermaid\n" + big + "```\n");
+  std::string chain = "flowchart TD\nn0";
+  for (int i = 1; i < 5000; ++i) chain += "-->n" + std::to_string(i) + (i % 50 == 0 ? "\nn" + std::to_string(i) : "");
+  WriteFile(doc, "# Drawn\n\n```mermaid\nsequenceDiagram\n  Alice->>Bob: Hello\n```\n\n```mermaid\n" + chain + "\n```\n");
   TfrmMain& window = StartWindow();
   OpenAndWait(doc);
   std::optional<std::string> error;
@@ -261,7 +261,7 @@ TEST_F(PageLibrariesTest, ExportsStartedAtOnceHoldTheDiagrams) {
   EXPECT_EQ(*error, "");
   const std::string page = ReadFile(target);
   EXPECT_NE(page.find(">Hello</text>"), std::string::npos);
-  EXPECT_NE(page.find(">a3000</text>"), std::string::npos);
+  EXPECT_NE(page.find(">n4999</text>"), std::string::npos);
   EXPECT_EQ(page.find("language-mermaid\">flowchart"), std::string::npos);
 
   const fs::path pdf = FRoot / "out" / "drawn.pdf";
