@@ -157,7 +157,7 @@ std::string BoundedWorkDocument() {
          ";\n```\n\n```cpp\n" + longCode + "```\n\n```math\n" + longFormula + "b\n```\n";
 }
 
-// The state of that page: the formula bomb's message, whether the stress block is coloured,
+// The state of that page: whether the formula bomb shows a reason, whether the stress block is coloured,
 // whether the long block is (and its title), and the long formula's message.
 constexpr const char* BoundedWorkState = R"((function () {
   var formulas = document.querySelectorAll('pre.math-block code');
@@ -167,7 +167,7 @@ constexpr const char* BoundedWorkState = R"((function () {
     var m = code.querySelector('.math-error-message');
     return m ? m.textContent : '';
   }
-  return [message(formulas[0]).indexOf('cannot be set') >= 0,
+  return [message(formulas[0]).length > 0,
           blocks[0].querySelectorAll('[class^="hljs-"]').length > 0,
           blocks[1].querySelectorAll('span').length, blocks[1].title,
           message(formulas[1])];
@@ -176,15 +176,29 @@ constexpr const char* BoundedWorkState = R"((function () {
 TEST_F(PageLibrariesTest, HostileFormulasAndCodeLeaveThePageShownAndLongBlocksSayWhyTheyStayPlain) {
   const fs::path doc = FDocs / "bounded.md";
   WriteFile(doc, BoundedWorkDocument());
-  TfrmMain& window = StartWindow();
-  OpenAndWait(doc);
-  EXPECT_TRUE(WaitForPage(BoundedWorkState,
-                          "[true,true,0,\"This code is not coloured: it is longer than 100,000 characters.\","
-                          "\"This formula cannot be set. It is longer than 4,000 characters.\"]"))
-      << Eval(BoundedWorkState);
-  // The window goes on answering: its commands still reach the page.
-  EXPECT_TRUE(WaitForPage("document.querySelectorAll('.katex').length", "0"));
-  EXPECT_FALSE(window.BlockedNotice().Bar().get_visible());
+  struct Case {
+    const char* Locale;
+    const char* Expected;  // BoundedWorkState
+  } const cases[] = {
+      {"en_US.UTF-8",
+       "[true,true,0,\"This code is not coloured: it is longer than 100,000 characters.\","
+       "\"This formula cannot be set. It is longer than 4,000 characters.\"]"},
+      {"ja_JP.UTF-8",
+       "[true,true,0,\"このコードは 100,000 文字を超えるため色分けしていません。\","
+       "\"この数式は組めません。 数式が 4,000 文字を超えています。\"]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Locale);
+    ::setenv("LC_ALL", c.Locale, 1);
+    fs::remove_all(FRoot / "config");
+    TfrmMain& window = StartWindow();
+    OpenAndWait(doc);
+    EXPECT_TRUE(WaitForPage(BoundedWorkState, c.Expected)) << Eval(BoundedWorkState);
+    // The window goes on answering: its commands still reach the page.
+    EXPECT_TRUE(WaitForPage("document.querySelectorAll('.katex').length", "0"));
+    EXPECT_FALSE(window.BlockedNotice().Bar().get_visible());
+    CloseWindow();
+  }
 }
 
 // Diagrams: one that draws (its node's link and click must not survive), one with an error, and
