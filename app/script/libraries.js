@@ -151,7 +151,8 @@
   var diagramCount = 0;
   var diagramsPending = 0;
   var diagramsDrawnWaiters = [];
-  var removedDiagramElements = /^(script|style|foreignObject|iframe|object|embed|image|animate|animateMotion|animateTransform|set|discard)$/i;
+  var removedDiagramElements =
+    /^(script|style|foreignObject|iframe|object|embed|image|animate|animateMotion|animateTransform|set|discard)$/i;
   var svgNamespace = "http://www.w3.org/2000/svg";
   // A reference out of the drawing (a diagram's own styles may name any address in url()).
   var outsideReference = /url\s*\(\s*['"]?\s*[^'"#\s)]/i;
@@ -167,7 +168,8 @@
 
   function diagramConfig() {
     var config = diagramConfigWithoutTheme();
-    config.theme = /dark/.test(getComputedStyle(document.documentElement).colorScheme || "") ? "dark" : "default";
+    var scheme = getComputedStyle(document.documentElement).colorScheme || "";
+    config.theme = /dark/.test(scheme) ? "dark" : "default";
     return config;
   }
 
@@ -250,6 +252,7 @@
     }
     code.classList.add(diagramClass);
     pre.classList.add(diagramBlockClass);
+    code.dataset.mathSource = source;  // what the copy button copies, as for a formula
     diagramsPending++;
     var id = "pevrana-diagram-" + (++diagramCount);
     stylesLoaded.then(function () {

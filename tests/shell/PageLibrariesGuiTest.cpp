@@ -157,8 +157,8 @@ std::string BoundedWorkDocument() {
          ";\n```\n\n```cpp\n" + longCode + "```\n\n```math\n" + longFormula + "b\n```\n";
 }
 
-// The state of that page: whether the formula bomb shows a reason, whether the stress block is coloured,
-// whether the long block is (and its title), and the long formula's message.
+// The state of that page: whether the formula bomb shows a reason, whether the stress block is
+// coloured, whether the long block is (and its title), and the long formula's message.
 constexpr const char* BoundedWorkState = R"((function () {
   var formulas = document.querySelectorAll('pre.math-block code');
   var blocks = document.querySelectorAll('code.language-cpp');
@@ -253,6 +253,12 @@ TEST_F(PageLibrariesTest, DiagramsAreDrawnInTheDesignsThemeAndBrokenOrLongOnesSa
                                  "\"This diagram is not drawn: it is longer than 50,000 characters.\",0,false]";
     EXPECT_TRUE(WaitForPage(DiagramState, expected)) << Eval(DiagramState);
     EXPECT_FALSE(window.BlockedNotice().Bar().get_visible());
+    // The copy button of a drawn diagram copies its source, not the labels of the drawing.
+    auto clipboard = Gtk::Clipboard::get();
+    clipboard->set_text("before");
+    ASSERT_TRUE(ClickElement("pre.diagram-block button.copy-code"));
+    EXPECT_TRUE(RunUntil([&clipboard] { return clipboard->wait_for_text() != "before"; }, 10));
+    EXPECT_EQ(clipboard->wait_for_text(), "flowchart LR\n  Start --> Finish\n  click Start \"https://example.com/\"\n");
     CloseWindow();
   }
 }
