@@ -263,6 +263,19 @@ TEST_F(PageLibrariesTest, DiagramsAreDrawnInTheDesignsThemeAndBrokenOrLongOnesSa
   }
 }
 
+// An installation without Mermaid shows a diagram as the code it is written in.
+TEST_F(PageLibrariesTest, WithoutTheDiagramLibraryADiagramStaysCode) {
+  fs::remove_all(FAppFolder / "lib" / "mermaid");
+  const fs::path doc = FDocs / "undrawn.md";
+  WriteFile(doc, "# Undrawn\n\n```mermaid\nflowchart LR\n  Start --> Finish\n```\n\n```js\nlet x = 1;\n```\n");
+  StartWindow();
+  OpenAndWait(doc);
+  EXPECT_TRUE(WaitForPage("document.querySelectorAll('code.language-js .hljs-keyword').length", "1"));
+  EXPECT_EQ(Eval("(function () { var code = document.querySelector('code.language-mermaid');"
+                 " return [code.children.length, code.textContent, code.closest('pre').className]; })()"),
+            "[0,\"flowchart LR\\n  Start --> Finish\\n\",\"has-copy\"]");
+}
+
 // The exports wait for the diagrams, which Mermaid draws after the page has loaded: a page saved
 // as HTML at once holds the drawings as SVG, and so does a PDF. The second diagram, a chain of
 // 5,000 nodes within the bound, takes a while.
