@@ -269,12 +269,17 @@
     }).then(diagramSettled);
   }
 
-  // Resolves once every diagram begun so far is drawn or has failed (the exports wait for it).
+  // Resolves once every diagram begun so far is drawn or has failed (the exports wait for it),
+  // or after a while at the latest, so that a drawing that never ends cannot hold an export.
+  var longestDiagramWait = 30000;
   window.pevranaDiagramsDrawn = function () {
     if (diagramsPending === 0) {
       return Promise.resolve(true);
     }
-    return new Promise(function (resolve) { diagramsDrawnWaiters.push(resolve); });
+    return new Promise(function (resolve) {
+      diagramsDrawnWaiters.push(resolve);
+      setTimeout(function () { resolve(false); }, longestDiagramWait);
+    });
   };
 
   function decorateCode(code) {
