@@ -1,8 +1,11 @@
-// Colours the document's code and sets its formulas with the libraries that the viewer runs in
-// this script world before this script: highlight.js for a code block whose language it knows,
-// KaTeX for a code block of the language "math" (a display formula) and for a code span written
-// between dollar signs (an inline formula). A formula that KaTeX cannot read shows its source and
-// the reason in place. Without a library its part stays as it is: plain code, formulas as source.
+// Colours the document's code, sets its formulas and draws its diagrams with the libraries that
+// the viewer runs in this script world before this script: highlight.js for a code block whose
+// language it knows, KaTeX for a code block of the language "math" (a display formula) and for a
+// code span written between dollar signs (an inline formula), Mermaid for a code block of the
+// language "mermaid". A formula that KaTeX cannot read, or a diagram that Mermaid cannot, shows
+// its source and the reason in place. Without a library its part stays as it is: plain code,
+// formulas as source. Work is bounded: a code block, formula or diagram longer than its limit
+// below is left as it is and says why (a code block or diagram on hover).
 // A formula keeps its source in the attribute data-math-source, which the copy button of a
 // display formula copies. The document element is rewritten in place when the file changes,
 // so whatever arrives in it later is decorated as well, every element once. A page whose
@@ -13,6 +16,7 @@
 
   var hljs = window.hljs;
   var katex = window.katex;
+  var mermaid = window.mermaid;
 
   var languagePrefix = "language-";
   var mathLanguage = "math";
@@ -25,6 +29,12 @@
   // styles of its own.
   var mathOptions = { throwOnError: true, maxSize: 50, maxExpand: 1000, trust: false, strict: "ignore" };
   var parseErrorPrefix = /^KaTeX parse error: /;
+  // The longest code block coloured, formula set and diagram drawn, in characters (UTF-16 code
+  // units); ordinary documents never come near them.
+  var codeLimit = 100000;
+  var formulaLimit = 4000;
+  var diagramLimit = 50000;
+  var diagramLanguage = "mermaid";
   // Elements that hold blocks, never running text: a formula standing alone in one (the PukiWiki
   // plug-in's block form) is a display formula.
   var blockHolders = /^(DIV|BLOCKQUOTE|SECTION|ARTICLE|MAIN|BODY)$/;
@@ -39,11 +49,27 @@
     return "";
   }
 
+  function japanese() {
+    return /^ja\b/i.test(document.documentElement.lang || "");
+  }
+
+  // "12,345" in either language.
+  function count(number) {
+    return String(number).replace(/\B(?=(\d{3})+$)/g, ",");
+  }
+
   function highlight(code, language) {
     if (!hljs || !hljs.getLanguage(language)) {
       return;  // an unknown language stays plain
     }
-    code.innerHTML = hljs.highlight(language, code.textContent, true).value;
+    if (code.textContent.length > codeLimit) {
+      code.title = japanese() ?
+        "\u3053\u306E\u30B3\u30FC\u30C9\u306F " + count(codeLimit) +
+          " \u6587\u5B57\u3092\u8D85\u3048\u308B\u305F\u3081\u8272\u5206\u3051\u3057\u3066\u3044\u307E\u305B\u3093\u3002" :
+        "This code is not coloured: it is longer than " + count(codeLimit) + " characters.";
+      return;
+    }
+    code.innerHTML = hljs.highlight(code.textContent, { language: language, ignoreIllegals: true }).value;
     code.classList.add(highlightedClass);
   }
 
@@ -59,7 +85,7 @@
 
   // KaTeX gives its reasons in English; the reader's language says what happened.
   function errorCaption() {
-    return /^ja\b/i.test(document.documentElement.lang || "") ?
+    return japanese() ?
       "\u3053\u306E\u6570\u5F0F\u306F\u7D44\u3081\u307E\u305B\u3093\u3002" :
       "This formula cannot be set.";
   }
@@ -85,6 +111,11 @@
     code.dataset.mathSource = source;
     code.classList.add(mathClass, display ? "math-display" : "math-inline");
     try {
+      if (source.length > formulaLimit) {
+        throw new Error(japanese() ?
+          "\u6570\u5F0F\u304C " + count(formulaLimit) + " \u6587\u5B57\u3092\u8D85\u3048\u3066\u3044\u307E\u3059\u3002" :
+          "It is longer than " + count(formulaLimit) + " characters.");
+      }
       katex.render(source, code, Object.assign({ displayMode: display }, mathOptions));
     } catch (error) {
       showError(code, source, error);
@@ -111,8 +142,149 @@
     setFormula(code, blockHolders.test(code.parentNode.nodeName));
   }
 
+  // Diagrams: Mermaid draws each as an SVG text, asynchronously; the drawing is read into an
+  // element of this world and cleared of whatever could act (scripts, links, outside content,
+  // animations, event handlers) before it enters the page, so that nothing of it needs a
+  // relaxed policy. Its styles are attributes and inline styles, which the policy admits.
+  var diagramClass = "diagram";
+  var diagramBlockClass = "diagram-block";
+  var diagramCount = 0;
+  var diagramsPending = 0;
+  var diagramsDrawnWaiters = [];
+  var removedDiagramElements =
+    /^(script|style|foreignObject|iframe|object|embed|image|animate|animateMotion|animateTransform|set|discard)$/i;
+  var svgNamespace = "http://www.w3.org/2000/svg";
+  // A reference out of the drawing (a diagram's own styles may name any address in url()).
+  var outsideReference = /url\s*\(\s*['"]?\s*[^'"#\s)]/i;
+
+  // The design's sheets decide the diagram's theme, so drawing starts once they have loaded.
+  var stylesLoaded = new Promise(function (resolve) {
+    if (document.readyState === "complete") {
+      resolve();
+    } else {
+      window.addEventListener("load", function () { resolve(); }, { once: true });
+    }
+  });
+
+  function diagramConfig() {
+    var config = diagramConfigWithoutTheme();
+    var scheme = getComputedStyle(document.documentElement).colorScheme || "";
+    config.theme = /dark/.test(scheme) ? "dark" : "default";
+    return config;
+  }
+
+  function diagramConfigWithoutTheme() {
+    return {
+      startOnLoad: false,
+      securityLevel: "strict",
+      htmlLabels: false,
+      imageLabels: false,
+      maxTextSize: diagramLimit,
+      flowchart: { htmlLabels: false },
+      class: { htmlLabels: false },
+      state: { htmlLabels: false }
+    };
+  }
+
+  function diagramError(code, source, reason) {
+    code.textContent = "";
+    code.classList.add("diagram-error");
+    var text = document.createElement("span");
+    text.className = "diagram-error-source";
+    text.textContent = source;
+    var message = document.createElement("span");
+    message.className = "diagram-error-message";
+    message.textContent = (japanese() ?
+      "\u3053\u306E\u56F3\u306F\u63CF\u3051\u307E\u305B\u3093\u3002" :
+      "This diagram cannot be drawn.") + " " + reason;
+    code.append(text, message);
+  }
+
+  // The reason of a failed drawing in one line, without the excerpt that Mermaid appends.
+  function diagramReason(error) {
+    var text = String(error && (error.shortMessage || error.message) || error);
+    return text.split("\n")[0];
+  }
+
+  // The SVG root of Text, cleared, or null when Text is no SVG.
+  function clearedDrawing(text) {
+    var parsed = new DOMParser().parseFromString(text, "image/svg+xml");
+    var svg = parsed.documentElement;
+    if (!svg || svg.namespaceURI !== svgNamespace || svg.localName !== "svg") {
+      return null;
+    }
+    Array.prototype.slice.call(svg.querySelectorAll("*")).forEach(function (element) {
+      if (removedDiagramElements.test(element.localName) || element.namespaceURI !== svgNamespace) {
+        element.remove();
+      } else if (element.localName === "a") {
+        element.replaceWith.apply(element, Array.prototype.slice.call(element.childNodes));
+      }
+    });
+    [svg].concat(Array.prototype.slice.call(svg.querySelectorAll("*"))).forEach(function (element) {
+      Array.prototype.slice.call(element.attributes).forEach(function (attribute) {
+        var name = attribute.localName.toLowerCase();
+        if (name.indexOf("on") === 0 || name === "cursor" || outsideReference.test(attribute.value) ||
+            ((name === "href" || name === "src") && attribute.value.charAt(0) !== "#")) {
+          element.removeAttributeNode(attribute);
+        }
+      });
+    });
+    return document.importNode(svg, true);
+  }
+
+  function diagramSettled() {
+    diagramsPending--;
+    if (diagramsPending === 0) {
+      var waiters = diagramsDrawnWaiters;
+      diagramsDrawnWaiters = [];
+      waiters.forEach(function (resolve) { resolve(true); });
+    }
+  }
+
+  function drawDiagram(pre, code) {
+    var source = code.textContent;
+    if (source.length > diagramLimit) {
+      code.title = japanese() ?
+        "\u3053\u306E\u56F3\u306F " + count(diagramLimit) +
+          " \u6587\u5B57\u3092\u8D85\u3048\u308B\u305F\u3081\u63CF\u3044\u3066\u3044\u307E\u305B\u3093\u3002" :
+        "This diagram is not drawn: it is longer than " + count(diagramLimit) + " characters.";
+      return;
+    }
+    code.classList.add(diagramClass);
+    pre.classList.add(diagramBlockClass);
+    code.dataset.mathSource = source;  // what the copy button copies, as for a formula
+    diagramsPending++;
+    var id = "pevrana-diagram-" + (++diagramCount);
+    stylesLoaded.then(function () {
+      return mermaid.render(id, source, { config: diagramConfig() });
+    }).then(function (result) {
+      var svg = clearedDrawing(result && result.svg || "");
+      if (!svg) {
+        throw new Error("no drawing");
+      }
+      code.textContent = "";
+      code.appendChild(svg);
+    }).catch(function (error) {
+      diagramError(code, source, diagramReason(error));
+    }).then(diagramSettled);
+  }
+
+  // Resolves once every diagram begun so far is drawn or has failed (the exports wait for it),
+  // or after a while at the latest, so that a drawing that never ends cannot hold an export.
+  var longestDiagramWait = 30000;
+  window.pevranaDiagramsDrawn = function () {
+    if (diagramsPending === 0) {
+      return Promise.resolve(true);
+    }
+    return new Promise(function (resolve) {
+      diagramsDrawnWaiters.push(resolve);
+      setTimeout(function () { resolve(false); }, longestDiagramWait);
+    });
+  };
+
   function decorateCode(code) {
-    if (code.classList.contains(highlightedClass) || code.classList.contains(mathClass)) {
+    if (code.classList.contains(highlightedClass) || code.classList.contains(mathClass) ||
+        code.classList.contains(diagramClass)) {
       return;
     }
     var pre = code.parentNode;
@@ -123,7 +295,9 @@
       return;
     }
     var language = languageOf(code);
-    if (language === mathLanguage) {
+    if (language === diagramLanguage && mermaid) {
+      drawDiagram(pre, code);
+    } else if (language === mathLanguage) {
       if (katex) {
         pre.classList.add(mathBlockClass);
         setFormula(code, true);
@@ -159,15 +333,25 @@
     observer.observe(content, { childList: true, subtree: true });
   }
 
+  // Mermaid draws only what this script gives it: never the page's own elements on load.
+  function setUpDiagrams() {
+    if (mermaid) {
+      mermaid.initialize(diagramConfigWithoutTheme());
+    }
+  }
+
   window.pevranaLibrariesArrived = function () {
     hljs = window.hljs;
     katex = window.katex;
+    mermaid = window.mermaid;
+    setUpDiagrams();
     var content = document.getElementById("content");
     if (content) {
       decorate(content);
     }
   };
 
+  setUpDiagrams();
   if (document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", watch);
   } else {

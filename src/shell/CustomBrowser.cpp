@@ -161,6 +161,22 @@ void TCustomBrowser::EvaluateScript(const std::string& Script, TScriptResult Don
       callback);
 }
 
+void TCustomBrowser::CallViewerFunction(const std::string& Body, std::function<void()> Done) {
+  gpointer callback = ReleaseToCallback(std::make_unique<std::function<void()>>(std::move(Done)));
+  webkit_web_view_call_async_javascript_function(
+      FView, Body.c_str(), static_cast<gssize>(Body.size()), nullptr, ViewerWorld, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<std::function<void()>> done = TakeFromCallback<std::function<void()>>(data);
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) g_object_unref(value);
+        if (error != nullptr) g_error_free(error);
+        (*done)();
+      },
+      callback);
+}
+
 std::string TCustomBrowser::LocationURL() const {
   const gchar* uri = webkit_web_view_get_uri(FView);
   if (uri == nullptr) {

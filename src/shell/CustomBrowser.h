@@ -18,6 +18,7 @@
 #include <gtkmm/widget.h>
 
 #include "shell/GLibOwnership.h"
+#include "shell/PageLibraries.h"
 
 namespace pevrana {
 
@@ -64,20 +65,23 @@ class TCustomBrowser {
   // Runs Script in the page's script world and hands its result, as JSON, to Done (or the error
   // message).
   void EvaluateScript(const std::string& Script, TScriptResult Done);
+  // Runs Body as an async function in the viewer's script world and calls Done once the promise
+  // it returns has settled, whatever its value (also when the page is gone or the call fails).
+  void CallViewerFunction(const std::string& Body, std::function<void()> Done);
 
   // The content security policies sent with the generated page and with every other page that
   // the scheme serves.
   void SetSecurityPolicy(std::string GeneratedPage, std::string OtherPages);
   // The viewer's scripts, run in this order in the viewer's script world at the start of every
-  // generated page, after the Libraries when the page is to have them; they alone can post to
-  // the message channels.
-  void SetViewerScripts(const std::vector<std::string>& Libraries, const std::vector<std::string>& Sources);
-  // Whether the generated pages loaded from now on get the libraries.
-  void SetPageLibraries(bool Include);
-  bool PageLibraries() const { return FPageLibraries; }
-  // Runs the libraries in the page shown now, and calls its pevranaLibrariesArrived; the pages
-  // loaded from now on get them as well.
-  void LoadPageLibraries();
+  // generated page, after those of the Libraries that the page is to have; they alone can post
+  // to the message channels.
+  void SetViewerScripts(const std::vector<TLibraryScript>& Libraries, const std::vector<std::string>& Sources);
+  // Which libraries (TPageLibrary bits) the generated pages loaded from now on get.
+  void SetPageLibraries(unsigned Included);
+  unsigned PageLibraries() const { return FPageLibraries; }
+  // Runs those of the Needed libraries that the page shown now lacks in it, and calls its
+  // pevranaLibrariesArrived; the pages loaded from now on get them as well.
+  void LoadPageLibraries(unsigned Needed);
   // The number that the generated pages loaded from now on find in window.pevranaPageSerial (in
   // the viewer's world), so that their requests can be told apart from those of a page that is
   // being replaced at the same address.
@@ -157,9 +161,9 @@ class TCustomBrowser {
   std::string FGeneratedPage;
   long FPageSerial = 0;
   TOwned<WebKitUserScript, webkit_user_script_unref> FSerialScript;  // sets window.pevranaPageSerial
-  std::vector<std::string> FLibraries;
+  std::vector<TLibraryScript> FLibraries;
   std::vector<std::string> FViewerScripts;
-  bool FPageLibraries = true;
+  unsigned FPageLibraries = TextLibraries | DiagramLibrary;
   std::string FGeneratedPagePolicy;
   std::string FOtherPagePolicy;
   // The address the viewer itself loads, and how many of its loads have not yet committed.

@@ -68,36 +68,39 @@ WebKitUserScript* NewViewerScript(const std::string& Source, const std::string& 
 
 }  // namespace
 
-void TCustomBrowser::SetViewerScripts(const std::vector<std::string>& Libraries,
+void TCustomBrowser::SetViewerScripts(const std::vector<TLibraryScript>& Libraries,
                                       const std::vector<std::string>& Sources) {
   FLibraries = Libraries;
   FViewerScripts = Sources;
   InstallViewerScripts();
 }
 
-void TCustomBrowser::SetPageLibraries(bool Include) {
-  if (Include == FPageLibraries) return;
-  FPageLibraries = Include;
+void TCustomBrowser::SetPageLibraries(unsigned Included) {
+  if (Included == FPageLibraries) return;
+  FPageLibraries = Included;
   InstallViewerScripts();
 }
 
-void TCustomBrowser::LoadPageLibraries() {
-  SetPageLibraries(true);
-  for (const std::string& source : FLibraries) ExecuteScript(source);
+void TCustomBrowser::LoadPageLibraries(unsigned Needed) {
+  const unsigned missing = Needed & ~FPageLibraries;
+  SetPageLibraries(FPageLibraries | Needed);
+  for (const TLibraryScript& library : FLibraries) {
+    if ((library.Library & missing) != 0) ExecuteScript(library.Source);
+  }
   ExecuteScript("window.pevranaLibrariesArrived && window.pevranaLibrariesArrived();");
 }
 
 void TCustomBrowser::InstallViewerScripts() {
   webkit_user_content_manager_remove_all_scripts(FContentManager);
-  const auto install = [this](const std::vector<std::string>& Sources) {
-    for (const std::string& source : Sources) {
-      WebKitUserScript* script = NewViewerScript(source, FGeneratedPageUri);
-      webkit_user_content_manager_add_script(FContentManager, script);
-      webkit_user_script_unref(script);
-    }
+  const auto install = [this](const std::string& Source) {
+    WebKitUserScript* script = NewViewerScript(Source, FGeneratedPageUri);
+    webkit_user_content_manager_add_script(FContentManager, script);
+    webkit_user_script_unref(script);
   };
-  if (FPageLibraries) install(FLibraries);
-  install(FViewerScripts);
+  for (const TLibraryScript& library : FLibraries) {
+    if ((library.Library & FPageLibraries) != 0) install(library.Source);
+  }
+  for (const std::string& source : FViewerScripts) install(source);
   FSerialScript.reset();
   SetPageSerial(FPageSerial);
 }

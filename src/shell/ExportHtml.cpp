@@ -40,7 +40,7 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
 bool WriteStandalonePage(const std::string& OutPath, const std::string& Page,
                          const std::string& AppFolder, const std::string& StyleNonce) {
   std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
-  out << WithFormulaSheet(MakeStandalonePage(Page, AppFolder, StyleNonce), StyleNonce);
+  out << WithFormulaSheet(MakeStandalonePage(Page, AppFolder, StyleNonce), StyleNonce, AppFolder);
   out.close();
   return static_cast<bool>(out);
 }

@@ -355,6 +355,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void ShowPageProgress();
   // Runs Step once the page holds the whole document (at once when it does).
   void WhenPageComplete(std::function<void()> Step);
+  // Runs Step once the page holds the whole document and has drawn its diagrams.
+  void WhenPageDrawn(std::function<void()> Step);
   void RunWhenPageComplete();
   TPagePatches FPagePatches;
   Gtk::ProgressBar prgPage;

@@ -16,13 +16,20 @@ namespace pevrana {
 
 namespace fs = std::filesystem;
 
-// The shown page is exported and printed once it holds the whole document.
+// The shown page is exported and printed once it holds the whole document and its diagrams are
+// drawn.
+void TfrmMain::WhenPageDrawn(std::function<void()> Step) {
+  WhenPageComplete([this, Step = std::move(Step)] {
+    FExporter->WhenDrawn([this, Step] { Guarded(Step); });
+  });
+}
+
 void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
-  WhenPageComplete([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), Done); });
+  WhenPageDrawn([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), Done); });
 }
 
 void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
-  WhenPageComplete([this, Target, Done] { FExporter->SavePng(Target, Done); });
+  WhenPageDrawn([this, Target, Done] { FExporter->SavePng(Target, Done); });
 }
 
 void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
@@ -35,7 +42,7 @@ void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
     SaveConvertedHtml(Target, std::move(Done));
     return;
   }
-  WhenPageComplete([this, Target, Done] {
+  WhenPageDrawn([this, Target, Done] {
     FExporter->ReadShownContent([this, Target, Done](std::optional<std::string> Shown) {
       if (Shown) {
         Done(WriteHtmlPage(Target, Utf8ToUtf16(*Shown)));
@@ -88,7 +95,7 @@ void TfrmMain::actSaveHtmlExecute() {
 }
 
 void TfrmMain::actPrintExecute() {
-  WhenPageComplete([this] { FExporter->Print(*this, ShowExportError()); });
+  WhenPageDrawn([this] { FExporter->Print(*this, ShowExportError()); });
 }
 
 void TfrmMain::actRevealInExplorerExecute() {

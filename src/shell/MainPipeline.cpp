@@ -139,7 +139,7 @@ void TfrmMain::ShowPage() {
       const bool remoteImages = FSettings->GetLoadRemoteImages();
       brwMain->SetSecurityPolicy(ContentSecurityPolicy(scripts.Nonce, remoteImages),
                                  ContentSecurityPolicy({}, remoteImages));
-      brwMain->SetPageLibraries(NeedsLibraries(Html));
+      brwMain->SetPageLibraries(NeededLibraries(Html));
       // A big document's page holds its start; the rest streams in through the page's script.
       std::u16string first = FPagePatches.Reset(ShownHtml(std::move(Html)));
       brwMain->SetPageSerial(FPagePatches.Serial());
@@ -227,8 +227,8 @@ void TfrmMain::RewriteContent() {
       return;
     }
     FillToc();
-    if (!brwMain->PageLibraries() && NeedsLibraries(Html)) {
-      brwMain->LoadPageLibraries();
+    if (const unsigned needed = NeededLibraries(Html); (needed & ~brwMain->PageLibraries()) != 0) {
+      brwMain->LoadPageLibraries(needed);
     }
     // Only the blocks that changed travel; the page's script fetches them over the reply channel.
     FPagePatches.Change(ShownHtml(std::move(Html)));

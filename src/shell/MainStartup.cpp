@@ -113,7 +113,7 @@ void TfrmMain::FormCreate() {
   brwMain->SetContextMenuRequestedHandler(
       [this](WebKitContextMenu* Menu) { BrowserContextMenuRequested(Menu); });
   brwMain->SetVirtualHostNameToFolderMapping(AppFolderHost, FAppFolder, 1);
-  for (const auto& [host, folder] : LibraryFolderMappings()) {
+  for (const auto& [host, folder] : LibraryFolderMappings(FAppFolder)) {
     brwMain->SetVirtualHostNameToFolderMapping(host, folder, 1);
   }
   try {
@@ -122,7 +122,7 @@ void TfrmMain::FormCreate() {
     for (const char* file : ViewerScriptFiles) {
       scripts.push_back(ReadFileBytes(FAppFolder + file));
     }
-    brwMain->SetViewerScripts(LibraryScriptSources(), scripts);
+    brwMain->SetViewerScripts(LibraryScriptSources(FAppFolder), scripts);
   } catch (const std::exception& error) {
     ShowError(error.what());
   }

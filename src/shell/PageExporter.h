@@ -45,6 +45,10 @@ class TPageExporter {
   // nothing when the view shows no document; Done is not called once the exporter is gone.
   void ReadShownContent(std::function<void(std::optional<std::string> Html)> Done);
 
+  // Calls Done once the diagrams that the page has begun to draw are drawn (or have failed), so
+  // that an export holds them; not called once the exporter is gone.
+  void WhenDrawn(std::function<void()> Done);
+
   // A PNG capture in progress.
   struct TPngJob;
 

@@ -1,9 +1,9 @@
 #include "shell/PageLibraries.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -14,13 +14,18 @@ namespace pevrana {
 
 namespace {
 
-constexpr const char* KatexFolder = "/usr/share/javascript/katex";
+// The library files, relative to the application folder.
+constexpr const char* KatexFolder = "lib/katex/";
 constexpr const char* KatexFontsFolder = "fonts";
-constexpr std::array<const char*, 2> LibraryScripts = {
-    "/usr/share/javascript/highlight.js/highlight.min.js",
-    "/usr/share/javascript/katex/katex.min.js",
-};
+constexpr const char* KatexScript = "lib/katex/katex.min.js";
+constexpr const char* HighlightScript = "lib/highlight.js/highlight.min.js";
+constexpr const char* HighlightLanguages = "lib/highlight.js/languages";
+constexpr std::string_view HighlightLanguageType = ".min.js";
+constexpr const char* DiagramScript = "lib/mermaid/mermaid.min.js";
 constexpr const char* KatexSheet = "katex.min.css";
+// Run with Mermaid's own script, before any event of the page: Mermaid draws only what the
+// viewer gives it, never the page's elements that merely carry its class.
+constexpr const char* DiagramSetUp = "\n;if (window.mermaid) window.mermaid.initialize({ startOnLoad: false });\n";
 // KaTeX's sheet names each font in several formats; the first, woff2, is the one a browser takes.
 constexpr std::string_view FontAddressStart = "url(fonts/";
 constexpr std::string_view InlinedFontType = ".woff2";
@@ -30,12 +35,31 @@ constexpr std::string_view InlinedFontPrefix = "url(data:font/woff2;base64,";
 // that follows a dollar sign.
 constexpr std::u16string_view LanguageClass = u"language-";
 constexpr std::u16string_view FormulaStart = u"$<code";
+constexpr std::u16string_view DiagramClass = u"language-mermaid";
 // The class of the element KaTeX puts around every formula it sets.
 constexpr std::string_view FormulaMarker = "class=\"katex";
 constexpr std::string_view HeadEnd = "</head>";
 
-std::string KatexFile(const std::string& Name) {
-  return std::string(KatexFolder) + "/" + Name;
+// highlight.js and the grammars of all its languages, as one script (each grammar registers
+// itself with the hljs that the first part defines); nothing without highlight.js itself.
+std::string HighlightSource(const std::string& AppFolder) {
+  std::string source = ReadFileBytes(AppFolder + HighlightScript);
+  std::vector<std::filesystem::path> grammars;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(AppFolder + HighlightLanguages, error)) {
+    if (entry.path().filename().string().ends_with(HighlightLanguageType)) grammars.push_back(entry.path());
+  }
+  std::sort(grammars.begin(), grammars.end());
+  for (const auto& grammar : grammars) {
+    try {
+      std::string text = ReadFileBytes(grammar.string());
+      source += "\n";
+      source += text;
+    } catch (const std::exception&) {
+      // an unreadable grammar leaves its language plain
+    }
+  }
+  return source;
 }
 
 std::string Base64(const std::string& Bytes) {
@@ -57,7 +81,7 @@ std::string Base64(const std::string& Bytes) {
 
 // Sheet with each woff2 font address replaced by the font's bytes; the other formats stay, as a
 // browser that reads woff2 never asks for them.
-std::string WithInlinedFonts(const std::string& Sheet) {
+std::string WithInlinedFonts(const std::string& Sheet, const std::string& Folder) {
   std::string out;
   size_t copied = 0;
   for (size_t at = Sheet.find(FontAddressStart); at != std::string::npos;
@@ -68,12 +92,12 @@ std::string WithInlinedFonts(const std::string& Sheet) {
     const std::string name = Sheet.substr(nameStart, close - nameStart);
     if (!name.ends_with(InlinedFontType) || name.find('/') != std::string::npos) continue;
     try {
-      const std::string font = ReadFileBytes(KatexFile(std::string(KatexFontsFolder) + "/" + name));
+      const std::string font = ReadFileBytes(Folder + KatexFontsFolder + "/" + name);
       out.append(Sheet, copied, at - copied);
       out += std::string(InlinedFontPrefix) + Base64(font) + ")";
       copied = close + 1;
     } catch (const std::exception&) {
-      // fonts-katex missing: the formula falls back to the page's fonts
+      // a font missing: the formula falls back to the page's fonts
     }
   }
   out.append(Sheet, copied);
@@ -82,30 +106,33 @@ std::string WithInlinedFonts(const std::string& Sheet) {
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> LibraryFolderMappings() {
-  const std::string host(LibraryHost);
-  std::vector<std::pair<std::string, std::string>> mappings = {{host, KatexFolder}};
-  std::error_code error;
-  const auto fonts = std::filesystem::canonical(std::filesystem::path(KatexFolder) / KatexFontsFolder, error);
-  if (!error) mappings.emplace_back(host + "/" + KatexFontsFolder, fonts.string());
-  return mappings;
+std::vector<std::pair<std::string, std::string>> LibraryFolderMappings(const std::string& AppFolder) {
+  return {{std::string(LibraryHost), AppFolder + KatexFolder}};
 }
 
-std::vector<std::string> LibraryScriptSources() {
-  std::vector<std::string> sources;
-  for (const char* path : LibraryScripts) {
+std::vector<TLibraryScript> LibraryScriptSources(const std::string& AppFolder) {
+  std::vector<TLibraryScript> sources;
+  const auto add = [&sources](TPageLibrary Library, const std::function<std::string()>& Read) {
     try {
-      sources.push_back(ReadFileBytes(path));
+      sources.push_back({Library, Read()});
     } catch (const std::exception&) {
       // an unreadable library is as good as a missing one
     }
-  }
+  };
+  add(TextLibraries, [&] { return HighlightSource(AppFolder); });
+  add(TextLibraries, [&] { return ReadFileBytes(AppFolder + KatexScript); });
+  add(DiagramLibrary, [&] { return ReadFileBytes(AppFolder + DiagramScript) + DiagramSetUp; });
   return sources;
 }
 
-bool NeedsLibraries(std::u16string_view Html) {
-  return Html.find(LanguageClass) != std::u16string_view::npos ||
-         Html.find(FormulaStart) != std::u16string_view::npos;
+unsigned NeededLibraries(std::u16string_view Html) {
+  unsigned needed = NoLibraries;
+  if (Html.find(LanguageClass) != std::u16string_view::npos ||
+      Html.find(FormulaStart) != std::u16string_view::npos) {
+    needed |= TextLibraries;
+  }
+  if (Html.find(DiagramClass) != std::u16string_view::npos) needed |= DiagramLibrary;
+  return needed;
 }
 
 std::optional<std::string> StringOfScriptResult(std::string_view Json) {
@@ -114,17 +141,17 @@ std::optional<std::string> StringOfScriptResult(std::string_view Json) {
   return result.get<std::string>();
 }
 
-std::string WithFormulaSheet(std::string Page, std::string_view StyleNonce) {
+std::string WithFormulaSheet(std::string Page, std::string_view StyleNonce, const std::string& AppFolder) {
   const size_t head = Page.find(HeadEnd);
   if (head == std::string::npos || Page.find(FormulaMarker) == std::string::npos) return Page;
   std::string sheet;
   try {
-    sheet = ReadFileBytes(KatexFile(KatexSheet));
+    sheet = ReadFileBytes(AppFolder + KatexFolder + KatexSheet);
   } catch (const std::exception&) {
     return Page;
   }
   const std::string nonce = StyleNonce.empty() ? std::string() : " nonce=\"" + std::string(StyleNonce) + "\"";
-  Page.insert(head, "<style" + nonce + ">\n" + WithInlinedFonts(sheet) + "\n</style>\n");
+  Page.insert(head, "<style" + nonce + ">\n" + WithInlinedFonts(sheet, AppFolder + KatexFolder) + "\n</style>\n");
   return Page;
 }
 

@@ -1,6 +1,7 @@
-// The script libraries the page borrows from the system: highlight.js colours code blocks and
-// KaTeX sets formulas. Both come from their Debian packages and are optional: without them code
-// stays plain and formulas show their source.
+// The script libraries of the page: highlight.js colours code blocks, KaTeX sets formulas and
+// Mermaid draws diagrams. They are installed beside the application data, in its folder "lib"
+// (from the npm registry, see scripts/install-deps), and each is optional: without them code
+// stays plain, and formulas and diagrams show their source.
 #pragma once
 
 #include <optional>
@@ -14,18 +15,33 @@ namespace pevrana {
 // The host under which KaTeX's style sheet and fonts reach the page ("pevrana://katex/...").
 inline constexpr std::string_view LibraryHost = "katex";
 
-// The folders of the library host: KaTeX's own, and its fonts, which Debian links to the folder
-// of another package, under "katex/fonts" (see TCustomBrowser::SetVirtualHostNameToFolderMapping).
-// The fonts are left out when they are not installed.
-std::vector<std::pair<std::string, std::string>> LibraryFolderMappings();
+// The libraries a page may need, as bits: highlight.js and KaTeX together, and Mermaid, which
+// only pages with a diagram get (it is the biggest by far).
+enum TPageLibrary : unsigned {
+  NoLibraries = 0,
+  TextLibraries = 1,
+  DiagramLibrary = 2,
+};
 
-// The installed library scripts, in the order they must run; a missing one is left out.
-std::vector<std::string> LibraryScriptSources();
+// The folder of the library host under AppFolder (which ends with a separator): KaTeX's, with
+// its style sheet and fonts.
+std::vector<std::pair<std::string, std::string>> LibraryFolderMappings(const std::string& AppFolder);
 
-// Whether the libraries may have something to do in the document's Html: a code element whose
-// class names a language, or a code span between dollar signs (a formula). A page without either
-// is loaded without them, which spares it reading their megabyte and more of script.
-bool NeedsLibraries(std::u16string_view Html);
+// One library script and the library it belongs to.
+struct TLibraryScript {
+  TPageLibrary Library;
+  std::string Source;
+};
+
+// The installed library scripts under AppFolder, in the order they must run; a missing one is
+// left out. highlight.js comes as one script with all its languages.
+std::vector<TLibraryScript> LibraryScriptSources(const std::string& AppFolder);
+
+// The libraries that may have something to do in the document's Html: TextLibraries for a code
+// element whose class names a language or a code span between dollar signs (a formula),
+// DiagramLibrary as well for a code block of the language "mermaid". A page is loaded without
+// the libraries it does not need, which spares it reading megabytes of script.
+unsigned NeededLibraries(std::u16string_view Html);
 
 // The script that gives the shown document as the reader sees it (code coloured, formulas set)
 // without the viewer's controls, and with the blocks of a big page out of the parts that hold
@@ -45,9 +61,9 @@ inline constexpr std::string_view ShownContentScript = R"((function () {
 // The text of a script result (JSON) that is a string; nothing for any other result.
 std::optional<std::string> StringOfScriptResult(std::string_view Json);
 
-// Page with KaTeX's style sheet, its fonts inlined as data: addresses, added as a style element
-// (with StyleNonce) at the end of its head, when the page holds formulas set by KaTeX and the
-// sheet is installed; otherwise Page unchanged.
-std::string WithFormulaSheet(std::string Page, std::string_view StyleNonce);
+// Page with KaTeX's style sheet under AppFolder, its fonts inlined as data: addresses, added as a
+// style element (with StyleNonce) at the end of its head, when the page holds formulas set by
+// KaTeX and the sheet is installed; otherwise Page unchanged.
+std::string WithFormulaSheet(std::string Page, std::string_view StyleNonce, const std::string& AppFolder);
 
 }  // namespace pevrana

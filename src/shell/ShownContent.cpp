@@ -14,4 +14,12 @@ void TPageExporter::ReadShownContent(std::function<void(std::optional<std::strin
                           });
 }
 
+void TPageExporter::WhenDrawn(std::function<void()> Done) {
+  std::weak_ptr<int> alive = FAlive;
+  FBrowser.CallViewerFunction("return window.pevranaDiagramsDrawn ? window.pevranaDiagramsDrawn() : true;",
+                              [alive, Done = std::move(Done)] {
+                                if (!alive.expired()) Done();
+                              });
+}
+
 }  // namespace pevrana

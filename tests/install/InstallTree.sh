@@ -20,6 +20,15 @@ for file in \
   [[ -f "$prefix/$file" ]] || fail "not installed: $file"
 done
 
+# The page libraries that the build holds are installed, each with its licence.
+for file in katex/katex.min.js katex/katex.min.css katex/fonts/KaTeX_Main-Regular.woff2 katex/LICENSE \
+  highlight.js/highlight.min.js highlight.js/languages/cpp.min.js highlight.js/LICENSE \
+  mermaid/mermaid.min.js mermaid/LICENSE; do
+  if [[ -f "$build/src/shell/lib/$file" ]]; then
+    [[ -f "$prefix/share/pevrana/lib/$file" ]] || fail "not installed: share/pevrana/lib/$file"
+  fi
+done
+
 printf '# Installed\n\nText with *emphasis*.\n' >"$prefix/doc.md"
 html=$("$prefix/bin/pevrana-convert" "$prefix/doc.md")
 [[ $html == *'<em>emphasis</em>'* ]] || fail "pevrana-convert wrote: $html"

@@ -95,6 +95,10 @@ class GuiTest : public ::testing::Test {
     ::setenv("LC_ALL", "en_US.UTF-8", 1);
     FAppFolder = FRoot / "app";
     fs::copy(PEVRANA_APP_SOURCE_DIR, FAppFolder, fs::copy_options::recursive);
+    // The page libraries that the build put beside the viewer, as an installation has them.
+    if (fs::exists(PEVRANA_PAGE_LIBRARY_DIR)) {
+      fs::copy(PEVRANA_PAGE_LIBRARY_DIR, FAppFolder / "lib", fs::copy_options::recursive);
+    }
     FDocs = FRoot / "docs";
     fs::create_directories(FDocs);
     // One application per test program; registering it initialises GTK. The desktop's list of
