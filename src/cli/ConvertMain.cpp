@@ -8,11 +8,14 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "cli/ConvertOptions.h"
 #include "markdown/MarkdownConverter.h"
 #include "plugins/PluginFolder.h"
 #include "pukiwiki/PukiwikiConverter.h"
+#include "shell/AppFolder.h"
+#include "shell/DocumentNotation.h"
 #include "text/Encoding.h"
 #include "text/Utf.h"
 
@@ -31,6 +34,20 @@ using cli::TConvertOptions;
 constexpr int ExitOk = 0;
 constexpr int ExitInput = 1;
 constexpr int ExitConversion = 2;
+
+// The notation of the document: the one asked for, else the one its file name names, else Markdown.
+bool IsPukiwiki(const TConvertOptions& options) {
+  if (options.Notation) return *options.Notation == "pukiwiki";
+  return options.File != "-" && NotationOfName(options.File) == TNotation::Pukiwiki;
+}
+
+// The plug-in folder of the installation the program belongs to, when there is one.
+std::optional<std::filesystem::path> InstalledPluginFolder(const char* programName) {
+  std::error_code error;
+  const std::filesystem::path folder = FindAppFolder(ProgramPath(programName)) + "plugin";
+  if (!std::filesystem::is_directory(folder, error)) return std::nullopt;
+  return folder;
+}
 
 struct TReadError {
   std::string Message;
@@ -92,7 +109,7 @@ struct TConversion {
   std::unique_ptr<TWikiConverter> Converter;
 };
 
-int Run(const TConvertOptions& options, TConversion& conversion) {
+int Run(const TConvertOptions& options, const char* programName, TConversion& conversion) {
   std::u16string& text = conversion.Text;
   try {
     TDecodedText decoded = ReadDocument(options.File);
@@ -110,11 +127,16 @@ int Run(const TConvertOptions& options, TConversion& conversion) {
 
   TWikiPluginTable& plugins = conversion.Plugins;
   std::unique_ptr<TWikiConverter>& converter = conversion.Converter;
-  if (options.Notation == "pukiwiki") {
+  if (IsPukiwiki(options)) {
     converter = std::make_unique<TPukiwikiConverter>();
-    if (options.PluginFolder) {
+    // An installation without a plug-in folder (a build tree) converts without plug-ins.
+    const std::optional<std::filesystem::path> folder =
+        options.NoPlugins      ? std::nullopt
+        : options.PluginFolder ? std::optional<std::filesystem::path>(*options.PluginFolder)
+                               : InstalledPluginFolder(programName);
+    if (folder) {
       try {
-        plugins = LoadPluginFolder(*options.PluginFolder);
+        plugins = LoadPluginFolder(*folder);
       } catch (const EPluginFolderError& error) {
         std::cerr << "pevrana-convert: " << error.what() << '\n';
         return ExitInput;
@@ -172,7 +194,7 @@ int main(int argc, char** argv) {
   // the end of the process to take back at once: freeing the tree node by node took about a tenth
   // of a conversion.
   TConversion conversion;
-  const int exitCode = Run(options, conversion);
+  const int exitCode = Run(options, argv[0], conversion);
   std::cout.flush();
   std::_Exit(exitCode);
 }

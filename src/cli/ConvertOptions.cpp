@@ -5,13 +5,18 @@
 namespace pevrana::cli {
 
 const char* const ConvertUsage =
-    "Usage: pevrana-convert [--notation markdown|pukiwiki] [--plugins DIR] [--toc] [FILE]\n"
+    "Usage: pevrana-convert [--notation markdown|pukiwiki] [--plugins DIR | --no-plugins] [--toc]\n"
+    "                       [FILE]\n"
     "Converts a Markdown or PukiWiki document to HTML and writes it to standard output.\n"
     "\n"
-    "  FILE                 the document (UTF-8, or UTF-16 with a byte-order mark);\n"
-    "                       standard input when absent or \"-\"\n"
-    "  --notation NAME      markdown (the default) or pukiwiki\n"
+    "  FILE                 the document (UTF-8, or UTF-16 with or without a byte-order mark;\n"
+    "                       other encodings are detected); standard input when absent or \"-\"\n"
+    "  --notation NAME      markdown or pukiwiki; without it, FILE's extension decides as in\n"
+    "                       the viewer (.pukiwiki and .pwiki are PukiWiki, anything else and\n"
+    "                       standard input Markdown)\n"
     "  --plugins DIR        load the plug-in definitions (*.json) of DIR for PukiWiki documents\n"
+    "                       instead of the installed ones\n"
+    "  --no-plugins         load no plug-ins\n"
     "  --toc                write the headings instead: level, id, line and caption, tab-separated\n"
     "  --help               show this text\n"
     "  --version            show the version\n";
@@ -31,10 +36,12 @@ TConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments) {
       options.Action = TConvertOptions::TAction::Version;
     } else if (argument == "--notation") {
       options.Notation = value("--notation");
-      if (options.Notation != "markdown" && options.Notation != "pukiwiki")
-        throw std::invalid_argument("unknown notation \"" + options.Notation + "\" (use markdown or pukiwiki)");
+      if (*options.Notation != "markdown" && *options.Notation != "pukiwiki")
+        throw std::invalid_argument("unknown notation \"" + *options.Notation + "\" (use markdown or pukiwiki)");
     } else if (argument == "--plugins") {
       options.PluginFolder = value("--plugins");
+    } else if (argument == "--no-plugins") {
+      options.NoPlugins = true;
     } else if (argument == "--toc") {
       options.Toc = true;
     } else if (argument.size() > 1 && argument[0] == '-' && argument != "-") {
@@ -46,6 +53,8 @@ TConvertOptions ParseConvertOptions(const std::vector<std::string>& arguments) {
       fileGiven = true;
     }
   }
+  if (options.PluginFolder && options.NoPlugins)
+    throw std::invalid_argument("--plugins and --no-plugins cannot be given together");
   return options;
 }
 

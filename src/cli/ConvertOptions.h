@@ -10,8 +10,12 @@ namespace pevrana::cli {
 struct TConvertOptions {
   enum class TAction { Convert, Help, Version };
   TAction Action = TAction::Convert;
-  std::string Notation = "markdown";  // "markdown" or "pukiwiki"
+  // "markdown" or "pukiwiki"; when not given, the file's extension decides as in the viewer, and
+  // any other name (and standard input) is Markdown.
+  std::optional<std::string> Notation;
+  // The plug-in folder given; when absent, the installed plug-ins are loaded unless NoPlugins.
   std::optional<std::string> PluginFolder;
+  bool NoPlugins = false;
   bool Toc = false;
   std::string File = "-";  // "-" reads standard input
 };

@@ -67,16 +67,12 @@ void FinishWithBytes(WebKitURISchemeRequest* request, std::string bytes, const s
 
 }  // namespace
 
-TCustomBrowser::TCustomBrowser(const std::string& UserDataFolder,
+TCustomBrowser::TCustomBrowser(const std::string& DataFolder, const std::string& CacheFolder,
                                const std::string& GeneratedPageHost)
     : FGeneratedPageHost(GeneratedPageHost),
       FGeneratedPageUri(std::string(BrowserScheme) + "://" + GeneratedPageHost + "/") {
-  std::error_code error;
-  std::filesystem::create_directories(UserDataFolder, error);
-  const std::string data = UserDataFolder + "/data";
-  const std::string cache = UserDataFolder + "/cache";
   TGObjectRef<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+      "base-data-directory", DataFolder.c_str(), "base-cache-directory", CacheFolder.c_str(), nullptr));
   FContext = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.Object, nullptr));
   webkit_web_context_register_uri_scheme(FContext, BrowserScheme, &TCustomBrowser::SchemeRequest,

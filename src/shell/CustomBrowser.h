@@ -47,10 +47,11 @@ class TCustomBrowser {
   // A request of the viewer's scripts (JSON) and the text it is answered with.
   using TPageRequestEvent = std::function<std::string(const std::string& Json)>;
 
-  // UserDataFolder holds the view's website data (created when missing). GeneratedPageHost is the
-  // host under which pages given to NavigateToString live, so that their relative links and
-  // images resolve against the folder mapped to that host.
-  TCustomBrowser(const std::string& UserDataFolder, const std::string& GeneratedPageHost);
+  // DataFolder holds the view's website data and CacheFolder its caches (made when WebKit first
+  // needs them). GeneratedPageHost is the host under which pages given to NavigateToString live,
+  // so that their relative links and images resolve against the folder mapped to that host.
+  TCustomBrowser(const std::string& DataFolder, const std::string& CacheFolder,
+                 const std::string& GeneratedPageHost);
   ~TCustomBrowser();
   TCustomBrowser(const TCustomBrowser&) = delete;
   TCustomBrowser& operator=(const TCustomBrowser&) = delete;

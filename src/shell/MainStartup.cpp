@@ -15,6 +15,7 @@
 #include "shell/PageLibraries.h"
 #include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
+#include "shell/WebDataFolders.h"
 
 namespace pevrana {
 
@@ -239,8 +240,10 @@ void TfrmMain::CreateTocAndBrowser() {
 }
 
 void TfrmMain::CreateBrowser() {
-  const std::string settingsFolder = TSettings::GetSettingsDirectory("Zerah", "Pevrana");
-  brwMain = std::make_unique<TCustomBrowser>(settingsFolder + "/WebKit", DocumentFolderHost);
+  const TWebDataFolders folders =
+      FindWebDataFolders(std::getenv("XDG_CACHE_HOME"), std::getenv("XDG_DATA_HOME"), Glib::get_home_dir());
+  RemoveOldWebDataFolder(TSettings::GetSettingsDirectory("Zerah", "Pevrana"));
+  brwMain = std::make_unique<TCustomBrowser>(folders.Data, folders.Cache, DocumentFolderHost);
   brwMain->OnNavigationStarting = [this](TNavigationStartingArgs& Args) {
     brwMainNavigationStarting(Args);
   };

@@ -50,11 +50,12 @@ class ConvertCli : public ::testing::Test {
   }
 
   // Runs the converter with Arguments (already quoted where needed), standard input from Input.
-  TRun Run(const std::string& arguments, const std::string& input = "") {
+  TRun Run(const std::string& arguments, const std::string& input = "",
+           const std::string& program = PEVRANA_CONVERT) {
     const fs::path in = File("stdin", input);
     const fs::path out = FFolder / "stdout";
     const fs::path err = FFolder / "stderr";
-    const std::string command = Quote(PEVRANA_CONVERT) + " " + arguments + " <" + Quote(in) + " >" + Quote(out) +
+    const std::string command = Quote(program) + " " + arguments + " <" + Quote(in) + " >" + Quote(out) +
                                 " 2>" + Quote(err);
     const int status = std::system(command.c_str());
     TRun run;
@@ -161,6 +162,63 @@ TEST_F(ConvertCli, ConvertsPukiwikiWithThePluginsOfAFolder) {
   EXPECT_EQ(without.Out.find("<b>hi</b>"), std::string::npos) << without.Out;
 }
 
+// The viewer's rule: the extension names the notation, in any letter case; --notation overrides it.
+TEST_F(ConvertCli, TakesTheNotationFromTheExtensionUnlessNamed) {
+  const std::string text = "* Head\n";
+  struct TCase {
+    std::string Name;
+    std::string Options;
+    bool Pukiwiki;
+  };
+  const TCase cases[] = {
+      {"page.pukiwiki", "", true},
+      {"page.PWiki", "", true},
+      {"page.md", "", false},
+      {"page.txt", "", false},
+      {"page.pukiwiki", "--notation markdown", false},
+      {"page.md", "--notation pukiwiki", true},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.Options + " " + testCase.Name);
+    const TRun run = Run(testCase.Options + " " + Quote(File(testCase.Name, text)));
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out.find("<li>") == std::string::npos, testCase.Pukiwiki) << run.Out;
+  }
+  const TRun standardInput = Run("", text);
+  EXPECT_NE(standardInput.Out.find("<li>"), std::string::npos) << standardInput.Out;
+}
+
+// An installed converter finds the plug-ins of its installation in ../share/pevrana/plugin.
+TEST_F(ConvertCli, LoadsTheInstalledPluginsUnlessToldOtherwise) {
+  const fs::path program = FFolder / "bin" / "pevrana-convert";
+  fs::create_directories(program.parent_path());
+  fs::copy_file(PEVRANA_CONVERT, program);
+  fs::create_directories(FFolder / "share" / "pevrana" / "plugin");
+  fs::create_directories(FFolder / "mine");
+  const auto plugin = [](const std::string& value) {
+    return R"({"FormatVersion": 1, "Plugin": {"Name": "hello"}, "Process": {"Kind": "fixed", "Value": ")" + value +
+           R"("}})";
+  };
+  WriteFile(FFolder / "share" / "pevrana" / "plugin" / "hello.json", plugin("<b>installed</b>"));
+  WriteFile(FFolder / "mine" / "hello.json", plugin("<b>mine</b>"));
+  const std::string document = Quote(File("doc.pukiwiki", "say &hello;\n"));
+  struct TCase {
+    std::string Options;
+    std::string Said;
+  };
+  const TCase cases[] = {
+      {"", "say <b>installed</b>"},
+      {"--plugins " + Quote(FFolder / "mine"), "say <b>mine</b>"},
+      {"--no-plugins", "say &amp;hello;"},
+  };
+  for (const auto& testCase : cases) {
+    SCOPED_TRACE(testCase.Options);
+    const TRun run = Run(testCase.Options + " " + document, "", program);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_NE(run.Out.find(testCase.Said), std::string::npos) << run.Out;
+  }
+}
+
 TEST_F(ConvertCli, ReportsWhatItCannotDo) {
   struct TCase {
     std::string Arguments;
@@ -174,6 +232,7 @@ TEST_F(ConvertCli, ReportsWhatItCannotDo) {
       {"--bogus", 1, "unknown option --bogus"},
       {"a.md b.md", 1, "only one FILE"},
       {"--notation pukiwiki --plugins " + Quote((FFolder / "none").string()), 1, "none"},
+      {"--plugins " + Quote(FFolder.string()) + " --no-plugins", 1, "cannot be given together"},
   };
   for (const auto& testCase : cases) {
     SCOPED_TRACE(testCase.Arguments);

@@ -15,7 +15,7 @@ for file in \
   bin/pevrana bin/pevrana-convert \
   share/pevrana/template/normal/main.html share/pevrana/Readme.txt \
   share/applications/org.zerah.pevrana.desktop share/metainfo/org.zerah.pevrana.metainfo.xml \
-  share/icons/hicolor/scalable/apps/pevrana.svg \
+  share/icons/hicolor/scalable/apps/pevrana.svg share/mime/packages/org.zerah.pevrana.xml \
   share/man/man1/pevrana.1 share/man/man1/pevrana-convert.1; do
   [[ -f "$prefix/$file" ]] || fail "not installed: $file"
 done
@@ -32,6 +32,11 @@ done
 printf '# Installed\n\nText with *emphasis*.\n' >"$prefix/doc.md"
 html=$("$prefix/bin/pevrana-convert" "$prefix/doc.md")
 [[ $html == *'<em>emphasis</em>'* ]] || fail "pevrana-convert wrote: $html"
+
+# The installed converter finds the installed plug-ins and takes PukiWiki from the extension.
+printf '* Installed\n\n#clear\n' >"$prefix/page.pukiwiki"
+html=$("$prefix/bin/pevrana-convert" "$prefix/page.pukiwiki")
+[[ $html == *'class="plugin-clear"'* ]] || fail "pevrana-convert without the installed plug-ins wrote: $html"
 
 # The export reads the stored settings; a fresh settings folder keeps the user's out of it.
 XDG_CONFIG_HOME="$prefix/config" "$prefix/bin/pevrana" --export-html "$prefix/page.html" "$prefix/doc.md" ||

@@ -92,6 +92,7 @@ class GuiTest : public ::testing::Test {
     std::string pattern = (fs::temp_directory_path() / "pevrana-gui-XXXXXX").string();
     FRoot = ::mkdtemp(pattern.data());
     ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (FRoot / "cache").c_str(), 1);
     ::setenv("LC_ALL", "en_US.UTF-8", 1);
     FAppFolder = FRoot / "app";
     fs::copy(PEVRANA_APP_SOURCE_DIR, FAppFolder, fs::copy_options::recursive);

@@ -420,5 +420,22 @@ TEST_F(GuiTest, UnreadableCommandLineDocumentGivesTheErrorBox) {
   EXPECT_TRUE(window.RecentFiles().empty());
 }
 
+// The view's caches and data follow the XDG base directories; what earlier versions kept beside
+// the settings goes, and the settings stay.
+TEST_F(GuiTest, TheViewKeepsItsCachesAndDataInTheBaseDirectories) {
+  const fs::path settings = FRoot / "config" / "Zerah" / "Pevrana";
+  WriteFile(settings / "WebKit" / "cache" / "WebKitCache" / "entry", "old");
+  const fs::path doc = FDocs / "note.md";
+  WriteFile(doc, SampleMarkdown);
+  StartWindow();
+  OpenAndWait(doc);
+  EXPECT_FALSE(fs::exists(settings / "WebKit"));
+  EXPECT_TRUE(fs::exists(settings / "settings.db"));
+  const fs::path cache = FRoot / "cache" / "Pevrana";
+  const fs::path data = fs::path(Glib::getenv("XDG_DATA_HOME")) / "Pevrana";
+  EXPECT_TRUE(RunUntil([&] { return fs::is_directory(cache) && fs::is_directory(data); }))
+      << cache << " or " << data << " was not made";
+}
+
 }  // namespace
 }  // namespace pevrana::testing
