@@ -24,10 +24,12 @@ constexpr const char* SelectedMatch =
 
 class FindZoomTest : public GuiTest {
  protected:
-  // The window as the program runs it: one of the application's, so that its shortcuts work.
+  // The window as the program runs it: one of the application's, so that its shortcuts work, and
+  // the one that has the keyboard's focus.
   TfrmMain& Start(std::vector<std::string> Arguments = {}) {
     TfrmMain& window = StartWindow(std::move(Arguments));
     FApplication->add_window(window);
+    EXPECT_TRUE(RunUntil([&window] { return window.has_toplevel_focus(); })) << "the window has no focus";
     return window;
   }
 
@@ -50,7 +52,7 @@ class FindZoomTest : public GuiTest {
       gdk_event_set_device(event, keyboard);
       gtk_main_do_event(event);
       gdk_event_free(event);
-      Pump(0.05);  // what the press opened is drawn before the release arrives
+      EXPECT_TRUE(WaitForFrame(*FWindow));  // what the press opened is drawn before the release arrives
     }
     g_free(keys);
   }
@@ -67,7 +69,7 @@ class FindZoomTest : public GuiTest {
     gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_widget_event(view, event);
     gdk_event_free(event);
-    Pump(0.05);
+    Settle();
   }
 
   // Types Text into the find bar and waits for the count to show Expected.
