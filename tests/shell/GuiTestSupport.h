@@ -37,7 +37,8 @@ inline bool RunUntil(const std::function<bool()>& Done, double Seconds = 10.0) {
   return true;
 }
 
-// Runs the main loop for Seconds.
+// Runs the main loop for Seconds. What a test waits for it waits for by its state instead
+// (RunUntil, Settle, WaitForFrame, and the page's own below).
 inline void Pump(double Seconds) {
   RunUntil([] { return false; }, Seconds);
 }
@@ -143,7 +144,9 @@ class GuiTest : public ::testing::Test {
   }
 
   // Makes and shows the window and waits for its first activation.
-  TfrmMain& StartWindow(std::vector<std::string> Arguments = {}) { return ShowWindow(WindowOptions(std::move(Arguments))); }
+  TfrmMain& StartWindow(std::vector<std::string> Arguments = {}) {
+    return ShowWindow(WindowOptions(std::move(Arguments)));
+  }
 
   // Makes the window of Options, shows it and waits for its first activation.
   TfrmMain& ShowWindow(TfrmMain::TStartOptions Options) {

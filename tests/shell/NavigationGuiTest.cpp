@@ -87,7 +87,8 @@ TEST_F(GuiTest, LocalLinksOpenDocumentsAndBackAndForwardReturnToTheReadersPlace)
   // The reader scrolls to the link and clicks it: the linked document opens at its anchor.
   const std::string place = Eval("document.querySelector('a[href^=\"sub/\"]').scrollIntoView({block:'center'}); window.scrollY");
   ASSERT_GT(std::stoi(place), 100);
-  ASSERT_TRUE(RunUntil([&] { return window.ReaderScrollTop() == std::stod(place); }));  // the page reported it
+  // The page reports where the reader is.
+  ASSERT_TRUE(RunUntil([&] { return window.ReaderScrollTop() == std::stod(place); }));
   ASSERT_TRUE(ClickElement("a[href^=\"sub/\"]"));
   ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == second.string(); }, 10));
   ASSERT_TRUE(WaitForPage(HeadingAtTop("Deep"), "true"));
