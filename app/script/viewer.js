@@ -152,7 +152,9 @@
       }
     }, true);
     // A match of the find bar in the clipped part of a box far from where the view was: the box
-    // scrolls, and to the match.
+    // scrolls, and to the match. The box may have begun to scroll after the browser brought the
+    // match into view and before this is heard, when the page came near it; a match still wholly
+    // beyond its right edge is then scrolled to as well.
     document.addEventListener("selectionchange", function () {
       var selection = document.getSelection();
       if (!selection || selection.rangeCount === 0 || selection.isCollapsed) {
@@ -161,14 +163,16 @@
       var node = selection.focusNode;
       var element = node && (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement);
       var box = element && element.closest(boxSelector);
-      if (!box || !content.contains(box) || box.classList.contains(scrollsClass) ||
-          box.scrollWidth <= box.clientWidth) {
+      if (!box || !content.contains(box) || box.scrollWidth <= box.clientWidth) {
         return;
       }
-      setScrolling([{ box: box, on: true }]);
+      var scrolled = box.classList.contains(scrollsClass);
+      if (!scrolled) {
+        setScrolling([{ box: box, on: true }]);
+      }
       var match = selection.getRangeAt(0).getBoundingClientRect();
       var edges = box.getBoundingClientRect();
-      if (match.right > edges.right) {
+      if (scrolled ? match.left >= edges.right : match.right > edges.right) {
         box.scrollLeft += match.right - edges.right + edges.width / 4;
       }
     });

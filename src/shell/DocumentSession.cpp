@@ -1,6 +1,7 @@
 // The open document, its conversion on the calling thread or the worker, and its watcher.
 #include "shell/DocumentSession.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -252,6 +253,11 @@ void TDocumentSession::RetireWatcher() {
   if (!FFileChangeNotification) return;
   FFileChangeNotification->Terminate();
   FRetiredWatchers.push_back(std::move(FFileChangeNotification));
+}
+
+bool TDocumentSession::RetiredWatchersEnded() const {
+  return std::all_of(FRetiredWatchers.begin(), FRetiredWatchers.end(),
+                     [](const auto& Watcher) { return Watcher->Finished(); });
 }
 
 void TDocumentSession::StopWatcher() {

@@ -89,6 +89,8 @@ class TDocumentSession {
   // Stops the watcher, and those still ending, and waits for them; the field is empty while the
   // watcher stops.
   void StopWatcher();
+  // Whether every watcher told to stop has ended its thread.
+  bool RetiredWatchersEnded() const;
 
  private:
   struct TJob;

@@ -18,9 +18,6 @@ namespace pevrana {
 namespace {
 
 constexpr int WaitMs = 100;
-constexpr auto PauseBeforeNotify = std::chrono::milliseconds(100);
-// The longest pause, for a writer that keeps writing.
-constexpr auto LongestPause = std::chrono::milliseconds(1000);
 // The events that show a writer done with the file: closed after writing, or moved into place.
 constexpr uint32_t WrittenMask = IN_CLOSE_WRITE | IN_MOVED_TO;
 constexpr size_t EventBufferSize = 4096;
@@ -145,8 +142,8 @@ bool TFileChangeNotification::PauseUnlessTerminated(std::chrono::milliseconds Du
 
 bool TFileChangeNotification::PauseAfterSignal() {
   using namespace std::chrono;
-  const auto first = steady_clock::now();
-  auto end = first + PauseBeforeNotify;
+  const auto first = FPause.Now();
+  auto end = first + FPause.AfterSignal;
   bool hinted = false;
   for (;;) {
     const TWriterEvents events = TakeEvents();
@@ -158,8 +155,10 @@ bool TFileChangeNotification::PauseAfterSignal() {
         // Only a hint: the notification after the pause still comes.
       }
     }
-    if (events.Writing) end = std::min(first + LongestPause, steady_clock::now() + PauseBeforeNotify);
-    const auto left = ceil<milliseconds>(end - steady_clock::now());
+    if (events.Writing) end = std::min(first + FPause.Longest, FPause.Now() + FPause.AfterSignal);
+    // Not longer than the pause itself at a time, for a clock that does not keep pace with this
+    // thread's waiting.
+    const auto left = std::min(ceil<milliseconds>(end - FPause.Now()), FPause.AfterSignal);
     if (left <= milliseconds(0)) return true;
     // Events that arrive from here on are taken in the next round, or signal the handle again.
     pollfd handles[] = {{FChangeHandle, POLLIN, 0}, {FWakeHandle, POLLIN, 0}};

@@ -8,7 +8,8 @@
 // After a signal it waits 100 ms, so that the writer can finish, and only then looks at the file:
 // the signals of one save (truncation, each write, closing) make one notification. A writer still
 // at work then (it wrote within the last 100 ms and has not closed the file since) is waited for,
-// up to a second after the first signal, so that a big save is not read half written. An owner that
+// up to a second after the first signal, so that a big save is not read half written (SetPause
+// gives other lengths, or another clock to time them by). An owner that
 // wants to start on the new text early can be told, during that pause, as soon as the writer has
 // closed the file or another file has taken its name; the notification still comes after the pause.
 //
@@ -29,6 +30,14 @@ namespace pevrana {
 
 // Called on the main thread with the path of the watched file.
 using TFileChangeNotificationProc = std::function<void(const std::string& FilePath)>;
+
+// How long the watcher pauses after a signal, and the clock that times the pause.
+struct TChangePause {
+  std::chrono::milliseconds AfterSignal{100};
+  std::chrono::milliseconds Longest{1000};  // for a writer that keeps writing, from the first signal
+  // Read after each event of the folder and at least every AfterSignal while the pause lasts.
+  std::function<std::chrono::steady_clock::time_point()> Now = [] { return std::chrono::steady_clock::now(); };
+};
 
 // Schedules Call to run once on the main thread and returns without waiting for it, for example
 // through the main loop's idle queue. Call may run after the watcher is gone; it then does nothing.
@@ -51,6 +60,8 @@ class TFileChangeNotification {
   // name. It may run after the watcher is gone and must then do nothing harmful; the file may be
   // written again before the notification, so it is a hint, not a change.
   void SetWrittenProc(TFileChangeNotificationProc WrittenProc) { FWrittenProc = std::move(WrittenProc); }
+  // Called before Start: another pause after a signal, or another clock to time it by.
+  void SetPause(TChangePause Pause) { FPause = std::move(Pause); }
   void Start();
   // Asks the thread to stop; it notices within about 100 ms. Any thread may call it.
   void Terminate();
@@ -100,6 +111,7 @@ class TFileChangeNotification {
   TFileChangeNotificationProc FFileChangeNotificationProc;
   TFileChangeNotificationProc FWrittenProc;
   std::string FNotifyName;  // the file's name within its folder
+  TChangePause FPause;
   int32_t FLastErrorCode = 0;
   std::string FNotifyFile;
   TFileStamp FUpdateStamp;

@@ -68,6 +68,11 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void LoadPlugins();
   // Whether a long document is being converted on the worker thread.
   bool IsConverting() const;
+  // Whether the window has had its first activation: its menus and captions are complete and the
+  // first document has been asked for.
+  bool IsActivated() const { return !FIsFirst; }
+  // How many notifications of a change of the shown document's file the window has taken.
+  long FileChangesTaken() const { return FFileChangesTaken; }
 
   // What the window shows, for those who drive it from outside (tests, export).
   const std::string& CurrentFile() const;
@@ -231,6 +236,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::unique_ptr<TAppSettings> FSettings;
   bool FClosed = false;
   int FTocMarginLeft = 8;
+  long FFileChangesTaken = 0;
 
   // Controls.
   Gtk::Box pnlMain{Gtk::ORIENTATION_VERTICAL};
@@ -285,6 +291,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
  public:
   // The line of the table of contents selected now; -1 when none is.
   int SelectedTocLine() const;
+  // The scroll position kept for the shown document: where the page last said the reader is, or
+  // where it was opened to go.
+  double ReaderScrollTop() const;
 
  private:
   void CreateNavigationControls();

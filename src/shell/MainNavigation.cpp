@@ -146,6 +146,11 @@ void TfrmMain::ShowPendingPlace() {
   });
 }
 
+double TfrmMain::ReaderScrollTop() const {
+  const TDocumentHistory::TEntry* entry = FHistory.Current();
+  return entry != nullptr ? entry->ScrollTop : 0;
+}
+
 void TfrmMain::ReadingPositionReceived(const TReadingPosition& Position) {
   FHistory.SetScrollTop(Position.Top);
   const TWikiConverter* converter = FSession->Converter();

@@ -244,6 +244,7 @@ void TfrmMain::FileChanged(const std::string& FilePath) {
   if (FSession->DeferWhileBusy([this, FilePath] { Guarded([&] { FileChanged(FilePath); }); })) {
     return;
   }
+  ++FFileChangesTaken;
   // A late notification about a document that has since been replaced does nothing. File names
   // on this system tell letter case apart.
   if (FilePath != CurrentFile()) {

@@ -25,8 +25,8 @@ using testing::TempFolder;
 
 // A generous bound for one conversion on a slow machine; no test measures time.
 constexpr auto ConversionLimit = std::chrono::minutes(5);
-// Time enough for a watcher that should have stopped to report a change after all.
-constexpr auto StrayNoticeWait = std::chrono::seconds(1);
+// A generous bound for a watcher told to stop to end its thread.
+constexpr auto WatcherEndLimit = std::chrono::seconds(10);
 
 // Stands in for the main loop: the session's posted calls run only when the test says so.
 class PostedCalls {
@@ -160,10 +160,12 @@ TEST_F(DocumentSessionTest, AWatcherGivesWayToTheNextDocumentsWatcher) {
   FSession.ReadDocument(second);
   ASSERT_EQ(FSession.StartWatcher(record), 0);
 
-  // A watcher that still followed the first file would have posted its notice before the
-  // second file changes (a watcher looks 100 ms after a change).
+  // A watcher that still followed the first file would not end; one that ends has posted
+  // whatever it was to post before the second file changes.
   Write("first.md", "# First, changed\n");
-  std::this_thread::sleep_for(StrayNoticeWait);
+  const auto end = std::chrono::steady_clock::now() + WatcherEndLimit;
+  while (!FSession.RetiredWatchersEnded() && std::chrono::steady_clock::now() < end) std::this_thread::yield();
+  ASSERT_TRUE(FSession.RetiredWatchersEnded());
   Write("second.md", "# Second, changed\n");
   ASSERT_TRUE(FMain.RunNext());
   EXPECT_EQ(changed, std::vector<std::string>{second});

@@ -10,6 +10,7 @@
 
 #include "settings/AppSettings.h"
 #include "shell/ExportHtml.h"
+#include "support/TempFolder.h"
 
 namespace pevrana {
 namespace {
@@ -19,14 +20,12 @@ namespace fs = std::filesystem;
 class ExportHtmlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pevrana-export-XXXXXX").string();
-    FRoot = ::mkdtemp(pattern.data());
+    FRoot = FTemp.Path();
     ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
     ::setenv("LC_ALL", "ja_JP.UTF-8", 1);
     FApp = FRoot / "app";
     fs::copy(PEVRANA_APP_SOURCE_DIR, FApp, fs::copy_options::recursive);
   }
-  void TearDown() override { fs::remove_all(FRoot); }
 
   static void Write(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
   static std::string Read(const fs::path& path) {
@@ -40,6 +39,7 @@ class ExportHtmlTest : public ::testing::Test {
     return rc;
   }
 
+  testing::TempFolder FTemp;
   fs::path FRoot;
   fs::path FApp;
 };

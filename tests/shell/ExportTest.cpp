@@ -291,11 +291,7 @@ TEST_F(ExportTest, SaveCommandsAskForTheFileAndAddTheExtension) {
   // a name without extension is typed in.
   std::vector<std::string> proposed;
   int savesOnEnter = 0;
-  TfrmMain::TStartOptions options;
-  options.AppFolder = FAppFolder.string() + "/";
-  options.ShowMessage = [this](bool IsError, const std::string& Text) {
-    FMessages.push_back((IsError ? "error: " : "info: ") + Text);
-  };
+  TfrmMain::TStartOptions options = WindowOptions();
   options.RunDialog = [this, &proposed, &savesOnEnter](Gtk::Dialog& Dialog) {
     auto& chooser = dynamic_cast<Gtk::FileChooserDialog&>(Dialog);
     proposed.push_back(chooser.get_current_name());
@@ -309,9 +305,7 @@ TEST_F(ExportTest, SaveCommandsAskForTheFileAndAddTheExtension) {
     return static_cast<int>(Gtk::RESPONSE_ACCEPT);
   };
   fs::create_directories(FRoot / "out");
-  FWindow = std::make_unique<TfrmMain>(FApplication, std::move(options));
-  FWindow->show();
-  Pump(0.3);
+  ShowWindow(std::move(options));
   OpenAndWait(FDocs / "notes.md");
 
   FWindow->activate_action("save-pdf");

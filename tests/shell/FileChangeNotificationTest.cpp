@@ -17,12 +17,14 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "shell/FileChangeNotification.h"
+#include "support/TempFolder.h"
 
 namespace pevrana {
 namespace {
@@ -30,11 +32,10 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using testing::TempFolder;
 
-// The longest a notification may take to arrive, and how long a folder must stay quiet to show
-// that a change was swallowed (the 100 ms wait plus the 100 ms pause, with room to spare).
+// The longest a notification may take to arrive.
 constexpr auto Deadline = 3s;
-constexpr auto QuietTime = 400ms;
 
 // Stands in for the main loop: posted calls wait here until the test thread runs them.
 class MainQueue {
@@ -72,8 +73,30 @@ class MainQueue {
     return true;
   }
 
-  // Runs posted calls for the whole duration.
-  void Pump(Clock::duration duration) { PumpUntil([] { return false; }, duration); }
+  // Runs the calls posted so far.
+  void RunQueued() {
+    std::deque<std::function<void()>> calls;
+    {
+      std::lock_guard<std::mutex> guard(FLock);
+      calls.swap(FCalls);
+    }
+    for (auto& call : calls) call();
+  }
+
+  // Waits, without running posted calls, until Done holds or the time is up; gives Done's last value.
+  bool WaitUntil(const std::function<bool()>& done, Clock::duration limit = Deadline) {
+    const auto end = Clock::now() + limit;
+    std::unique_lock<std::mutex> lock(FLock);
+    while (true) {
+      lock.unlock();
+      if (done()) return true;
+      lock.lock();
+      if (Clock::now() >= end) break;
+      FChanged.wait_for(lock, 10ms);
+    }
+    lock.unlock();
+    return done();
+  }
 
  private:
   std::mutex FLock;
@@ -111,6 +134,32 @@ void WriteKeepingTime(const fs::path& path, const std::string& text) {
   fs::last_write_time(path, time);
 }
 
+// A clock for the watcher's pause that moves only when the test moves it, and counts how often the
+// watcher has read it.
+class ManualClock {
+ public:
+  Clock::time_point Now() {
+    std::lock_guard<std::mutex> guard(FLock);
+    ++FReads;
+    return FNow;
+  }
+  // Moves the time on and gives the number of reads so far.
+  int Advance(Clock::duration By) {
+    std::lock_guard<std::mutex> guard(FLock);
+    FNow += By;
+    return FReads;
+  }
+  int Reads() {
+    std::lock_guard<std::mutex> guard(FLock);
+    return FReads;
+  }
+
+ private:
+  std::mutex FLock;
+  Clock::time_point FNow = Clock::now();
+  int FReads = 0;
+};
+
 // What the notification procedure saw, on the thread that ran it.
 struct Notification {
   std::string Path;
@@ -125,8 +174,7 @@ class FileChangeNotificationTest : public ::testing::Test {
 
   void TearDown() override {
     FWatcher.reset();
-    std::error_code ignored;
-    if (!FFolder.empty()) fs::remove_all(FFolder, ignored);
+    FTemp.reset();
     FSeen.clear();
   }
 
@@ -137,9 +185,8 @@ class FileChangeNotificationTest : public ::testing::Test {
   }
 
   void Prepare() {
-    std::string pattern = (fs::temp_directory_path() / "pevrana-watch-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    FFolder = pattern;
+    FTemp.emplace();
+    FFolder = FTemp->Path();
     FDocument = FFolder / "doc.md";
     WriteFile(FDocument, "# Old\n");
     // Well in the past, so that every write of the test moves the time forward.
@@ -153,15 +200,53 @@ class FileChangeNotificationTest : public ::testing::Test {
           if (extra) extra(path);
         },
         FMain.Poster());
+    FollowTheTestsClock();
     ASSERT_TRUE(FWatcher->SetNotifyFile(FDocument.string())) << FWatcher->LastErrorCode();
     EXPECT_EQ(FWatcher->NotifyFile(), FDocument.string());
     FWatcher->Start();
   }
 
-  bool WaitForNotifications(size_t count) {
-    return FMain.PumpUntil([&] { return FSeen.size() >= count; });
+  // The watcher's pause is timed by the test's clock.
+  void FollowTheTestsClock() {
+    FWatcher->SetPause({FPause.AfterSignal, FPause.Longest, [this] { return FClock.Now(); }});
   }
 
+  // Runs posted calls, the watcher's time passing meanwhile, until Done holds.
+  bool PumpUntil(const std::function<bool()>& done) {
+    return FMain.PumpUntil([&] {
+      FClock.Advance(FPause.AfterSignal);
+      return done();
+    });
+  }
+
+  bool WaitForNotifications(size_t count) {
+    return PumpUntil([&] { return FSeen.size() >= count; });
+  }
+
+  // Makes Change, waits until the watcher pauses on its signal and lets the pause run out: the
+  // watcher has then taken the change and looks at the file, and whatever it notifies is run
+  // before it pauses again.
+  void EndPauseAfter(const std::function<void(const fs::path&)>& change) {
+    change(FDocument);
+    // Twice, so that the round of the pause that reads the time next began after the change and
+    // takes all of its events.
+    const int before = FClock.Reads();
+    ASSERT_TRUE(FMain.PumpUntil([&] { return FClock.Reads() >= before + 2; })) << "no pause after the change";
+    const int paused = FClock.Advance(FPause.Longest + FPause.AfterSignal);
+    ASSERT_TRUE(FMain.PumpUntil([&] { return FClock.Reads() > paused; })) << "the pause did not end";
+  }
+
+  // Writes Text into the document and waits for its notification: one that comes after every
+  // change made before.
+  void WriteAndWait(const std::string& text) {
+    const size_t seen = FSeen.size();
+    WriteFile(FDocument, text);
+    ASSERT_TRUE(PumpUntil([&] { return FSeen.size() > seen && FSeen.back().Content == text; })) << text;
+  }
+
+  const TChangePause FPause;
+  ManualClock FClock;
+  std::optional<TempFolder> FTemp;
   fs::path FFolder;
   fs::path FDocument;
   MainQueue FMain;
@@ -243,7 +328,11 @@ TEST_F(FileChangeNotificationTest, EachWayOfSavingIsReportedWithTheFinishedFile)
     StartWatcher();
     c.Save(FDocument);
     ASSERT_TRUE(WaitForNotifications(1));
-    FMain.Pump(QuietTime);
+    // Whatever the save still had to say has been said once the watcher has looked again after a
+    // change of another file, and before the notification of a later save.
+    EndPauseAfter([](const fs::path& doc) { WriteFile(doc.parent_path() / "other.md", "x"); });
+    WriteAndWait("# Later\n");
+    FSeen.pop_back();
     if (c.ExactlyOnce) {
       EXPECT_EQ(FSeen.size(), 1u);
     }
@@ -283,12 +372,16 @@ TEST_F(FileChangeNotificationTest, WriterDoneWithTheFileIsHintedBeforeTheNotific
       EXPECT_EQ(path, FDocument.string());
       calls.push_back("written");
     });
+    FollowTheTestsClock();
     ASSERT_TRUE(FWatcher->SetNotifyFile(FDocument.string()));
     FWatcher->Start();
-    c.Save(FDocument);
-    FMain.PumpUntil([&] { return calls.size() >= c.Calls.size() && !c.Calls.empty(); });
-    FMain.Pump(QuietTime);
-    EXPECT_EQ(calls, c.Calls);
+    EndPauseAfter(c.Save);
+    // A later save is hinted and notified after all that the first one gave.
+    WriteFile(FDocument, "# Later\n");
+    ASSERT_TRUE(PumpUntil([&] { return !calls.empty() && calls.back() == "# Later\n"; }));
+    std::vector<std::string> expected = c.Calls;
+    expected.insert(expected.end(), {"written", "# Later\n"});
+    EXPECT_EQ(calls, expected);
   }
 }
 
@@ -300,6 +393,7 @@ TEST_F(FileChangeNotificationTest, WriterThatKeepsTheFileOpenGivesNoHint) {
       [this](const std::string& path) { FSeen.push_back({path, true, ReadFile(path), std::this_thread::get_id()}); },
       FMain.Poster());
   FWatcher->SetWrittenProc([&hints](const std::string&) { ++hints; });
+  FollowTheTestsClock();
   ASSERT_TRUE(FWatcher->SetNotifyFile(FDocument.string()));
   FWatcher->Start();
   std::ofstream out(FDocument, std::ios::binary | std::ios::trunc);
@@ -310,41 +404,28 @@ TEST_F(FileChangeNotificationTest, WriterThatKeepsTheFileOpenGivesNoHint) {
 }
 
 // A save that takes longer than the pause, writing all the while, is waited for: the file is
-// looked at once it is complete, not half written.
+// looked at once it is complete, not half written. The watcher's clock moves a quarter of the
+// pause after each piece, and the next piece waits until the watcher has seen the time move, so
+// that the writing takes three times the pause by the watcher's clock, however fast the machine.
 TEST_F(FileChangeNotificationTest, WriterStillWritingAfterThePauseIsWaitedFor) {
   constexpr int Pieces = 12;
-  constexpr auto Gap = 25ms;  // well within the pause, so that the writing never looks done
-  std::string whole;
-  for (int piece = 0; piece < Pieces; ++piece) whole += "Piece " + std::to_string(piece) + "\n";
+  const auto step = FPause.AfterSignal / 4;
   StartWatcher();
-  std::atomic<bool> done = false;
-  // The writer's, read once it has been joined.
-  Clock::duration longestGap{};
-  Clock::duration writing{};
-  std::thread writer([&] {
-    const auto start = Clock::now();
-    std::ofstream out(FDocument, std::ios::binary | std::ios::trunc);
-    auto last = start;
-    for (int piece = 0; piece < Pieces; ++piece) {
-      out << "Piece " << piece << "\n" << std::flush;
-      longestGap = std::max(longestGap, Clock::now() - last);
-      last = Clock::now();
-      std::this_thread::sleep_for(Gap);
-    }
-    out.close();
-    writing = Clock::now() - start;
-    done = true;
-  });
-  FMain.PumpUntil([&] { return done && !FSeen.empty(); });
-  writer.join();
-  FMain.Pump(QuietTime);
-  ASSERT_FALSE(FSeen.empty());
-  EXPECT_EQ(FSeen.back().Content, whole);
-  // A machine that held the writer up for longer than the pause makes it look done, and the
-  // watcher waits for a writer a second at most; only then may a notification come early.
-  if (longestGap < 100ms && writing < 1s) {
-    for (const Notification& seen : FSeen) EXPECT_EQ(seen.Content, whole);
+
+  std::string whole;
+  std::ofstream out(FDocument, std::ios::binary | std::ios::trunc);
+  for (int piece = 0; piece < Pieces; ++piece) {
+    SCOPED_TRACE(piece);
+    const std::string text = "Piece " + std::to_string(piece) + "\n";
+    out << text << std::flush;
+    whole += text;
+    const int reads = FClock.Advance(step);
+    ASSERT_TRUE(FMain.PumpUntil([&] { return FClock.Reads() > reads; })) << "the watcher no longer looks at the time";
+    EXPECT_EQ(FMain.Posted(), 0) << "notified while the writer was still writing";
   }
+  out.close();
+  ASSERT_TRUE(WaitForNotifications(1));
+  EXPECT_EQ(FSeen.back().Content, whole);
 }
 
 TEST_F(FileChangeNotificationTest, ChangesThatLeaveTheFileAsItWasAreSwallowed) {
@@ -368,13 +449,10 @@ TEST_F(FileChangeNotificationTest, ChangesThatLeaveTheFileAsItWasAreSwallowed) {
     SCOPED_TRACE(c.Name);
     Reset();
     StartWatcher();
-    c.Change(FDocument);
-    FMain.Pump(QuietTime);
-    EXPECT_TRUE(FSeen.empty());
-    // The watcher was alive all along: a real write still comes through.
-    WriteFile(FDocument, "# Changed\n");
-    ASSERT_TRUE(WaitForNotifications(1));
-    EXPECT_EQ(FSeen.back().Content, "# Changed\n");
+    EndPauseAfter(c.Change);
+    // A notification of the change would have come before that of a real write.
+    WriteAndWait("# Changed\n");
+    EXPECT_EQ(FSeen.size(), 1u);
   }
 }
 
@@ -437,9 +515,11 @@ TEST_F(FileChangeNotificationTest, WatchingAFileThatDoesNotExistYetReportsItsCre
 TEST_F(FileChangeNotificationTest, DestroyingWhileAHandOverIsPendingRunsItAndDoesNotHang) {
   StartWatcher();
   WriteFile(FDocument, "# Pending\n");
-  // The watcher thread is now blocked in the hand-over, which the main loop has not run.
-  const auto end = Clock::now() + Deadline;
-  while (FMain.Posted() == 0 && Clock::now() < end) std::this_thread::sleep_for(5ms);
+  // The watcher thread is then blocked in the hand-over, which the main loop has not run.
+  ASSERT_TRUE(FMain.WaitUntil([&] {
+    FClock.Advance(FPause.AfterSignal);
+    return FMain.Posted() > 0;
+  }));
   ASSERT_EQ(FMain.Posted(), 1);
   ASSERT_TRUE(FSeen.empty());
 
@@ -451,7 +531,7 @@ TEST_F(FileChangeNotificationTest, DestroyingWhileAHandOverIsPendingRunsItAndDoe
   EXPECT_EQ(FSeen[0].Thread, std::this_thread::get_id());
 
   // The call still waiting in the main loop finds nothing left to do.
-  FMain.Pump(50ms);
+  FMain.RunQueued();
   EXPECT_EQ(FSeen.size(), 1u);
 }
 
@@ -459,7 +539,7 @@ TEST_F(FileChangeNotificationTest, DestroyingFromInsideTheNotificationDoesNotHan
   StartWatcher([this](const std::string&) { FWatcher.reset(); });
   WriteFile(FDocument, "# Replaced\n");
   const auto started = Clock::now();
-  ASSERT_TRUE(FMain.PumpUntil([&] { return FWatcher == nullptr; }));
+  ASSERT_TRUE(PumpUntil([&] { return FWatcher == nullptr; }));
   EXPECT_LT(Clock::now() - started, 2s);
   EXPECT_EQ(FSeen.size(), 1u);
 }
@@ -469,8 +549,9 @@ TEST_F(FileChangeNotificationTest, ErrorInTheNotificationEndsTheWatcher) {
   WriteFile(FDocument, "# One\n");
   ASSERT_TRUE(WaitForNotifications(1));
   EXPECT_TRUE(FMain.PumpUntil([&] { return FWatcher->Finished(); }));
+  // The thread has ended: nothing more can come.
   WriteFile(FDocument, "# Two\n");
-  FMain.Pump(QuietTime);
+  FMain.RunQueued();
   EXPECT_EQ(FSeen.size(), 1u);
 }
 

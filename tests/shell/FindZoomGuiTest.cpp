@@ -50,9 +50,18 @@ class FindZoomTest : public GuiTest {
       gdk_event_set_device(event, keyboard);
       gtk_main_do_event(event);
       gdk_event_free(event);
-      Pump(0.05);  // what the press opened is drawn before the release arrives
+      EXPECT_TRUE(WaitForFrame(*FWindow));  // what the press opened is drawn before the release arrives
     }
     g_free(keys);
+  }
+
+  // Clicks the page at (X, Y) with the left button and waits until the page has taken the release:
+  // the browser's place has then moved to the click.
+  bool ClickInPage(double X, double Y) {
+    Eval("window.releaseSeen = false; document.addEventListener('mouseup', function () {"
+         " window.releaseSeen = true; }, {once: true, capture: true}); true");
+    SendClick(GTK_WIDGET(FWindow->Browser().View()), 1, X, Y);
+    return WaitForPage("window.releaseSeen", "true");
   }
 
   // Turns the mouse wheel over the page by one notch with Ctrl held.
@@ -67,7 +76,7 @@ class FindZoomTest : public GuiTest {
     gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
     gtk_widget_event(view, event);
     gdk_event_free(event);
-    Pump(0.05);
+    Settle();
   }
 
   // Types Text into the find bar and waits for the count to show Expected.
@@ -114,7 +123,9 @@ TEST_F(FindZoomTest, FindCountsStepsWrapsFollowsCaseRecountsAndCloses) {
 
   PressKey(GDK_KEY_f, GDK_CONTROL_MASK);
   ASSERT_TRUE(window.FindBar().IsOpen());
-  EXPECT_TRUE(window.FindBar().Entry().has_focus());
+  // The window's focus: whether the display gives the window the keyboard depends on the other
+  // windows it shows.
+  EXPECT_TRUE(window.FindBar().Entry().is_focus());
 
   // Small letters find every case; each step names the match that the page selects.
   ASSERT_TRUE(FindAndCount("alpha", "1 of 4"));
@@ -155,7 +166,7 @@ TEST_F(FindZoomTest, FindCountsStepsWrapsFollowsCaseRecountsAndCloses) {
 
   // A click in the page moves the browser's place: the count no longer names a match, and the
   // next step starts from the top again.
-  SendClick(GTK_WIDGET(window.Browser().View()), 1, 5, 5);
+  ASSERT_TRUE(ClickInPage(5, 5));
   ASSERT_TRUE(WaitForCount("5 matches"));
   PressKey(GDK_KEY_F3);
   ASSERT_TRUE(WaitForCount("1 of 5"));
@@ -186,6 +197,9 @@ TEST_F(FindZoomTest, FindRevealsAMatchInTheHiddenPartOfAFarWideCodeBlock) {
   WriteFile(doc, text);
   TfrmMain& window = Start();
   OpenAndWait(doc);
+  // The page has measured the box and found it far: it clips.
+  ASSERT_TRUE(WaitForPageFrames());
+  ASSERT_EQ(Eval("getComputedStyle(document.querySelector('#content pre')).overflowX"), "\"clip\"");
   PressKey(GDK_KEY_f, GDK_CONTROL_MASK);
   ASSERT_TRUE(window.FindBar().IsOpen());
   ASSERT_TRUE(FindAndCount("needle", "1 of 1"));

@@ -1,11 +1,12 @@
 // What the window tests share: a temporary settings folder, application folder and document
 // folder, a window whose messages and launched addresses are recorded, and waiting on the main
-// loop for the page to answer.
+// loop for a state of the window or of the page, never for a length of time.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <gtkmm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "shell/Main.h"
+#include "support/TempFolder.h"
 
 namespace pevrana::testing {
 
@@ -35,9 +37,34 @@ inline bool RunUntil(const std::function<bool()>& Done, double Seconds = 10.0) {
   return true;
 }
 
-// Runs the main loop for Seconds.
+// Runs the main loop for Seconds. What a test waits for it waits for by its state instead
+// (RunUntil, Settle, WaitForFrame, and the page's own below).
 inline void Pump(double Seconds) {
   RunUntil([] { return false; }, Seconds);
+}
+
+// Runs the main loop until all it had to do when called has been done, and whatever that queued at
+// a higher priority: a marker queued behind it at the lowest priority has come through. What a
+// step of the window put off to the loop has then happened, or will not.
+inline bool Settle() {
+  auto done = std::make_shared<bool>(false);
+  Glib::signal_idle().connect_once([done] { *done = true; }, Glib::PRIORITY_LOW);
+  return RunUntil([done] { return *done; });
+}
+
+// Runs the main loop until Widget's window has painted a frame asked for by this call; false
+// when it has no window to paint or no frame came.
+inline bool WaitForFrame(Gtk::Widget& Widget) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(Widget.gobj());
+  if (clock == nullptr) return false;
+  bool painted = false;
+  const gulong handler = g_signal_connect(
+      clock, "after-paint", G_CALLBACK(+[](GdkFrameClock*, gpointer Painted) { *static_cast<bool*>(Painted) = true; }),
+      &painted);
+  Widget.queue_draw();
+  const bool done = RunUntil([&painted] { return painted; });
+  g_signal_handler_disconnect(clock, handler);
+  return done;
 }
 
 // Sends a press and a release of mouse Button at (X, Y) of Widget, as a reader's click arrives.
@@ -70,27 +97,16 @@ inline std::string ReadFile(const fs::path& Path) {
 // A data folder (XDG_DATA_HOME) for the whole test program, removed at its end.
 class TestDataHome {
  public:
-  TestDataHome() {
-    std::string pattern = (fs::temp_directory_path() / "pevrana-gui-data-XXXXXX").string();
-    FPath = ::mkdtemp(pattern.data());
-    ::setenv("XDG_DATA_HOME", FPath.c_str(), 1);
-  }
-  ~TestDataHome() {
-    std::error_code error;
-    fs::remove_all(FPath, error);
-  }
-  TestDataHome(const TestDataHome&) = delete;
-  TestDataHome& operator=(const TestDataHome&) = delete;
+  TestDataHome() { ::setenv("XDG_DATA_HOME", FFolder.Path().c_str(), 1); }
 
  private:
-  fs::path FPath;
+  TempFolder FFolder;
 };
 
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "pevrana-gui-XXXXXX").string();
-    FRoot = ::mkdtemp(pattern.data());
+    FRoot = FRootFolder.Path();
     ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (FRoot / "cache").c_str(), 1);
     ::setenv("LC_ALL", "en_US.UTF-8", 1);
@@ -113,14 +129,12 @@ class GuiTest : public ::testing::Test {
     FApplication = application;
   }
 
-  void TearDown() override {
-    CloseWindow();
-    std::error_code error;
-    fs::remove_all(FRoot, error);
-  }
+  // The window goes before the folders it reads.
+  void TearDown() override { CloseWindow(); }
 
-  // Makes and shows the window and waits for its first activation.
-  TfrmMain& StartWindow(std::vector<std::string> Arguments = {}) {
+  // The options of StartWindow: the test's application folder, and messages and launched
+  // addresses recorded.
+  TfrmMain::TStartOptions WindowOptions(std::vector<std::string> Arguments = {}) {
     TfrmMain::TStartOptions options;
     options.AppFolder = FAppFolder.string() + "/";
     options.Arguments = std::move(Arguments);
@@ -131,17 +145,29 @@ class GuiTest : public ::testing::Test {
     options.ShowMessage = [this](bool IsError, const std::string& Text) {
       FMessages.push_back((IsError ? "error: " : "info: ") + Text);
     };
-    FWindow = std::make_unique<TfrmMain>(FApplication, std::move(options));
+    return options;
+  }
+
+  // Makes and shows the window and waits for its first activation.
+  TfrmMain& StartWindow(std::vector<std::string> Arguments = {}) {
+    return ShowWindow(WindowOptions(std::move(Arguments)));
+  }
+
+  // Makes the window of Options, shows it and waits for its first activation.
+  TfrmMain& ShowWindow(TfrmMain::TStartOptions Options) {
+    FWindow = std::make_unique<TfrmMain>(FApplication, std::move(Options));
     FWindow->show();
-    Pump(0.3);
+    EXPECT_TRUE(RunUntil([this] { return FWindow->IsActivated(); })) << "the window was not activated";
     return *FWindow;
   }
 
-  // Closes the window as the Exit command does and destroys it.
+  // Closes the window as the Exit command does (once a conversion has ended), lets it finish
+  // what its closing queued, and destroys it.
   void CloseWindow() {
     if (FWindow) {
       FWindow->close();
-      Pump(0.1);
+      EXPECT_TRUE(RunUntil([this] { return !FWindow->get_visible(); })) << "the window did not close";
+      Settle();
       FWindow.reset();
     }
   }
@@ -160,11 +186,22 @@ class GuiTest : public ::testing::Test {
   // Waits until the script gives the expected JSON.
   bool WaitForPage(const std::string& Script, const std::string& Expected, double Seconds = 15.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-    while (std::chrono::steady_clock::now() < end) {
-      if (Eval(Script) == Expected) return true;
-      Pump(0.05);
-    }
-    return false;
+    return RunUntil([&] {
+      const double left = std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
+      return Eval(Script, std::max(left, 0.5)) == Expected;
+    }, Seconds);
+  }
+
+  // Waits until the page has drawn two frames since the call and run the timers queued by then,
+  // then settles the main loop: what the page does before it paints (measuring boxes, reporting
+  // where the reader is) and what its observers note of that frame has been done and taken.
+  bool WaitForPageFrames() {
+    const std::string started = Eval(
+        "window.framesSeen = false; requestAnimationFrame(function () { requestAnimationFrame(function () {"
+        " setTimeout(function () { window.framesSeen = true; }, 0); }); }); true");
+    const bool drawn = started == "true" && WaitForPage("window.framesSeen", "true");
+    Settle();
+    return drawn;
   }
 
   // Clicks the first element that Selector finds in the page, as the reader does: the element is
@@ -203,6 +240,7 @@ class GuiTest : public ::testing::Test {
   }
 
   Glib::RefPtr<Gtk::Application> FApplication;
+  TempFolder FRootFolder;
   fs::path FRoot;
   fs::path FAppFolder;
   fs::path FDocs;

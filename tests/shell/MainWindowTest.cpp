@@ -66,8 +66,7 @@ TEST_F(GuiTest, SavingRewritesOnlyTheContentElement) {
   WriteFile(doc, SampleMarkdown);
   TfrmMain& window = StartWindow();
   OpenAndWait(doc);
-  Eval("document.body.dataset.marker = 'kept'; window.pageMarker = 42; true");
-  Pump(0.2);
+  ASSERT_EQ(Eval("document.body.dataset.marker = 'kept'; window.pageMarker = 42; true"), "true");
   WriteFile(doc, "# New title\n\nSaid \"hi\" \\\\ there\n\n## Only part\n");
   ASSERT_TRUE(WaitForPage(InnerText("#content h1"), "\"New title\""));
   EXPECT_EQ(Eval("document.body.dataset.marker + ':' + window.pageMarker"), "\"kept:42\"");
@@ -140,7 +139,11 @@ TEST_F(GuiTest, ClosingStoresTheStateAndTheNextStartRestoresIt) {
     window.SetTocShown(false);
     window.SetNotationIndex(1);
     window.resize(900, 700);
-    Pump(0.3);
+    ASSERT_TRUE(RunUntil([&window] {
+      int width = 0, height = 0;
+      window.get_size(width, height);
+      return width == 900 && height == 700;
+    }));
     CloseWindow();
   }
   TfrmMain& window = StartWindow();
@@ -162,7 +165,7 @@ TEST_F(GuiTest, TocWidthAndVisibilityAreRestored) {
     EXPECT_TRUE(window.IsTocShown());
     EXPECT_EQ(window.TocWidth(), 150);
     window.SetTocWidth(230);
-    Pump(0.3);
+    ASSERT_TRUE(RunUntil([&window] { return window.TocWidth() == 230; }));
     CloseWindow();
   }
   {
@@ -231,7 +234,7 @@ TEST_F(GuiTest, ClickedWebLinksGoToTheSystemBrowser) {
   // A clicked web link leaves the view, once; the view stays on the document.
   ASSERT_TRUE(ClickElement("a[href=\"https://example.org/page\"]"));
   ASSERT_TRUE(RunUntil([this] { return !FLaunched.empty(); }, 10));
-  Pump(0.5);
+  ASSERT_TRUE(WaitForPageFrames());  // a second launch of the click would have come before
   EXPECT_EQ(FLaunched, std::vector<std::string>{"https://example.org/page"});
   EXPECT_TRUE(window.IsGeneratedPageShown());
   EXPECT_EQ(Eval(InnerText("#content h1")), "\"Links\"");
@@ -248,7 +251,7 @@ TEST_F(GuiTest, ClickedWebLinksGoToTheSystemBrowser) {
   FLaunched.clear();
   ASSERT_TRUE(ClickElement("#new"));
   ASSERT_TRUE(RunUntil([this] { return !FLaunched.empty(); }, 10));
-  Pump(0.5);
+  ASSERT_TRUE(WaitForPageFrames());
   EXPECT_EQ(FLaunched, std::vector<std::string>{"https://example.org/new"});
 }
 
@@ -269,8 +272,10 @@ TEST_F(GuiTest, WithOpenLinkInBrowserOffTheViewNavigatesAndBackRefreshes) {
   EXPECT_EQ(window.Browser().LocationURL(), "pevrana://document/other.txt");
   EXPECT_TRUE(WaitForPage("document.body.innerText.trim()", "\"raw *text*\""));
   EXPECT_TRUE(FLaunched.empty());
+  // The change is taken while another page is shown.
+  const long changes = window.FileChangesTaken();
   WriteFile(doc, "# Page changed\n");
-  Pump(0.5);
+  ASSERT_TRUE(RunUntil([&] { return window.FileChangesTaken() > changes; }));
   ASSERT_TRUE(webkit_web_view_can_go_back(window.Browser().View()));
   webkit_web_view_go_back(window.Browser().View());
   EXPECT_TRUE(WaitForPage(InnerText("#content h1"), "\"Page changed\""));
@@ -341,7 +346,7 @@ TEST_F(GuiTest, CopyButtonPutsCodeOnTheClipboardForTheReadersClickOnly) {
   EXPECT_EQ(Eval("typeof ((window.webkit || {}).messageHandlers || {}).pevrana"), "\"undefined\"");
   ASSERT_TRUE(WaitForPage("!!document.querySelector('pre > button.copy-code')", "true"));
   Eval("document.querySelector('pre > button.copy-code').click(); true");
-  Pump(0.5);
+  ASSERT_TRUE(WaitForPageFrames());
   EXPECT_EQ(clipboard->wait_for_text(), "before");
 
   // The reader's click copies the code block; GTK hands text on with LF line ends.
@@ -380,7 +385,8 @@ TEST_F(GuiTest, DocumentHostServesTheDocumentFolderOnly) {
 
   // A fragment link scrolls within the page and keeps the generated page.
   ASSERT_TRUE(ClickElement("a[href=\"#Pictures\"]"));
-  Pump(0.5);
+  ASSERT_TRUE(WaitForPageFrames());
+  EXPECT_TRUE(FWindow->IsGeneratedPageShown());
   EXPECT_EQ(Eval(InnerText("#content h1")), "\"Pictures\"");
 }
 
@@ -404,7 +410,7 @@ TEST_F(GuiTest, UnreadableDocumentKeepsTheShownDocument) {
       EXPECT_NE(message.find(c.Path.string()), std::string::npos) << message;
       EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
     }
-    Pump(0.3);
+    Settle();
     EXPECT_EQ(window.CurrentFile(), (FDocs / "good.md").string());
     EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "good.md").string()}));
     EXPECT_EQ(Eval("document.body.dataset.marker"), "\"kept\"");

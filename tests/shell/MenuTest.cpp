@@ -126,16 +126,9 @@ class MenuTest : public GuiTest {
 
   // As StartWindow, with a hook to change the options first.
   void StartWindowWith(const std::function<void(TfrmMain::TStartOptions&)>& Change) {
-    TfrmMain::TStartOptions options;
-    options.AppFolder = FAppFolder.string() + "/";
-    options.OpenUri = [](const std::string&) { return TLaunchResult(); };
-    options.ShowMessage = [this](bool IsError, const std::string& Text) {
-      FMessages.push_back((IsError ? "error: " : "info: ") + Text);
-    };
+    TfrmMain::TStartOptions options = WindowOptions();
     Change(options);
-    FWindow = std::make_unique<TfrmMain>(FApplication, std::move(options));
-    FWindow->show();
-    Pump(0.3);
+    ShowWindow(std::move(options));
   }
 
   std::function<int(Gtk::Dialog&)> FAnswer;
@@ -166,9 +159,9 @@ TEST_F(MenuTest, SwitchingTheLanguageChangesEveryCaptionOfTheTableAndLeavesTheOt
   EXPECT_NE(FindItem(window.MainMenu(), "日本語 [ja]"), nullptr);
 
   window.SetNotationIndex(1);
-  Pump(0.5);
+  ASSERT_TRUE(RunUntil([&] { return !window.IsConverting(); }));
   languageAll->activate();
-  Pump(0.5);
+  Settle();
   const std::vector<std::string> changed = VisibleCaptions(window);
   ASSERT_EQ(changed.size(), english.size());
   for (size_t i = 0; i < changed.size(); ++i) {
@@ -184,7 +177,7 @@ TEST_F(MenuTest, SwitchingTheLanguageChangesEveryCaptionOfTheTableAndLeavesTheOt
 
   // A language with one key changes that caption and leaves the previous language's others.
   languageOnly->activate();
-  Pump(0.5);
+  Settle();
   std::vector<std::string> expected = changed;
   expected.front() = "Only _file";
   EXPECT_EQ(VisibleCaptions(window), expected);
@@ -235,8 +228,8 @@ TEST_F(MenuTest, ClearingRecentFilesAsksFirstAndEmptiesBothMenus) {
 
   AnswerDialogs([](Gtk::Dialog&) { return Gtk::RESPONSE_CANCEL; });
   clearItem()->activate();
-  Pump(0.3);
-  EXPECT_EQ(FDialogs, 1);
+  ASSERT_TRUE(RunUntil([&] { return FDialogs == 1; }));
+  Settle();
   EXPECT_EQ(FDialogTexts, (std::vector<std::string>{"The list of recent files will be cleared."}));
   EXPECT_EQ(window.RecentFiles().size(), 2u);
   EXPECT_EQ(ItemsOf(window.OpenButtonMenu()).size(), 2u);
@@ -247,8 +240,8 @@ TEST_F(MenuTest, ClearingRecentFilesAsksFirstAndEmptiesBothMenus) {
     return Dialog.run();
   });
   clearItem()->activate();
-  Pump(0.3);
-  EXPECT_EQ(FDialogs, 2);
+  ASSERT_TRUE(RunUntil([&] { return FDialogs == 2; }));
+  Settle();
   EXPECT_TRUE(window.RecentFiles().empty());
   EXPECT_TRUE(ItemsOf(window.OpenButtonMenu()).empty());
   EXPECT_EQ(ItemsOf(recentMenu).size(), 2u);
@@ -273,16 +266,16 @@ TEST_F(MenuTest, StyleIsStoredAtOnceAndTakesEffectNextTime) {
   FMessages.clear();
 
   light->activate();  // already checked: nothing
-  Pump(0.1);
+  Settle();
   EXPECT_TRUE(FMessages.empty());
   dark->activate();
-  Pump(0.1);
+  Settle();
   EXPECT_EQ(FMessages, (std::vector<std::string>{"info: The setting takes effect the next time Pevrana starts."}));
   EXPECT_TRUE(dark->get_active());
   EXPECT_FALSE(light->get_active());
   EXPECT_EQ(StoredSettings().GetStyle(), "Windows11 Modern Dark");
   dark->activate();
-  Pump(0.1);
+  Settle();
   EXPECT_EQ(FMessages.size(), 1u);
   CloseWindow();
 
@@ -295,7 +288,7 @@ TEST_F(MenuTest, StyleIsStoredAtOnceAndTakesEffectNextTime) {
   EXPECT_FALSE(light->get_active());
   EXPECT_FALSE(dark->get_active());
   light->activate();
-  Pump(0.1);
+  Settle();
   EXPECT_TRUE(light->get_active());
   EXPECT_EQ(StoredSettings().GetStyle(), "Windows11 Modern Light");
 }
@@ -327,7 +320,8 @@ TEST_F(MenuTest, DesignAndTemplateMenusRebuildThePageAndSurviveVanishedFolders) 
   // A template folder removed after the start: the error box, and the choice stays.
   fs::remove_all(FAppFolder / "template" / "wide");
   wide->activate();
-  Pump(0.3);
+  ASSERT_TRUE(RunUntil([this] { return !FMessages.empty(); }));
+  Settle();
   ASSERT_EQ(FMessages.size(), 1u);
   EXPECT_EQ(FMessages[0].rfind("error: ", 0), 0u) << FMessages[0];
   EXPECT_TRUE(wide->get_active());
@@ -342,7 +336,6 @@ TEST_F(MenuTest, TitleAndFileActionsFollowTheDocument) {
   const fs::path doc = FDocs / "notes.md";
   WriteFile(doc, "# N\n");
   TfrmMain& window = Start();
-  Pump(0.3);
   // The commands that work on the document are offered only while there is one.
   const char* const documentActions[] = {"reload",   "reveal-in-explorer", "save-pdf",
                                          "save-png", "save-html",          "print"};
@@ -369,7 +362,7 @@ TEST_F(MenuTest, TitleAndFileActionsFollowTheDocument) {
   ASSERT_NE(toc, nullptr);
   EXPECT_TRUE(toc->get_active());
   toc->activate();
-  Pump(0.1);
+  Settle();
   EXPECT_FALSE(window.IsTocShown());
   EXPECT_FALSE(toc->get_active());
 }
@@ -410,7 +403,7 @@ TEST_F(MenuTest, SettingsDialogStoresOnlyOnOk) {
       return Dialog.run();
     });
     Activate("settings");
-    Pump(0.2);
+    Settle();
     EXPECT_EQ(seen, (std::vector<std::string>{"Pevrana Settings", "Open web links in the default browser",
                                               "Load images from secure web addresses (https)",
                                               "Custom text", "Cancel", "111111"}));
@@ -461,7 +454,7 @@ TEST_F(MenuTest, SettingsDialogOpensWithTheStoredValues) {
     return Gtk::RESPONSE_DELETE_EVENT;  // closed by the window's close button
   });
   Activate("settings");
-  Pump(0.2);
+  Settle();
   EXPECT_EQ(seen, (std::vector<std::string>{"Pevranaの設定", "header: 任意の文字列", "Mine",
                                             "footer: ファイル名", "landscape", "links in"}));
   EXPECT_EQ(StoredSettings().GetPDFHeaderString(), "Mine");
@@ -470,7 +463,6 @@ TEST_F(MenuTest, SettingsDialogOpensWithTheStoredValues) {
 TEST_F(MenuTest, DesignAndTemplateMenusShowCaptionsOfTheLanguageOrTheFolderName) {
   WriteFile(FAppFolder / "css" / "mine" / "style.css", "body { color: black; }\n");
   TfrmMain& window = Start();
-  Pump(0.3);
   struct Case {
     const char* Language;  // the language menu's item; empty for the one at the start
     std::vector<std::string> Captions;
@@ -483,7 +475,7 @@ TEST_F(MenuTest, DesignAndTemplateMenusShowCaptionsOfTheLanguageOrTheFolderName)
       Gtk::MenuItem* language = FindItem(window.MainMenu(), test.Language);
       ASSERT_NE(language, nullptr);
       language->activate();
-      Pump(0.5);
+      Settle();
     }
     for (const std::string& caption : test.Captions) {
       EXPECT_NE(dynamic_cast<Gtk::RadioMenuItem*>(FindItem(window.MainMenu(), caption)), nullptr) << caption;
@@ -493,7 +485,6 @@ TEST_F(MenuTest, DesignAndTemplateMenusShowCaptionsOfTheLanguageOrTheFolderName)
 
 TEST_F(MenuTest, MenusShowTheKeyboardShortcuts) {
   TfrmMain& window = Start();
-  Pump(0.3);
   struct Case {
     const char* Label;
     guint Key;
@@ -528,7 +519,6 @@ TEST_F(MenuTest, OpenDialogTitleHasNoAccessKeyMark) {
     return static_cast<int>(Gtk::RESPONSE_CANCEL);
   });
   Start();
-  Pump(0.3);
   Activate("open");
   EXPECT_EQ(title, "Open");
 }

@@ -87,14 +87,15 @@ TEST_F(GuiTest, LocalLinksOpenDocumentsAndBackAndForwardReturnToTheReadersPlace)
   // The reader scrolls to the link and clicks it: the linked document opens at its anchor.
   const std::string place = Eval("document.querySelector('a[href^=\"sub/\"]').scrollIntoView({block:'center'}); window.scrollY");
   ASSERT_GT(std::stoi(place), 100);
-  Pump(0.5);  // the page reports where the reader is
+  // The page reports where the reader is.
+  ASSERT_TRUE(RunUntil([&] { return window.ReaderScrollTop() == std::stod(place); }));
   ASSERT_TRUE(ClickElement("a[href^=\"sub/\"]"));
   ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == second.string(); }, 10));
   ASSERT_TRUE(WaitForPage(HeadingAtTop("Deep"), "true"));
   EXPECT_EQ(window.RecentFiles().front(), second.string());
   EXPECT_EQ(window.TocLines().size(), 2u);
   const std::string deepPlace = Eval("window.scrollBy(0, 40); window.scrollY");
-  Pump(0.5);
+  ASSERT_TRUE(RunUntil([&] { return window.ReaderScrollTop() == std::stod(deepPlace); }));
 
   // The mouse's back button returns to the first document where the reader left it.
   SendClick(GTK_WIDGET(window.Browser().View()), 8, 40, 40);
@@ -181,7 +182,7 @@ TEST_F(GuiTest, TocFollowsTheScrollAndAClickOnTheSelectedLineScrollsAgain) {
   const std::string place =
       Eval("[...document.querySelectorAll('h2')][1].scrollIntoView(); window.scrollBy(0, 200); window.scrollY");
   ASSERT_TRUE(RunUntil([&] { return window.SelectedTocLine() == 2; }, 10));
-  Pump(0.5);
+  ASSERT_TRUE(WaitForPageFrames());  // a scroll the selection asked for would have come before
   EXPECT_EQ(Eval("window.scrollY"), place);
 
   // A click on the selected line brings its heading back to the top.

@@ -63,7 +63,7 @@ TEST_F(GuiTest, ChangesPatchThePageToWhatAFreshOpeningShows) {
   for (const Edit& edit : edits) {
     WriteFile(live, edit.Text);
     ASSERT_TRUE(WaitForPage(HasText(edit.Marker), "true")) << edit.Marker;
-    Pump(0.3);
+    ASSERT_TRUE(WaitForPageFrames());
     patched.push_back(Eval(ContentHtml));
     // The sections the edit did not touch are still the same elements.
     EXPECT_EQ(Eval("window.kept.isConnected"), "true") << edit.Marker;
@@ -84,7 +84,7 @@ TEST_F(GuiTest, TheReaderKeepsTheirPlaceWhenABlockAboveGrows) {
   OpenAndWait(live);
   const std::string heading = "document.querySelectorAll('#content h2')[30]";
   Eval(heading + ".scrollIntoView(); window.scrollBy(0, -37); true");
-  Pump(0.2);
+  ASSERT_TRUE(WaitForPageFrames());
   const std::string top = Eval("Math.round(" + heading + ".getBoundingClientRect().top)");
   const std::string scrolled = Eval("window.scrollY");
   ASSERT_NE(scrolled, "0");
@@ -93,7 +93,7 @@ TEST_F(GuiTest, TheReaderKeepsTheirPlaceWhenABlockAboveGrows) {
   for (int i = 0; i < 30; ++i) grown += "A line that makes the middle section much taller. ";
   WriteFile(live, Document("Place", "grown " + grown, "End."));
   ASSERT_TRUE(WaitForPage(HasText("grown"), "true"));
-  Pump(0.3);
+  ASSERT_TRUE(WaitForPageFrames());
   EXPECT_EQ(Eval("Math.round(" + heading + ".getBoundingClientRect().top)"), top);
   EXPECT_GT(std::stoi(Eval("window.scrollY")), std::stoi(scrolled));
 }
@@ -177,7 +177,7 @@ TEST_F(BigPageTest, EditsOfABigPageHeldInPartsMatchTheWholePage) {
   ASSERT_TRUE(WaitForPage(parts + " > 50", "true")) << Eval(parts);
   const std::string kept = "document.getElementById('Part-7900')";
   ASSERT_EQ(Eval(kept + ".scrollIntoView(); window.scrollBy(0, -37); window.kept = " + kept + "; true"), "true");
-  Pump(0.2);
+  ASSERT_TRUE(WaitForPageFrames());
   const std::string top = "Math.round(window.kept.getBoundingClientRect().top)";
   const int keptTop = std::stoi(Eval(top));
 
@@ -196,7 +196,7 @@ TEST_F(BigPageTest, EditsOfABigPageHeldInPartsMatchTheWholePage) {
     WriteFile(live, edit.Text);
     ASSERT_TRUE(WaitForPage(edit.Arrived, "true")) << edit.Arrived;
     ASSERT_TRUE(RunUntil([&window] { return !window.IsPageLoading(); }, 60));
-    Pump(0.3);
+    ASSERT_TRUE(WaitForPageFrames());
     EXPECT_TRUE(HoldsTheWholePageOf(edit.Text)) << edit.Arrived;
     EXPECT_EQ(Eval("window.kept.isConnected"), "true") << edit.Arrived;
     EXPECT_LE(std::abs(std::stoi(Eval(top)) - keptTop), 1) << edit.Arrived;  // scrolled in whole pixels
@@ -244,7 +244,7 @@ TEST_F(GuiTest, AWideBoxFarFromTheViewScrollsOnceTheReaderComesNearIt) {
   StartWindow();
   OpenAndWait(doc);
   const std::string overflow = "getComputedStyle(document.querySelector('#content pre')).overflowX";
-  Pump(0.5);
+  ASSERT_TRUE(WaitForPageFrames());  // the box has been measured and the observer has had its word
   EXPECT_EQ(Eval(overflow), "\"clip\"");
   Eval("window.scrollTo(0, document.body.scrollHeight); true");
   EXPECT_TRUE(WaitForPage(overflow, "\"auto\"")) << Eval(overflow);

@@ -32,7 +32,7 @@ TEST_F(GuiTest, MissingInstallationFoldersAreReportedAndTheWindowGoesOn) {
   }
   WriteFile(FDocs / "doc.md", "# Doc\n");
   TfrmMain& window = StartWindow();
-  Pump(0.5);
+  Settle();
   for (const char* folder : {"plugin", "template", "css", "language"}) {
     SCOPED_TRACE(folder);
     EXPECT_TRUE(HasMessage(FMessages, (FAppFolder / folder).string())) << ::testing::PrintToString(FMessages);
@@ -67,7 +67,9 @@ TEST_F(GuiTest, StoredSidebarWiderThanTheWindowLeavesRoomForThePage) {
     settings.SetFormMainWidth(800);
   }
   TfrmMain& window = StartWindow();
-  Pump(0.5);
+  // Laid out at the size the window was given.
+  ASSERT_TRUE(RunUntil([&window] { return window.get_allocated_width() == 800; }));
+  Settle();
   EXPECT_GT(window.TocWidth(), 0);
   EXPECT_LE(window.TocWidth(), 400);
   EXPECT_GE(window.Browser().Widget().get_allocated_width(), 300);
