@@ -64,6 +64,8 @@ class TCustomBrowser {
   // Runs Script in the page's script world and hands its result, as JSON, to Done (or the error
   // message).
   void EvaluateScript(const std::string& Script, TScriptResult Done);
+  // The same in the viewer's script world.
+  void EvaluateViewerScript(const std::string& Script, TScriptResult Done);
 
   // The content security policies sent with the generated page and with every other page that
   // the scheme serves.
@@ -122,6 +124,8 @@ class TCustomBrowser {
   static constexpr const char* ViewerWorld = "pevrana-viewer";
 
  private:
+  // World null is the page's script world.
+  void EvaluateInWorld(const std::string& Script, const char* World, TScriptResult Done);
   static void SchemeRequest(WebKitURISchemeRequest* Request, gpointer Self);
   static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Decision,
                                WebKitPolicyDecisionType Type, gpointer Self);

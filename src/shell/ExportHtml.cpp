@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "document/HeadingLinks.h"
 #include "document/WikiConverter.h"
 #include "plugins/WikiPlugin.h"
 #include "settings/AppSettings.h"
@@ -32,7 +33,13 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
-                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); }, Scripts);
+                  Start.Language.get(), Document,
+                  [&] {
+                    std::u16string html = converter->WikiToHtml(content);
+                    ResolveHeadingLinks(html, converter->Header());
+                    return html;
+                  },
+                  Scripts);
 }
 
 }  // namespace

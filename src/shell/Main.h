@@ -157,6 +157,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // gives the message of a failure (empty on success).
   void SaveConvertedHtml(const std::string& Target, TExportDone Done);
   std::string WriteHtmlPage(const std::string& Target, std::u16string Html);
+  // Runs Step once the page is complete and its links to headings name the headings' ids.
+  void WhenLinksResolved(std::function<void()> Step);
   // Names in the info bar the encoding the document had to be read in; clears it otherwise.
   void ShowEncodingNote();
   void DocumentShown();
@@ -369,8 +371,8 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 5> ViewerScriptFiles = {
+inline constexpr std::array<const char*, 6> ViewerScriptFiles = {
     "script/viewer.js", "script/libraries.js", "script/page-patch.js", "script/reading-position.js",
-    "script/find.js"};
+    "script/find.js", "script/heading-links.js"};
 
 }  // namespace pevrana

@@ -16,9 +16,17 @@ namespace pevrana {
 
 namespace fs = std::filesystem;
 
-// The shown page is exported and printed once it holds the whole document.
+// The shown page is exported and printed once it holds the whole document, with its links to
+// headings written with the headings' ids.
+void TfrmMain::WhenLinksResolved(std::function<void()> Step) {
+  WhenPageComplete([this, Step = std::move(Step)] {
+    brwMain->EvaluateViewerScript("window.pevranaResolveHeadingLinks && window.pevranaResolveHeadingLinks();",
+                                  [Step](std::optional<std::string>, std::string) { Step(); });
+  });
+}
+
 void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
-  WhenPageComplete([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), Done); });
+  WhenLinksResolved([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), Done); });
 }
 
 void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
@@ -35,7 +43,7 @@ void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
     SaveConvertedHtml(Target, std::move(Done));
     return;
   }
-  WhenPageComplete([this, Target, Done] {
+  WhenLinksResolved([this, Target, Done] {
     FExporter->ReadShownContent([this, Target, Done](std::optional<std::string> Shown) {
       if (Shown) {
         Done(WriteHtmlPage(Target, Utf8ToUtf16(*Shown)));
@@ -88,7 +96,7 @@ void TfrmMain::actSaveHtmlExecute() {
 }
 
 void TfrmMain::actPrintExecute() {
-  WhenPageComplete([this] { FExporter->Print(*this, ShowExportError()); });
+  WhenLinksResolved([this] { FExporter->Print(*this, ShowExportError()); });
 }
 
 void TfrmMain::actRevealInExplorerExecute() {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "document/HeadingLinks.h"
 #include "document/WikiConverter.h"
 #include "plugins/WikiPlugin.h"
 #include "resources/Language.h"
@@ -350,6 +351,9 @@ void TfrmMain::SaveConvertedHtml(const std::string& Target, TExportDone Done) {
   }
   PrepareConverter();
   FSession->Convert([this, Target, Done](std::u16string Html, std::exception_ptr Failure) {
+    if (const TWikiConverter* converter = FSession->Converter(); !Failure && converter != nullptr) {
+      ResolveHeadingLinks(Html, converter->Header());
+    }
     Done(Failure ? MessageOf(Failure) : WriteHtmlPage(Target, ShownHtml(std::move(Html))));
   });
 }

@@ -85,6 +85,13 @@ std::u16string ScrollToHeadingScript(std::u16string_view Id) {
          u"(document.getElementById(" + id + u"));";
 }
 
+std::u16string ScrollToFragmentScript(std::u16string_view Fragment) {
+  const std::u16string fragment = u"\"" + EscapeScriptString(Fragment) + u"\"";
+  return u"(function (heading) { if (heading) heading.scrollIntoView({behavior: \"auto\"}); })"
+         u"(document.getElementById(" + fragment + u") || "
+         u"(window.pevranaHeadingOf ? window.pevranaHeadingOf(" + fragment + u") : null));";
+}
+
 std::u16string TocLine(std::u16string_view Caption, int Level, int Top) {
   const int count = 3 * (Level - Top);
   std::u16string line(count > 0 ? static_cast<size_t>(count) : 0, u' ');

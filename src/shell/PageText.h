@@ -38,6 +38,11 @@ std::u16string EscapeScriptString(std::u16string_view Text);
 // the element has yet to arrive, the page scrolls to it when it does.
 std::u16string ScrollToHeadingScript(std::u16string_view Id);
 
+// The script that scrolls to the place a link's Fragment names once the whole page is there: the
+// element with that id, else the heading that the fragment reaches as a slug or an id in another
+// letter case.
+std::u16string ScrollToFragmentScript(std::u16string_view Fragment);
+
 // One table-of-contents line: 3 spaces per level below Top, then the caption.
 std::u16string TocLine(std::u16string_view Caption, int Level, int Top);
 

@@ -1,0 +1,80 @@
+// Links to headings written as other Markdown sites write them (lower-case slugs), in a virtual
+// display: a click in the page, a link from another document, and the page as it is exported.
+#include <fstream>
+
+#include "GuiTestSupport.h"
+
+namespace pevrana::testing {
+namespace {
+
+std::string Filler(int Count) {
+  std::string text;
+  for (int i = 0; i < Count; ++i) text += "Line " + std::to_string(i) + ".\n\n";
+  return text;
+}
+
+// Whether the heading with the id has reached the top of the view, below a scrolled part.
+std::string HeadingAtTop(const std::string& Id) {
+  return "(function(){var h=document.getElementById('" + Id + "');"
+         "return !!h && Math.abs(h.getBoundingClientRect().top) < 30 && window.scrollY > 100;})()";
+}
+
+TEST_F(GuiTest, SlugLinksScrollToTheirHeadingsInThePageAndFromAnotherDocument) {
+  const fs::path guide = FDocs / "guide.md";
+  const fs::path other = FDocs / "other.md";
+  WriteFile(guide, "# Guide\n\n[to the setup](#initial-setup) [nowhere](#no-such-heading)\n\n" + Filler(60) +
+                       "## Initial Setup!\n\n" + Filler(60) + "## Later\n\n" + Filler(60));
+  WriteFile(other, "# Other\n\n[guide](guide.md#later)\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(guide);
+
+  ASSERT_TRUE(ClickElement("a[href=\"#initial-setup\"]"));
+  EXPECT_TRUE(WaitForPage(HeadingAtTop("Initial-Setup"), "true"));
+  // A fragment that reaches no heading moves nothing.
+  Eval("window.scrollTo(0, 0)");
+  ASSERT_TRUE(ClickElement("a[href=\"#no-such-heading\"]"));
+  Pump(0.3);
+  EXPECT_EQ(Eval("window.scrollY < 50"), "true");
+
+  OpenAndWait(other);
+  ASSERT_TRUE(ClickElement("a[href=\"guide.md#later\"]"));
+  ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == guide.string(); }, 10));
+  EXPECT_TRUE(WaitForPage(HeadingAtTop("Later"), "true"));
+}
+
+// The page script's slugs follow the table that the converter's follow, and an export writes
+// each slug link with its heading's id.
+TEST_F(GuiTest, ExportedPageLinksSlugsToTheHeadingsIds) {
+  std::ifstream table(PEVRANA_HEADING_SLUGS);
+  std::string headings, links;
+  int count = 0;
+  for (std::string line; std::getline(table, line);) {
+    const size_t tab = line.find('\t');
+    if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+    headings += "## " + line.substr(0, tab) + "\n\n";
+    links += "[" + std::to_string(count++) + "](<#" + line.substr(tab + 1) + ">)\n";
+  }
+  ASSERT_GT(count, 0);
+  const fs::path document = FDocs / "slugs.md";
+  WriteFile(document, links + "\n" + headings);
+  StartWindow();
+  OpenAndWait(document);
+  // Which fragments name an id of the page already (the slug "installation-1" is also the id of a
+  // heading): those links stay as they are.
+  const std::string fragments =
+      "[...document.querySelectorAll('#content a')].map(function(a){return decodeURIComponent(a.hash.slice(1));})";
+  const std::string named = Eval(fragments + ".map(function(f){return !!document.getElementById(f);})");
+  ASSERT_EQ(Export(true, FRoot / "slugs.pdf"), "");
+  // Link number I leads to heading number I, unless its fragment named an id.
+  EXPECT_EQ(Eval("(function(){var f=" + fragments + ",named=" + named +
+                 ",h=document.querySelectorAll('#content h2'),wrong=[];"
+                 "if(f.length!==h.length)return 'count';"
+                 "for(var i=0;i<h.length;i++){if(named[i]?false:f[i]!==h[i].id)wrong.push(h[i].textContent+' -> '+f[i]);}"
+                 "return wrong.join('; ');})()"),
+            "\"\"");
+  // Without the script's rewriting, the table's plain slugs would not be ids.
+  EXPECT_NE(named.find("false"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace pevrana::testing
