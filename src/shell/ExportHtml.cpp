@@ -32,6 +32,11 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
       NotationForFile(Document, Start.Settings->GetRecentFileNotations(), Start.Settings->GetNotation()));
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
+  converter->SetExtensions(ExtensionsOf(
+      [&Start](const std::string& Key, const std::string& Default) {
+        return CaptionOf(Start.Language.get(), Key, Default);
+      },
+      *Start.Settings));
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
                   Start.Language.get(), Document,
                   [&] {

@@ -169,6 +169,8 @@ void TfrmMain::StartWatcher() {
 
 void TfrmMain::PrepareConverter() {
   FSession->PrepareConverter(GetSelectedNotation(), FWikiPlugins.get());
+  FSession->SetExtensions(ExtensionsOf(
+      [this](const std::string& Key, const std::string& Default) { return GetCaption(Key, Default); }, *FSettings));
 }
 
 TNotation TfrmMain::GetSelectedNotation() const {

@@ -13,6 +13,7 @@
 #include "shell/PageSecurity.h"
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
+#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -151,6 +152,19 @@ std::string BinaryFileMessage(const TLanguage* Language, const std::string& Path
   return FormatError(CaptionOf(Language, "Main.Message.BinaryFile",
                                "「%s」はバイナリファイルのため表示できません。"),
                      Path, 0);
+}
+
+TExtensions ExtensionsOf(const TCaptionOf& Caption, const TAppSettings& Settings) {
+  TExtensions extensions;
+  static constexpr const char* AlertKeys[AlertKindCount] = {"Page.Alert.Note", "Page.Alert.Tip", "Page.Alert.Important",
+                                                            "Page.Alert.Warning", "Page.Alert.Caution"};
+  for (size_t kind = 0; kind < AlertKindCount; ++kind) {
+    extensions.AlertTitles[kind] =
+        Utf8ToUtf16(Caption(AlertKeys[kind], Utf16ToUtf8(extensions.AlertTitles[kind])));
+  }
+  extensions.DollarMath = Settings.GetDollarMath();
+  extensions.FrontMatterTable = Settings.GetFrontMatterTable();
+  return extensions;
 }
 
 }  // namespace pevrana

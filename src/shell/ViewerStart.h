@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "document/Extensions.h"
 #include "plugins/PluginTable.h"
 
 namespace pevrana {
@@ -74,6 +75,10 @@ std::string BinaryFileMessage(const TLanguage* Language, const std::string& Path
 
 // Gives the text of a language key, or Default when the language has none.
 using TCaptionOf = std::function<std::string(const std::string& Key, const std::string& Default)>;
+
+// The forms of other sites' Markdown as the settings have them, the alerts titled in the words of
+// Caption.
+TExtensions ExtensionsOf(const TCaptionOf& Caption, const TAppSettings& Settings);
 
 // The message when Target of an export is the document itself (after resolving both paths), or
 // the empty text when it may be written.

@@ -1,5 +1,6 @@
-// Links to headings written as other Markdown sites write them (lower-case slugs), in a virtual
-// display: a click in the page, a link from another document, and the page as it is exported.
+// The forms of other sites' Markdown in a virtual display: links to headings written as those
+// sites write them (lower-case slugs) from the page, from another document and in the exported
+// page; task lists that a click does not change.
 #include <fstream>
 
 #include "GuiTestSupport.h"
@@ -74,6 +75,19 @@ TEST_F(GuiTest, ExportedPageLinksSlugsToTheHeadingsIds) {
             "\"\"");
   // Without the script's rewriting, the table's plain slugs would not be ids.
   EXPECT_NE(named.find("false"), std::string::npos);
+}
+
+TEST_F(GuiTest, TaskBoxesKeepTheFilesStateWhenClicked) {
+  const fs::path document = FDocs / "tasks.md";
+  WriteFile(document, "- [x] done\n- [ ] open\n");
+  StartWindow();
+  OpenAndWait(document);
+  const std::string states = "[...document.querySelectorAll('#content input')].map(function(b){return b.checked;})";
+  ASSERT_EQ(Eval(states), "[true,false]");
+  ASSERT_TRUE(ClickElement("#content li:nth-child(1) input"));
+  ASSERT_TRUE(ClickElement("#content li:nth-child(2) input"));
+  // The clicks reach the page before the script sent after them.
+  EXPECT_EQ(Eval(states), "[true,false]");
 }
 
 }  // namespace
