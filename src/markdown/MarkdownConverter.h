@@ -161,6 +161,10 @@ class TMarkdownConverter : public TWikiConverter {
   bool ParseFootnoteReference(TInlineScan& scan, TWikiNode& node);
   bool ParsePageLink(TInlineScan& scan, TWikiNode& node);
   bool ParseEmphasis(TInlineScan& scan, TWikiNode& node);
+  // The forms of other sites' Markdown (DollarMath.cpp, ExtendedAutolinks.cpp, EmojiShortcodes.cpp).
+  bool ParseDollarMath(TInlineScan& scan, TWikiNode& node);
+  // The position of the "$" (display: the first of "$$") that closes a formula opened before From.
+  static int FindDollarClose(TInlineScan& scan, int from, bool display);
   // Emits the pending text, appends Child and marks the construct as consumed up to LastPos.
   void EmitConstruct(TInlineScan& scan, TWikiNode& node, std::unique_ptr<TWikiNode> child, int lastPos);
   // The position of the first backtick of the next run of exactly RunLength backticks at or
@@ -219,6 +223,9 @@ class TMarkdownConverter : public TWikiConverter {
   // is counted then).
   int FInlineDepth = 0;
   int FProbeDepth = 0;
+  // How many link texts and image descriptions enclose the text being parsed, or checks of them
+  // for links: no autolink of other sites' forms starts there.
+  int FInLinkCheck = 0;
   // Work left for the nested parses and emphasis searches of the current block.
   markdown::TInlineBudget FInlineBudget;
   // The delimiter stacks of the emphasis searches in progress (each search uses the entries
