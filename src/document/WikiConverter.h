@@ -71,6 +71,8 @@ class TWikiConverter {
   void SetPlugins(const TWikiPluginTable* plugins) { FWikiPlugins = plugins; }
   // The forms of other sites' Markdown that the notation knows follow these.
   const TExtensions& Extensions() const { return FExtensions; }
+  // The title the last document gives itself (in its front matter), or empty.
+  const std::u16string& DocumentTitle() const { return FDocumentTitle; }
   void SetExtensions(TExtensions extensions) { FExtensions = std::move(extensions); }
 
   // The HTML writer.
@@ -120,6 +122,7 @@ class TWikiConverter {
 
   std::unique_ptr<TFootnote> FFootnote;
   TExtensions FExtensions;
+  std::u16string FDocumentTitle;
   bool FGiveIdToHeader = false;
   // The document of the conversion running when its caller gave it up (see
   // WikiToHtmlUtf8Consuming), else null.

@@ -37,14 +37,11 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
         return CaptionOf(Start.Language.get(), Key, Default);
       },
       *Start.Settings));
+  std::u16string html = converter->WikiToHtml(content);
+  ResolveHeadingLinks(html, converter->Header());
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
-                  Start.Language.get(), Document,
-                  [&] {
-                    std::u16string html = converter->WikiToHtml(content);
-                    ResolveHeadingLinks(html, converter->Header());
-                    return html;
-                  },
-                  Scripts);
+                  Start.Language.get(), Document, [&] { return std::move(html); }, Scripts,
+                  converter->DocumentTitle());
 }
 
 }  // namespace

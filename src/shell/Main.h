@@ -157,6 +157,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // gives the message of a failure (empty on success).
   void SaveConvertedHtml(const std::string& Target, TExportDone Done);
   std::string WriteHtmlPage(const std::string& Target, std::u16string Html);
+  // The title the shown document gives itself, or empty.
+  std::string DocumentTitle() const;
   // Runs Step once the page is complete and its links to headings name the headings' ids.
   void WhenLinksResolved(std::function<void()> Step);
   // Names in the info bar the encoding the document had to be read in; clears it otherwise.

@@ -26,7 +26,7 @@ void TfrmMain::WhenLinksResolved(std::function<void()> Step) {
 }
 
 void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
-  WhenLinksResolved([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), Done); });
+  WhenLinksResolved([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), DocumentTitle(), Done); });
 }
 
 void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
@@ -58,7 +58,8 @@ std::string TfrmMain::WriteHtmlPage(const std::string& Target, std::u16string Ht
   try {
     const TPageScripts scripts = WrittenPageScripts(FSettings->GetLoadRemoteImages());
     const std::string page = FillPage(TemplateFileOf(FTemplate.get(), FAppFolder), FDesign.get(), FLanguage.get(),
-                                      CurrentFile(), [&] { return std::move(Html); }, scripts);
+                                      CurrentFile(), [&] { return std::move(Html); }, scripts,
+                                      Utf8ToUtf16(DocumentTitle()));
     if (!WriteStandalonePage(Target, page, FAppFolder, scripts.Nonce)) {
       return "Cannot write the file \"" + Target + "\"";
     }

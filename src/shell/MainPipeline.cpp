@@ -145,7 +145,8 @@ void TfrmMain::ShowPage() {
       std::u16string first = FPagePatches.Reset(ShownHtml(std::move(Html)));
       brwMain->SetPageSerial(FPagePatches.Serial());
       brwMain->NavigateToString(FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
-                                         [&] { return std::move(first); }, scripts));
+                                         [&] { return std::move(first); }, scripts,
+                                         Utf8ToUtf16(DocumentTitle())));
       ShowPageProgress();
     });
     DocumentShown();

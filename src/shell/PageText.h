@@ -12,6 +12,8 @@ namespace pevrana {
 // The file name without its last extension (from the last full stop on), with double quotes,
 // ampersands, less-than and greater-than signs as character references.
 std::string TitleOfFile(std::string_view FileName);
+// Title with the same characters as references.
+std::string EscapedTitle(std::string_view Title);
 
 // The converted document as the value of the "Main" tag.
 std::u16string MainTagValue(std::u16string_view Html);
@@ -21,6 +23,7 @@ struct TPageTags {
   std::string CSSName;   // the current design's folder name
   std::string Lang;      // the page language code
   std::string FileName;  // the document's file name without folder
+  std::string Title;     // the title the document gives itself, or empty
   std::function<std::u16string()> ConvertDocument;  // the converted document (HTML)
 };
 

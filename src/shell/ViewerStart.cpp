@@ -123,8 +123,10 @@ TPageScripts WrittenPageScripts(bool LoadRemoteImages) {
 
 std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Design,
                      const TLanguage* Language, const std::string& DocumentFile,
-                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts) {
+                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts,
+                     const std::u16string& DocumentTitle) {
   TPageTags tags;
+  tags.Title = Utf16ToUtf8(DocumentTitle);
   tags.CSSName = Design != nullptr ? Design->CurrentName() : std::string();
   tags.Lang = CaptionOf(Language, "HTML.Language", "ja");
   tags.FileName = FileNameOf(DocumentFile);

@@ -62,9 +62,11 @@ struct TPageScripts {
 // The scripts of a page written to a file: a fresh nonce, and the policy inside the page as a
 // meta element of its head, since no viewer sends it along.
 TPageScripts WrittenPageScripts(bool LoadRemoteImages);
+// The page's title is DocumentTitle, when the document gives itself one, else from DocumentFile.
 std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Design,
                      const TLanguage* Language, const std::string& DocumentFile,
-                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts);
+                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts,
+                     const std::u16string& DocumentTitle = {});
 
 // The plug-ins of the application folder; a folder that cannot be listed is reported and gives
 // an empty table.

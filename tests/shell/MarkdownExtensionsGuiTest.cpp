@@ -1,9 +1,11 @@
 // The forms of other sites' Markdown in a virtual display: links to headings written as those
 // sites write them (lower-case slugs) from the page, from another document and in the exported
-// page; task lists that a click does not change.
+// page; task lists that a click does not change; front matter and formulas between dollar signs
+// as the settings have them.
 #include <fstream>
 
 #include "GuiTestSupport.h"
+#include "shell/SettingsDialog.h"
 
 namespace pevrana::testing {
 namespace {
@@ -88,6 +90,42 @@ TEST_F(GuiTest, TaskBoxesKeepTheFilesStateWhenClicked) {
   ASSERT_TRUE(ClickElement("#content li:nth-child(2) input"));
   // The clicks reach the page before the script sent after them.
   EXPECT_EQ(Eval(states), "[true,false]");
+}
+
+TEST_F(GuiTest, FrontMatterTitlesTheDocumentAndTheSettingsHideItAndDollarFormulas) {
+  const fs::path document = FDocs / "front.md";
+  WriteFile(document, "---\ntitle: Guide & More\ntags: [a, b]\n---\n# Head\n\nCosts $x$.\n");
+  // The settings dialog is answered as the reader would: front matter hidden, no dollar formulas.
+  TfrmMain::TStartOptions options;
+  options.AppFolder = FAppFolder.string() + "/";
+  options.ShowMessage = [this](bool, const std::string& Text) { FMessages.push_back(Text); };
+  options.RunDialog = [](Gtk::Dialog& Dialog) {
+    auto* settings = dynamic_cast<TfrmSettings*>(&Dialog);
+    if (settings == nullptr) return static_cast<int>(Gtk::RESPONSE_CANCEL);
+    EXPECT_TRUE(settings->ckbDollarMath.get_active());
+    EXPECT_TRUE(settings->rdbFrontMatterTable.get_active());
+    settings->ckbDollarMath.set_active(false);
+    settings->rdbFrontMatterHidden.set_active(true);
+    return static_cast<int>(Gtk::RESPONSE_OK);
+  };
+  FWindow = std::make_unique<TfrmMain>(FApplication, std::move(options));
+  FWindow->show();
+  // The first page (the Readme) comes first.
+  ASSERT_TRUE(WaitForPage("!!document.getElementById('content')", "true"));
+  FWindow->OpenFile(document.string(), false);
+  ASSERT_TRUE(WaitForPage("document.title", "\"Guide & More\""));
+  EXPECT_EQ(FWindow->get_title(), "Guide & More - Pevrana");
+  EXPECT_EQ(FWindow->TocLines(), std::vector<std::string>{"Head"});
+  EXPECT_EQ(Eval("[...document.querySelectorAll('#content table.front-matter th')].map(function(e){return e.textContent;})"),
+            "[\"title\",\"tags\"]");
+  EXPECT_EQ(Eval("!!document.querySelector('#content p code')"), "true");
+
+  FWindow->activate_action("settings");
+  ASSERT_TRUE(WaitForPage("!document.querySelector('#content table') && !document.querySelector('#content p code')",
+                          "true"));
+  EXPECT_EQ(Eval("document.querySelector('#content p').textContent"), "\"Costs $x$.\"");
+  EXPECT_EQ(Eval("document.title"), "\"Guide & More\"");
+  EXPECT_TRUE(FMessages.empty()) << FMessages.front();
 }
 
 }  // namespace
