@@ -165,6 +165,10 @@ class TMarkdownConverter : public TWikiConverter {
   bool ParseDollarMath(TInlineScan& scan, TWikiNode& node);
   // The position of the "$" (display: the first of "$$") that closes a formula opened before From.
   static int FindDollarClose(TInlineScan& scan, int from, bool display);
+  bool ParseWwwAutolink(TInlineScan& scan, TWikiNode& node);
+  bool ParseEmailAutolink(TInlineScan& scan, TWikiNode& node);
+  // Emits the link to Href shown as Shown, the text from First on.
+  void EmitAutolink(TInlineScan& scan, TWikiNode& node, int first, std::u16string_view shown, std::u16string href);
   // Emits the pending text, appends Child and marks the construct as consumed up to LastPos.
   void EmitConstruct(TInlineScan& scan, TWikiNode& node, std::unique_ptr<TWikiNode> child, int lastPos);
   // The position of the first backtick of the next run of exactly RunLength backticks at or
