@@ -32,6 +32,9 @@ using TTableAligns = std::vector<std::u16string>;
 // The cell texts of one table line.
 using TTableCells = std::vector<std::u16string>;
 
+// The emoji of a shortcode's Name (without its colons), if GitHub has that name.
+std::optional<std::u16string_view> EmojiOfShortcode(std::u16string_view name);
+
 class TMarkdownConverter : public TWikiConverter {
  public:
   TMarkdownConverter();
@@ -166,6 +169,7 @@ class TMarkdownConverter : public TWikiConverter {
   // The position of the "$" (display: the first of "$$") that closes a formula opened before From.
   static int FindDollarClose(TInlineScan& scan, int from, bool display);
   bool ParseWwwAutolink(TInlineScan& scan, TWikiNode& node);
+  bool ParseEmojiShortcode(TInlineScan& scan, TWikiNode& node);
   bool ParseEmailAutolink(TInlineScan& scan, TWikiNode& node);
   // Emits the link to Href shown as Shown, the text from First on.
   void EmitAutolink(TInlineScan& scan, TWikiNode& node, int first, std::u16string_view shown, std::u16string href);
