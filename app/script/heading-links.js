@@ -8,6 +8,16 @@
 
   var headingSelector = "h1[id], h2[id], h3[id], h4[id], h5[id], h6[id]";
 
+  // The heading as the reader sees it, without its footnote marks.
+  function shownText(heading) {
+    if (!heading.querySelector("a.fnref")) {
+      return heading.textContent;
+    }
+    var copy = heading.cloneNode(true);
+    copy.querySelectorAll("a.fnref").forEach(function (mark) { mark.remove(); });
+    return copy.textContent;
+  }
+
   function slugOf(text) {
     return text.toLowerCase().replace(/[^\p{L}\p{M}\p{Nd}_\- ]/gu, "").replace(/ /g, "-");
   }
@@ -17,7 +27,7 @@
     var taken = new Set();
     var repeats = new Map();
     return Array.prototype.map.call(content.querySelectorAll(headingSelector), function (heading) {
-      var base = slugOf(heading.textContent);
+      var base = slugOf(shownText(heading));
       var slug = base;
       if (taken.has(slug)) {
         var count = repeats.get(base) || 0;

@@ -25,14 +25,17 @@ std::string HeadingAtTop(const std::string& Id) {
 TEST_F(GuiTest, SlugLinksScrollToTheirHeadingsInThePageAndFromAnotherDocument) {
   const fs::path guide = FDocs / "guide.md";
   const fs::path other = FDocs / "other.md";
-  WriteFile(guide, "# Guide\n\n[to the setup](#initial-setup) [nowhere](#no-such-heading)\n\n" + Filler(60) +
-                       "## Initial Setup!\n\n" + Filler(60) + "## Later\n\n" + Filler(60));
+  WriteFile(guide, "# Guide\n\n[to the setup](#initial-setup) [nowhere](#no-such-heading) [notes](#notes-here)\n\n" +
+                       Filler(60) + "## Initial Setup!\n\n" + Filler(60) + "## Notes[^1] here\n\n" + Filler(60) +
+                       "## Later\n\n" + Filler(60) + "[^1]: A footnote mark is not part of the slug.\n");
   WriteFile(other, "# Other\n\n[guide](guide.md#later)\n");
   TfrmMain& window = StartWindow();
   OpenAndWait(guide);
 
   ASSERT_TRUE(ClickElement("a[href=\"#initial-setup\"]"));
   EXPECT_TRUE(WaitForPage(HeadingAtTop("Initial-Setup"), "true"));
+  ASSERT_TRUE(ClickElement("a[href=\"#notes-here\"]"));
+  EXPECT_TRUE(WaitForPage(HeadingAtTop("Notes1-here"), "true"));
   // A fragment that reaches no heading moves nothing.
   Eval("window.scrollTo(0, 0)");
   ASSERT_TRUE(ClickElement("a[href=\"#no-such-heading\"]"));
