@@ -71,26 +71,36 @@ int TMarkdownConverter::FindDollarClose(TInlineScan& scan, int from, bool displa
   }
 }
 
+int TMarkdownConverter::FormulaAt(TInlineScan& scan, int pos, int& run) const {
+  run = CountRun(scan.View(), u'$', pos);
+  if (!FExtensions.DollarMath || run > 2) return 0;
+  const bool display = run == 2;
+  // "$`...`$" is the code span form of a formula, which the page reads as it is.
+  if (scan.At(pos + run) == u'`' || (!display && IsBlank(scan.At(pos + 1)))) {
+    run = 1;
+    return 0;
+  }
+  const int close = FindDollarClose(scan, pos + run, display);
+  if (close == 0 || (display && Trimmed(scan.Slice(pos + run, close - 1)).empty())) return 0;
+  return close;
+}
+
+int TMarkdownConverter::SkipFormula(TInlineScan& scan, int pos) const {
+  int run = 1;
+  const int close = FormulaAt(scan, pos, run);
+  return close != 0 ? close + run : pos + run;
+}
+
 bool TMarkdownConverter::ParseDollarMath(TInlineScan& scan, TWikiNode& node) {
   const int pos = scan.Pos;
-  const int run = CountRun(scan.View(), u'$', pos);
-  if (!FExtensions.DollarMath || run > 2) {
+  int run = 1;
+  const int close = FormulaAt(scan, pos, run);
+  if (close == 0) {
     scan.Pos += run - 1;  // the loop passes over the rest of the run
     return false;
   }
   const bool display = run == 2;
-  // "$`...`$" is the code span form of a formula, which the page reads as it is.
-  if (scan.At(pos + run) == u'`' || (!display && IsBlank(scan.At(pos + 1)))) return false;
-  const int close = FindDollarClose(scan, pos + run, display);
-  if (close == 0) {
-    scan.Pos += run - 1;
-    return false;
-  }
   const std::u16string_view source = scan.Slice(pos + run, close - 1);
-  if (display && Trimmed(source).empty()) {
-    scan.Pos += run - 1;
-    return false;
-  }
   const int last = close + run - 1;
   // A paragraph that is one display formula is a block of it.
   if (display && node.NodeType() == TNodeType::Paragraph && FInlineDepth <= 1 && scan.Consumed == 0 &&

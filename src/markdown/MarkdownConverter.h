@@ -168,6 +168,12 @@ class TMarkdownConverter : public TWikiConverter {
   bool ParseDollarMath(TInlineScan& scan, TWikiNode& node);
   // The position of the "$" (display: the first of "$$") that closes a formula opened before From.
   static int FindDollarClose(TInlineScan& scan, int from, bool display);
+  // The position of the closing "$" of the formula that starts at Pos, or 0; Run receives the
+  // number of dollar signs that open it (or that the inline loop passes over).
+  int FormulaAt(TInlineScan& scan, int pos, int& run) const;
+  // The position after the formula that starts at Pos, or after its dollar signs when none does:
+  // the searches for emphasis delimiters pass over formulas whole, as over code spans.
+  int SkipFormula(TInlineScan& scan, int pos) const;
   bool ParseWwwAutolink(TInlineScan& scan, TWikiNode& node);
   bool ParseEmojiShortcode(TInlineScan& scan, TWikiNode& node);
   bool ParseEmailAutolink(TInlineScan& scan, TWikiNode& node);

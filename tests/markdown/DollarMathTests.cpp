@@ -12,6 +12,7 @@ TEST(DollarMath, IsWrittenAsTheCodeSpanAndCodeBlockFormulas) {
       {"HTML inside is text", "$<b>&amp;$\n", "<p>$<code>&lt;b&gt;&amp;amp;</code>$</p>\r\n"},
       {"a line end inside", "$a\nb$\n", "<p>$<code>a b</code>$</p>\r\n"},
       {"a code span inside is passed over", "$a `b$` c$\n", "<p>$<code>a `b$` c</code>$</p>\r\n"},
+      {"emphasis passes over a formula", "*a $b*c$ d*\n", "<p><em>a $<code>b*c</code>$ d</em></p>\r\n"},
       {"display alone", "$$\nx = \\frac{1}{2}\n$$\n", MathBlock},
       {"display on one line", "$$x = \\frac{1}{2}$$\n", MathBlock},
       {"display within text", "a $$x$$ b\n", "<p>a $<code>x</code>$ b</p>\r\n"},
