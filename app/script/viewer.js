@@ -226,6 +226,14 @@
     }).observe(content, { childList: true, subtree: true });
   }
 
+  // A task list's check boxes show the state the file has: a click (or a key) changes nothing.
+  document.addEventListener("click", function (event) {
+    var box = event.target;
+    if (box instanceof HTMLInputElement && box.type === "checkbox" && box.closest("#content")) {
+      event.preventDefault();
+    }
+  }, true);
+
   if (document.readyState === "loading") {
     document.addEventListener("DOMContentLoaded", watch);
   } else {

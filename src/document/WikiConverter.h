@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/Extensions.h"
 #include "document/Footnote.h"
 #include "document/Header.h"
 #include "document/HtmlEntities.h"
@@ -68,6 +69,11 @@ class TWikiConverter {
   void SetPageList(const TPageList* pageList) { FPageList = pageList; }
   // Borrowed; nullptr disables plug-ins.
   void SetPlugins(const TWikiPluginTable* plugins) { FWikiPlugins = plugins; }
+  // The forms of other sites' Markdown that the notation knows follow these.
+  const TExtensions& Extensions() const { return FExtensions; }
+  // The title the last document gives itself (in its front matter), or empty.
+  const std::u16string& DocumentTitle() const { return FDocumentTitle; }
+  void SetExtensions(TExtensions extensions) { FExtensions = std::move(extensions); }
 
   // The HTML writer.
   std::u16string NodeToHtml(const TWikiNode& node) const;
@@ -115,6 +121,8 @@ class TWikiConverter {
   };
 
   std::unique_ptr<TFootnote> FFootnote;
+  TExtensions FExtensions;
+  std::u16string FDocumentTitle;
   bool FGiveIdToHeader = false;
   // The document of the conversion running when its caller gave it up (see
   // WikiToHtmlUtf8Consuming), else null.

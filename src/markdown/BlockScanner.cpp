@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "markdown/Alerts.h"
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
 #include "markdown/LineMatchers.h"
@@ -400,10 +401,15 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
     state.QuoteInPlace = false;
     // As in a text that ends with a line break, a last empty line is no line.
     if (!content.Views.empty() && content.Views.back().empty()) content.Views.pop_back();
+    // A first line "[!NOTE]" with more below makes the quote an alert; the marker is not content.
+    const std::optional<TAlertKind> alert =
+        content.Views.size() > 1 ? markdown::AlertMarkerOf(content.Views.front()) : std::nullopt;
+    if (alert) content.Views.erase(content.Views.begin());
     TBlockState inner(*node);
     inner.Lines = std::move(content.Views);
     inner.PlainLines = plain;
     RunBlockPass(inner, textSize);
+    if (alert) node = markdown::MakeAlert(*node, *alert, FExtensions.AlertTitles[static_cast<size_t>(*alert)]);
     state.Parent.AddChild(std::move(node));
     return;
   }

@@ -162,6 +162,10 @@ bool TMarkdownConverter::FindEmphasisEnd(TInlineScan& scan, int pos, char16_t ma
       p = SkipCodeSpanOrTag(scan, p);
       continue;
     }
+    if (ch == u'$') {
+      p = SkipFormula(scan, p);
+      continue;
+    }
     if (ch == u'[') {
       const bool searching = scan.SearchingEmphasis;
       scan.SearchingEmphasis = true;

@@ -125,7 +125,7 @@ void TrimRightBlank(std::u16string_view& text) {
 // the search stops at each CR and goes back to the spaces when they stand there.
 size_t FindTrigger(std::u16string_view text, size_t from) {
   for (size_t at = from;; ++at) {
-    at = FindAnyOf<u'\0', u'\\', u'[', u'!', u'`', u'~', u'*', u'_', u'<', u'h', u'H', u'\r'>(text, at);
+    at = FindAnyOf<u'\0', u'\\', u'[', u'!', u'`', u'~', u'*', u'_', u'<', u'h', u'H', u'\r', u'$', u'w', u'@', u':'>(text, at);
     if (at == text.size() || text[at] != u'\r') return at;
     if (at >= from + 2 && text[at - 1] == u' ' && text[at - 2] == u' ') return at - 2;
   }
@@ -359,6 +359,18 @@ void TMarkdownConverter::ParseInlineScan(TInlineScan& scan, TWikiNode& node) {
       case u'h':
       case u'H':
         if (ParseBareUrl(scan, node)) continue;
+        break;
+      case u'$':
+        if (ParseDollarMath(scan, node)) continue;
+        break;
+      case u'w':
+        if (ParseWwwAutolink(scan, node)) continue;
+        break;
+      case u'@':
+        if (ParseEmailAutolink(scan, node)) continue;
+        break;
+      case u':':
+        if (ParseEmojiShortcode(scan, node)) continue;
         break;
       default:
         break;

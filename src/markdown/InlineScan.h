@@ -236,6 +236,9 @@ struct TMarkdownConverter::TInlineScan {
   // The closing brackets of footnote references and page links found so far.
   markdown::TCloseSearch FootnoteClose;
   markdown::TCloseSearch PageLinkClose;
+  // The closing dollar signs of inline and display formulas found so far.
+  markdown::TCloseSearch InlineMathClose;
+  markdown::TCloseSearch DisplayMathClose;
 
   // What the emphasis searches found out about runs further on, by the run's first position:
   // the kind and end of the emphasis it opens, or kind 0 when it opens none.

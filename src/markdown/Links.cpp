@@ -305,13 +305,17 @@ bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bo
     auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
     anchor->SetAttribute(u"href", UnescapeText(link.Destination, false));
     if (!link.Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link.Title, true));
-    ParseNestedText(scan, *anchor, link.Name);
+    {
+      markdown::TCounterGuard inLink(FInLinkCheck);
+      ParseNestedText(scan, *anchor, link.Name);
+    }
     EmitConstruct(scan, node, std::move(anchor), link.EndPosition);
     return true;
   }
   auto image = std::make_unique<TWikiNode>(TNodeType::Image);
   {
     TWikiNode description(TNodeType::Text);
+    markdown::TCounterGuard inLink(FInLinkCheck);
     ParseNestedText(scan, description, link.Name);
     image->SetAttribute(u"alt", GetPlainText(description));
   }

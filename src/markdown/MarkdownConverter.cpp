@@ -4,6 +4,7 @@
 
 #include "markdown/BlockPatterns.h"
 #include "markdown/BlockState.h"
+#include "markdown/FrontMatter.h"
 #include "text/Lines.h"
 #include "text/Utf.h"
 
@@ -137,6 +138,13 @@ void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   TBlockState state(*FRoot);
   SplitLines(wikiText, state.Lines);
   state.Document = wikiText;
+  FDocumentTitle.clear();
+  if (const std::optional<markdown::TFrontMatter> frontMatter = markdown::ReadFrontMatter(state.Lines)) {
+    // Its lines are not Markdown; the headings below keep their line numbers.
+    state.LineIndex = frontMatter->LineCount;
+    FDocumentTitle = frontMatter->Title;
+    if (FExtensions.FrontMatterTable) FRoot->AddChild(markdown::FrontMatterTable(*frontMatter));
+  }
   RunBlockPass(state, wikiText.size());
   FSpareLineTables.Clear();
 }

@@ -32,6 +32,9 @@ using TTableAligns = std::vector<std::u16string>;
 // The cell texts of one table line.
 using TTableCells = std::vector<std::u16string>;
 
+// The emoji of a shortcode's Name (without its colons), if GitHub has that name.
+std::optional<std::u16string_view> EmojiOfShortcode(std::u16string_view name);
+
 class TMarkdownConverter : public TWikiConverter {
  public:
   TMarkdownConverter();
@@ -161,6 +164,21 @@ class TMarkdownConverter : public TWikiConverter {
   bool ParseFootnoteReference(TInlineScan& scan, TWikiNode& node);
   bool ParsePageLink(TInlineScan& scan, TWikiNode& node);
   bool ParseEmphasis(TInlineScan& scan, TWikiNode& node);
+  // The forms of other sites' Markdown (DollarMath.cpp, ExtendedAutolinks.cpp, EmojiShortcodes.cpp).
+  bool ParseDollarMath(TInlineScan& scan, TWikiNode& node);
+  // The position of the "$" (display: the first of "$$") that closes a formula opened before From.
+  static int FindDollarClose(TInlineScan& scan, int from, bool display);
+  // The position of the closing "$" of the formula that starts at Pos, or 0; Run receives the
+  // number of dollar signs that open it (or that the inline loop passes over).
+  int FormulaAt(TInlineScan& scan, int pos, int& run) const;
+  // The position after the formula that starts at Pos, or after its dollar signs when none does:
+  // the searches for emphasis delimiters pass over formulas whole, as over code spans.
+  int SkipFormula(TInlineScan& scan, int pos) const;
+  bool ParseWwwAutolink(TInlineScan& scan, TWikiNode& node);
+  bool ParseEmojiShortcode(TInlineScan& scan, TWikiNode& node);
+  bool ParseEmailAutolink(TInlineScan& scan, TWikiNode& node);
+  // Emits the link to Href shown as Shown, the text from First on.
+  void EmitAutolink(TInlineScan& scan, TWikiNode& node, int first, std::u16string_view shown, std::u16string href);
   // Emits the pending text, appends Child and marks the construct as consumed up to LastPos.
   void EmitConstruct(TInlineScan& scan, TWikiNode& node, std::unique_ptr<TWikiNode> child, int lastPos);
   // The position of the first backtick of the next run of exactly RunLength backticks at or
@@ -219,6 +237,9 @@ class TMarkdownConverter : public TWikiConverter {
   // is counted then).
   int FInlineDepth = 0;
   int FProbeDepth = 0;
+  // How many link texts and image descriptions enclose the text being parsed, or checks of them
+  // for links: no autolink of other sites' forms starts there.
+  int FInLinkCheck = 0;
   // Work left for the nested parses and emphasis searches of the current block.
   markdown::TInlineBudget FInlineBudget;
   // The delimiter stacks of the emphasis searches in progress (each search uses the entries

@@ -48,6 +48,13 @@ class TAppSettings : public TSettings {
   bool GetLoadRemoteImages() const { return GetBoolean("LoadRemoteImages", true); }
   void SetLoadRemoteImages(bool Value) { SetBoolean("LoadRemoteImages", Value); }
 
+  // Whether "$...$" and "$$...$$" in Markdown are formulas.
+  bool GetDollarMath() const { return GetBoolean("DollarMath", true); }
+  void SetDollarMath(bool Value) { SetBoolean("DollarMath", Value); }
+  // How a Markdown document's front matter shows: "table" (any other value) or "hidden".
+  bool GetFrontMatterTable() const { return GetString("FrontMatter", "table") != "hidden"; }
+  void SetFrontMatterTable(bool Value) { SetString("FrontMatter", Value ? "table" : "hidden"); }
+
   bool GetOpenLinkInBrowser() const { return GetBoolean("OpenLinkInBrowser", true); }
   void SetOpenLinkInBrowser(bool Value) { SetBoolean("OpenLinkInBrowser", Value); }
 

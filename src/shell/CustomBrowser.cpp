@@ -129,9 +129,17 @@ void TCustomBrowser::ExecuteScript(const std::string& Script) {
 
 
 void TCustomBrowser::EvaluateScript(const std::string& Script, TScriptResult Done) {
+  EvaluateInWorld(Script, nullptr, std::move(Done));
+}
+
+void TCustomBrowser::EvaluateViewerScript(const std::string& Script, TScriptResult Done) {
+  EvaluateInWorld(Script, ViewerWorld, std::move(Done));
+}
+
+void TCustomBrowser::EvaluateInWorld(const std::string& Script, const char* World, TScriptResult Done) {
   gpointer callback = ReleaseToCallback(std::make_unique<TScriptResult>(std::move(Done)));
   webkit_web_view_evaluate_javascript(
-      FView, Script.c_str(), static_cast<gssize>(Script.size()), nullptr, nullptr, nullptr,
+      FView, Script.c_str(), static_cast<gssize>(Script.size()), World, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<TScriptResult> done = TakeFromCallback<TScriptResult>(data);
         GError* error = nullptr;

@@ -69,6 +69,8 @@ class TCustomBrowser {
   // Runs Body as an async function in the viewer's script world and calls Done once the promise
   // it returns has settled, whatever its value (also when the page is gone or the call fails).
   void CallViewerFunction(const std::string& Body, std::function<void()> Done);
+  // Runs Script in the viewer's script world and hands its result, as JSON, to Done.
+  void EvaluateViewerScript(const std::string& Script, TScriptResult Done);
 
   // The content security policies sent with the generated page and with every other page that
   // the scheme serves.
@@ -127,6 +129,8 @@ class TCustomBrowser {
   static constexpr const char* ViewerWorld = "pevrana-viewer";
 
  private:
+  // World null is the page's script world.
+  void EvaluateInWorld(const std::string& Script, const char* World, TScriptResult Done);
   static void SchemeRequest(WebKitURISchemeRequest* Request, gpointer Self);
   static gboolean DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Decision,
                                WebKitPolicyDecisionType Type, gpointer Self);

@@ -99,8 +99,17 @@ void TDocumentSession::PrepareConverter(TNotation Notation, const TWikiPluginTab
 std::unique_ptr<TWikiConverter> TDocumentSession::NewConverter() const {
   std::unique_ptr<TWikiConverter> converter = CreateConverter(FConverterType);
   converter->SetPlugins(FPlugins);
+  converter->SetExtensions(FExtensions);
   converter->SetGiveIdToHeader(true);
   return converter;
+}
+
+void TDocumentSession::SetExtensions(const TExtensions& Extensions) {
+  RequireIdle("SetExtensions");
+  if (Extensions == FExtensions) return;
+  FExtensions = Extensions;
+  DropAhead();
+  if (FConverter) FConverter->SetExtensions(FExtensions);
 }
 
 void TDocumentSession::SetPlugins(const TWikiPluginTable* Plugins) {

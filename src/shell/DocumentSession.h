@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "document/Extensions.h"
 #include "plugins/PluginTable.h"
 #include "settings/Notation.h"
 #include "shell/FileChangeNotification.h"
@@ -70,6 +71,8 @@ class TDocumentSession {
   void PrepareConverter(TNotation Notation, const TWikiPluginTable* Plugins);
   // Lends the converter (also every later one) another plug-in table.
   void SetPlugins(const TWikiPluginTable* Plugins);
+  // The forms of other sites' Markdown of the converter and every later one.
+  void SetExtensions(const TExtensions& Extensions);
   // Converts the content. A short text, or one converted ahead, is done at once and Done runs
   // before Convert returns; a long one converts on the worker and Done runs later on the main
   // thread.
@@ -122,6 +125,7 @@ class TDocumentSession {
   std::unique_ptr<TWikiConverter> FConverter;
   TNotation FConverterType = TNotation::Markdown;
   const TWikiPluginTable* FPlugins = nullptr;
+  TExtensions FExtensions;
   std::unique_ptr<TFileChangeNotification> FFileChangeNotification;
   // Watchers told to stop whose threads may not have ended yet.
   std::vector<std::unique_ptr<TFileChangeNotification>> FRetiredWatchers;

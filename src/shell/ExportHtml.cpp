@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 
+#include "document/HeadingLinks.h"
 #include "document/WikiConverter.h"
 #include "plugins/WikiPlugin.h"
 #include "settings/AppSettings.h"
@@ -31,8 +32,16 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
       NotationForFile(Document, Start.Settings->GetRecentFileNotations(), Start.Settings->GetNotation()));
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
+  converter->SetExtensions(ExtensionsOf(
+      [&Start](const std::string& Key, const std::string& Default) {
+        return CaptionOf(Start.Language.get(), Key, Default);
+      },
+      *Start.Settings));
+  std::u16string html = converter->WikiToHtml(content);
+  ResolveHeadingLinks(html, converter->Header());
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
-                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); }, Scripts);
+                  Start.Language.get(), Document, [&] { return std::move(html); }, Scripts,
+                  converter->DocumentTitle());
 }
 
 }  // namespace

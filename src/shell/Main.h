@@ -162,6 +162,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // gives the message of a failure (empty on success).
   void SaveConvertedHtml(const std::string& Target, TExportDone Done);
   std::string WriteHtmlPage(const std::string& Target, std::u16string Html);
+  // The title the shown document gives itself, or empty.
+  std::string DocumentTitle() const;
   // Names in the info bar the encoding the document had to be read in; clears it otherwise.
   void ShowEncodingNote();
   void DocumentShown();
@@ -364,7 +366,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void ShowPageProgress();
   // Runs Step once the page holds the whole document (at once when it does).
   void WhenPageComplete(std::function<void()> Step);
-  // Runs Step once the page holds the whole document and has drawn its diagrams.
+  // Runs Step once the page holds the whole document, has drawn its diagrams and its links to
+  // headings name the headings' ids.
   void WhenPageDrawn(std::function<void()> Step);
   void RunWhenPageComplete();
   TPagePatches FPagePatches;
@@ -380,8 +383,8 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 5> ViewerScriptFiles = {
+inline constexpr std::array<const char*, 6> ViewerScriptFiles = {
     "script/viewer.js", "script/libraries.js", "script/page-patch.js", "script/reading-position.js",
-    "script/find.js"};
+    "script/find.js", "script/heading-links.js"};
 
 }  // namespace pevrana

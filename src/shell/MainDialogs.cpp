@@ -27,6 +27,9 @@ void TfrmMain::actSettingsExecute() {
   try {
     frmSettings.ckbOpenLinkInBrowser.set_active(FSettings->GetOpenLinkInBrowser());
     frmSettings.ckbLoadRemoteImages.set_active(FSettings->GetLoadRemoteImages());
+    frmSettings.ckbDollarMath.set_active(FSettings->GetDollarMath());
+    (FSettings->GetFrontMatterTable() ? frmSettings.rdbFrontMatterTable : frmSettings.rdbFrontMatterHidden)
+        .set_active(true);
     frmSettings.ckbPDFPrintHeaderFooter.set_active(FSettings->GetPrintPDFHeaderFooter());
     (FSettings->GetPDFHeaderType() != 0 ? frmSettings.rdbHeaderString : frmSettings.rdbHeaderFileName)
         .set_active(true);
@@ -46,6 +49,10 @@ void TfrmMain::actSettingsExecute() {
   }
   frmSettings.hide();
   try {
+    const bool pageChanges = frmSettings.ckbDollarMath.get_active() != FSettings->GetDollarMath() ||
+                             frmSettings.rdbFrontMatterTable.get_active() != FSettings->GetFrontMatterTable();
+    FSettings->SetDollarMath(frmSettings.ckbDollarMath.get_active());
+    FSettings->SetFrontMatterTable(frmSettings.rdbFrontMatterTable.get_active());
     FSettings->SetOpenLinkInBrowser(frmSettings.ckbOpenLinkInBrowser.get_active());
     FSettings->SetLoadRemoteImages(frmSettings.ckbLoadRemoteImages.get_active());
     FSettings->SetPrintPDFHeaderFooter(frmSettings.ckbPDFPrintHeaderFooter.get_active());
@@ -54,6 +61,7 @@ void TfrmMain::actSettingsExecute() {
     FSettings->SetPDFFooterType(frmSettings.rdbFooterFileName.get_active() ? 0 : 1);
     FSettings->SetPDFFooterString(frmSettings.edtFooterString.get_text());
     FSettings->SetPDFOrientation(frmSettings.rdbPortrait.get_active() ? 0 : 1);
+    if (pageChanges && !CurrentFile().empty()) ReloadFile();  // the page shows them anew
   } catch (const std::exception& error) {
     ShowError(error.what());
   }

@@ -16,16 +16,19 @@ namespace pevrana {
 
 namespace fs = std::filesystem;
 
-// The shown page is exported and printed once it holds the whole document and its diagrams are
-// drawn.
+// The shown page is exported and printed once it holds the whole document, its diagrams are drawn
+// and its links to headings are written with the headings' ids.
 void TfrmMain::WhenPageDrawn(std::function<void()> Step) {
   WhenPageComplete([this, Step = std::move(Step)] {
-    FExporter->WhenDrawn([this, Step] { Guarded(Step); });
+    FExporter->WhenDrawn([this, Step] {
+      brwMain->EvaluateViewerScript("window.pevranaResolveHeadingLinks && window.pevranaResolveHeadingLinks();",
+                                    [this, Step](std::optional<std::string>, std::string) { Guarded(Step); });
+    });
   });
 }
 
 void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
-  WhenPageDrawn([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), Done); });
+  WhenPageDrawn([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), DocumentTitle(), Done); });
 }
 
 void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
@@ -57,7 +60,8 @@ std::string TfrmMain::WriteHtmlPage(const std::string& Target, std::u16string Ht
   try {
     const TPageScripts scripts = WrittenPageScripts(FSettings->GetLoadRemoteImages());
     const std::string page = FillPage(TemplateFileOf(FTemplate.get(), FAppFolder), FDesign.get(), FLanguage.get(),
-                                      CurrentFile(), [&] { return std::move(Html); }, scripts);
+                                      CurrentFile(), [&] { return std::move(Html); }, scripts,
+                                      Utf8ToUtf16(DocumentTitle()));
     if (!WriteStandalonePage(Target, page, FAppFolder, scripts.Nonce)) {
       return "Cannot write the file \"" + Target + "\"";
     }

@@ -5,13 +5,16 @@
 #include <string_view>
 #include <vector>
 
+#include "document/WikiConverter.h"
 #include "resources/Language.h"
 #include "resources/RecentFile.h"
 #include "resources/ResourceFolder.h"
 #include "settings/AppSettings.h"
 #include "shell/Common.h"
+#include "shell/DocumentSession.h"
 #include "shell/Main.h"
 #include "shell/TextFormat.h"
+#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -277,8 +280,14 @@ void TfrmMain::UpdateTitle() {
   if (CurrentFile().empty()) {
     set_title("Pevrana");
   } else {
-    set_title(FileNameOf(CurrentFile()) + " - Pevrana");
+    const std::string title = DocumentTitle();
+    set_title((title.empty() ? FileNameOf(CurrentFile()) : title) + " - Pevrana");
   }
+}
+
+std::string TfrmMain::DocumentTitle() const {
+  const TWikiConverter* converter = FSession->Converter();
+  return converter != nullptr && !CurrentFile().empty() ? Utf16ToUtf8(converter->DocumentTitle()) : std::string();
 }
 
 int TfrmMain::RunDialog(Gtk::Dialog& Dialog) {

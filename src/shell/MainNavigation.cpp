@@ -65,7 +65,7 @@ void TfrmMain::OpenLinkedDocument(const std::string& FilePath, const std::string
   Glib::signal_idle().connect_once([this, FilePath, Fragment] {
     Guarded([&] {
       OpenAtPlace(FilePath, Fragment.empty() ? std::string()
-                                             : Utf16ToUtf8(ScrollToHeadingScript(Utf8ToUtf16(Fragment))));
+                                             : Utf16ToUtf8(ScrollToFragmentScript(Utf8ToUtf16(Fragment))));
     });
   });
 }

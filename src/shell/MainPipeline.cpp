@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "document/HeadingLinks.h"
 #include "document/WikiConverter.h"
 #include "plugins/WikiPlugin.h"
 #include "resources/Language.h"
@@ -144,7 +145,8 @@ void TfrmMain::ShowPage() {
       std::u16string first = FPagePatches.Reset(ShownHtml(std::move(Html)));
       brwMain->SetPageSerial(FPagePatches.Serial());
       brwMain->NavigateToString(FillPage(templatePath, FDesign.get(), FLanguage.get(), CurrentFile(),
-                                         [&] { return std::move(first); }, scripts));
+                                         [&] { return std::move(first); }, scripts,
+                                         Utf8ToUtf16(DocumentTitle())));
       ShowPageProgress();
     });
     DocumentShown();
@@ -168,6 +170,8 @@ void TfrmMain::StartWatcher() {
 
 void TfrmMain::PrepareConverter() {
   FSession->PrepareConverter(GetSelectedNotation(), FWikiPlugins.get());
+  FSession->SetExtensions(ExtensionsOf(
+      [this](const std::string& Key, const std::string& Default) { return GetCaption(Key, Default); }, *FSettings));
 }
 
 TNotation TfrmMain::GetSelectedNotation() const {
@@ -351,6 +355,9 @@ void TfrmMain::SaveConvertedHtml(const std::string& Target, TExportDone Done) {
   }
   PrepareConverter();
   FSession->Convert([this, Target, Done](std::u16string Html, std::exception_ptr Failure) {
+    if (const TWikiConverter* converter = FSession->Converter(); !Failure && converter != nullptr) {
+      ResolveHeadingLinks(Html, converter->Header());
+    }
     Done(Failure ? MessageOf(Failure) : WriteHtmlPage(Target, ShownHtml(std::move(Html))));
   });
 }

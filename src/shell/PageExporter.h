@@ -32,7 +32,8 @@ class TPageExporter {
 
   // Saves the page as PDF to Target with the header, footer and orientation of the settings;
   // DocumentFile gives the file name the header or footer may show.
-  void SavePdf(const std::string& Target, const std::string& DocumentFile, TExportDone Done);
+  void SavePdf(const std::string& Target, const std::string& DocumentFile, const std::string& DocumentTitle,
+               TExportDone Done);
   // Captures the whole page, however long, as one PNG image to Target.
   void SavePng(const std::string& Target, TExportDone Done);
   // Runs the print dialog over Parent; a failure of the printing goes to Failed.

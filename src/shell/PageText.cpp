@@ -39,8 +39,12 @@ std::string TitleOfFile(std::string_view FileName) {
   if (dot != std::string_view::npos) {
     FileName = FileName.substr(0, dot);
   }
+  return EscapedTitle(FileName);
+}
+
+std::string EscapedTitle(std::string_view Title) {
   std::string out;
-  for (char ch : FileName) {
+  for (char ch : Title) {
     switch (ch) {
       case '"': out += "&quot;"; break;
       case '&': out += "&amp;"; break;
@@ -62,7 +66,7 @@ std::u16string MainTagValue(std::u16string_view Html) {
 std::string PageTagValue(const std::string& TagName, const TPageTags& Tags) {
   if (TagName == "CSSName") return Tags.CSSName;
   if (TagName == "Lang") return Tags.Lang;
-  if (TagName == "Title") return TitleOfFile(Tags.FileName);
+  if (TagName == "Title") return Tags.Title.empty() ? TitleOfFile(Tags.FileName) : EscapedTitle(Tags.Title);
   if (TagName == "Main") {
     return Utf16ToUtf8(MainTagValue(Tags.ConvertDocument ? Tags.ConvertDocument() : u""));
   }
@@ -83,6 +87,13 @@ std::u16string ScrollToHeadingScript(std::u16string_view Id) {
   return u"(function (heading) { if (heading) heading.scrollIntoView({behavior: \"auto\"}); "
          u"else if (window.pevranaAwaitHeading) window.pevranaAwaitHeading(" + id + u"); })"
          u"(document.getElementById(" + id + u"));";
+}
+
+std::u16string ScrollToFragmentScript(std::u16string_view Fragment) {
+  const std::u16string fragment = u"\"" + EscapeScriptString(Fragment) + u"\"";
+  return u"(function (heading) { if (heading) heading.scrollIntoView({behavior: \"auto\"}); })"
+         u"(document.getElementById(" + fragment + u") || "
+         u"(window.pevranaHeadingOf ? window.pevranaHeadingOf(" + fragment + u") : null));";
 }
 
 std::u16string TocLine(std::u16string_view Caption, int Level, int Top) {

@@ -12,6 +12,8 @@ namespace pevrana {
 // The file name without its last extension (from the last full stop on), with double quotes,
 // ampersands, less-than and greater-than signs as character references.
 std::string TitleOfFile(std::string_view FileName);
+// Title with the same characters as references.
+std::string EscapedTitle(std::string_view Title);
 
 // The converted document as the value of the "Main" tag.
 std::u16string MainTagValue(std::u16string_view Html);
@@ -21,6 +23,7 @@ struct TPageTags {
   std::string CSSName;   // the current design's folder name
   std::string Lang;      // the page language code
   std::string FileName;  // the document's file name without folder
+  std::string Title;     // the title the document gives itself, or empty
   std::function<std::u16string()> ConvertDocument;  // the converted document (HTML)
 };
 
@@ -37,6 +40,11 @@ std::u16string EscapeScriptString(std::u16string_view Text);
 // The script that scrolls the element with the id into view; while a big page streams in and
 // the element has yet to arrive, the page scrolls to it when it does.
 std::u16string ScrollToHeadingScript(std::u16string_view Id);
+
+// The script that scrolls to the place a link's Fragment names once the whole page is there: the
+// element with that id, else the heading that the fragment reaches as a slug or an id in another
+// letter case.
+std::u16string ScrollToFragmentScript(std::u16string_view Fragment);
 
 // One table-of-contents line: 3 spaces per level below Top, then the caption.
 std::u16string TocLine(std::u16string_view Caption, int Level, int Top);

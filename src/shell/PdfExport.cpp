@@ -149,7 +149,7 @@ TPageExporter::TPageExporter(TCustomBrowser& Browser, const TAppSettings& Settin
 
 TPageExporter::~TPageExporter() = default;
 
-void TPageExporter::SavePdf(const std::string& Target, const std::string& DocumentFile,
+void TPageExporter::SavePdf(const std::string& Target, const std::string& DocumentFile, const std::string& DocumentTitle,
                             TExportDone Done) {
   const std::string printer = FindFilePrinter();
   if (printer.empty()) {
@@ -163,6 +163,8 @@ void TPageExporter::SavePdf(const std::string& Target, const std::string& Docume
   job->Texts = MakePdfHeaderFooter(FSettings.GetPrintPDFHeaderFooter(), FSettings.GetPDFHeaderType(),
                                    FSettings.GetPDFHeaderString(), FSettings.GetPDFFooterType(),
                                    FSettings.GetPDFFooterString(), FileNameOf(DocumentFile));
+  // A document's own title heads its pages in place of the file name.
+  if (job->Texts.Print && FSettings.GetPDFHeaderType() == 0 && !DocumentTitle.empty()) job->Texts.Title = DocumentTitle;
   job->Texts.Date = PrintDate();
   std::string reason;
   job->Temp = MakeTempPdf(reason);

@@ -9,6 +9,10 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
     : Gtk::Dialog("Pevranaの設定", Owner, true),
       ckbOpenLinkInBrowser("リンクをブラウザーで開く"),
       ckbLoadRemoteImages("Web 上の画像 (https) を読み込む"),
+      ckbDollarMath("Markdown のドル記号の間 ($...$、$$...$$) を数式にする"),
+      lblFrontMatter("フロントマター"),
+      rdbFrontMatterTable("表で示す"),
+      rdbFrontMatterHidden("示さない"),
       lblExportPDF("PDF出力"),
       ckbPDFPrintHeaderFooter("ヘッダーとフッターを出力する"),
       lblHeader("ヘッダー文字列"),
@@ -24,8 +28,8 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
       btnCancel("キャンセル"),
       FOwner(Owner) {
   set_resizable(false);
-  set_default_size(624, 441);
-  set_size_request(624, 441);
+  set_default_size(624, 521);
+  set_size_request(624, 521);
   set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
 
@@ -33,6 +37,7 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
   rdbHeaderString.join_group(rdbHeaderFileName);
   rdbFooterString.join_group(rdbFooterFileName);
   rdbLandscape.join_group(rdbPortrait);
+  rdbFrontMatterHidden.join_group(rdbFrontMatterTable);
 
   const auto panel = [](Gtk::Box& Panel, Gtk::Label& Caption, Gtk::RadioButton& First,
                         Gtk::RadioButton& Second, Gtk::Entry* Text) {
@@ -50,6 +55,8 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
   panel(pnlHeader, lblHeader, rdbHeaderFileName, rdbHeaderString, &edtHeaderString);
   panel(pnlFooter, lblFooter, rdbFooterFileName, rdbFooterString, &edtFooterString);
   panel(pnlOrientation, lblOrientation, rdbPortrait, rdbLandscape, nullptr);
+  panel(pnlFrontMatter, lblFrontMatter, rdbFrontMatterTable, rdbFrontMatterHidden, nullptr);
+  pnlFrontMatter.set_margin_left(0);
 
   lblExportPDF.set_xalign(0);
   lblExportPDF.set_margin_top(16);
@@ -57,6 +64,8 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
   pnlMain.set_border_width(16);
   pnlMain.pack_start(ckbOpenLinkInBrowser, Gtk::PACK_SHRINK);
   pnlMain.pack_start(ckbLoadRemoteImages, Gtk::PACK_SHRINK);
+  pnlMain.pack_start(ckbDollarMath, Gtk::PACK_SHRINK);
+  pnlMain.pack_start(pnlFrontMatter, Gtk::PACK_SHRINK);
   pnlMain.pack_start(lblExportPDF, Gtk::PACK_SHRINK);
   pnlMain.pack_start(ckbPDFPrintHeaderFooter, Gtk::PACK_SHRINK);
   pnlMain.pack_start(pnlHeader, Gtk::PACK_SHRINK);
@@ -84,6 +93,10 @@ void TfrmSettings::SetCaptions() {
   };
   caption(ckbOpenLinkInBrowser, "Settings.Item.OpenLinkInBrowser");
   caption(ckbLoadRemoteImages, "Settings.Item.LoadRemoteImages");
+  caption(ckbDollarMath, "Settings.Item.DollarMath");
+  text(lblFrontMatter, "Settings.Item.FrontMatter");
+  caption(rdbFrontMatterTable, "Settings.Item.FrontMatterTable");
+  caption(rdbFrontMatterHidden, "Settings.Item.FrontMatterHidden");
   text(lblExportPDF, "Settings.List.SavePDF");
   caption(ckbPDFPrintHeaderFooter, "Settings.Item.PrintHeaderFooter");
   text(lblHeader, "Settings.Item.HeaderType");

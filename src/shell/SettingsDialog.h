@@ -1,5 +1,5 @@
 // The application settings dialog: whether links open in the system browser, whether remote
-// images load, and the header, footer and orientation of exported PDFs. The main window fills it from the settings and stores
+// images load, whether dollar signs set formulas, how front matter shows, and the header, footer and orientation of exported PDFs. The main window fills it from the settings and stores
 // its values when it is closed with OK.
 #pragma once
 
@@ -20,6 +20,10 @@ class TfrmSettings : public Gtk::Dialog {
   Gtk::Box pnlMain{Gtk::ORIENTATION_VERTICAL};
   Gtk::CheckButton ckbOpenLinkInBrowser;
   Gtk::CheckButton ckbLoadRemoteImages;
+  Gtk::CheckButton ckbDollarMath;
+  Gtk::Box pnlFrontMatter{Gtk::ORIENTATION_HORIZONTAL};
+  Gtk::Label lblFrontMatter;
+  Gtk::RadioButton rdbFrontMatterTable, rdbFrontMatterHidden;
   Gtk::Label lblExportPDF;
   Gtk::CheckButton ckbPDFPrintHeaderFooter;
   Gtk::Box pnlHeader{Gtk::ORIENTATION_HORIZONTAL};

@@ -13,6 +13,7 @@
 #include "shell/PageSecurity.h"
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
+#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -122,8 +123,10 @@ TPageScripts WrittenPageScripts(bool LoadRemoteImages) {
 
 std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Design,
                      const TLanguage* Language, const std::string& DocumentFile,
-                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts) {
+                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts,
+                     const std::u16string& DocumentTitle) {
   TPageTags tags;
+  tags.Title = Utf16ToUtf8(DocumentTitle);
   tags.CSSName = Design != nullptr ? Design->CurrentName() : std::string();
   tags.Lang = CaptionOf(Language, "HTML.Language", "ja");
   tags.FileName = FileNameOf(DocumentFile);
@@ -151,6 +154,19 @@ std::string BinaryFileMessage(const TLanguage* Language, const std::string& Path
   return FormatError(CaptionOf(Language, "Main.Message.BinaryFile",
                                "「%s」はバイナリファイルのため表示できません。"),
                      Path, 0);
+}
+
+TExtensions ExtensionsOf(const TCaptionOf& Caption, const TAppSettings& Settings) {
+  TExtensions extensions;
+  static constexpr const char* AlertKeys[AlertKindCount] = {"Page.Alert.Note", "Page.Alert.Tip", "Page.Alert.Important",
+                                                            "Page.Alert.Warning", "Page.Alert.Caution"};
+  for (size_t kind = 0; kind < AlertKindCount; ++kind) {
+    extensions.AlertTitles[kind] =
+        Utf8ToUtf16(Caption(AlertKeys[kind], Utf16ToUtf8(extensions.AlertTitles[kind])));
+  }
+  extensions.DollarMath = Settings.GetDollarMath();
+  extensions.FrontMatterTable = Settings.GetFrontMatterTable();
+  return extensions;
 }
 
 }  // namespace pevrana

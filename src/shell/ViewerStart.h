@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "document/Extensions.h"
 #include "plugins/PluginTable.h"
 
 namespace pevrana {
@@ -61,9 +62,11 @@ struct TPageScripts {
 // The scripts of a page written to a file: a fresh nonce, and the policy inside the page as a
 // meta element of its head, since no viewer sends it along.
 TPageScripts WrittenPageScripts(bool LoadRemoteImages);
+// The page's title is DocumentTitle, when the document gives itself one, else from DocumentFile.
 std::string FillPage(const std::string& TemplatePath, const TResourceFolder* Design,
                      const TLanguage* Language, const std::string& DocumentFile,
-                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts);
+                     const std::function<std::u16string()>& Html, const TPageScripts& Scripts,
+                     const std::u16string& DocumentTitle = {});
 
 // The plug-ins of the application folder; a folder that cannot be listed is reported and gives
 // an empty table.
@@ -74,6 +77,10 @@ std::string BinaryFileMessage(const TLanguage* Language, const std::string& Path
 
 // Gives the text of a language key, or Default when the language has none.
 using TCaptionOf = std::function<std::string(const std::string& Key, const std::string& Default)>;
+
+// The forms of other sites' Markdown as the settings have them, the alerts titled in the words of
+// Caption.
+TExtensions ExtensionsOf(const TCaptionOf& Caption, const TAppSettings& Settings);
 
 // The message when Target of an export is the document itself (after resolving both paths), or
 // the empty text when it may be written.

@@ -47,20 +47,36 @@ std::u16string ToUpperSimple(std::u16string_view text) { return MapEachCodePoint
 
 std::u16string ToLowerSimple(std::u16string_view text) { return MapEachCodePoint(text, u_tolower); }
 
-std::u16string ToUpperFull(std::u16string_view text) {
+namespace {
+
+using TFullCaseMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+std::u16string MapFullCase(std::u16string_view text, TFullCaseMapping mapping,
+                           std::u16string (*fallback)(std::u16string_view)) {
   if (text.empty()) return {};
   std::u16string result(text.size() + 8, u'\0');
   UErrorCode status = U_ZERO_ERROR;
-  int32_t length = u_strToUpper(result.data(), static_cast<int32_t>(result.size()), text.data(),
-                                static_cast<int32_t>(text.size()), "", &status);
+  int32_t length = mapping(result.data(), static_cast<int32_t>(result.size()), text.data(),
+                           static_cast<int32_t>(text.size()), "", &status);
   if (status == U_BUFFER_OVERFLOW_ERROR) {
     result.assign(static_cast<size_t>(length), u'\0');
     status = U_ZERO_ERROR;
-    length = u_strToUpper(result.data(), length, text.data(), static_cast<int32_t>(text.size()), "", &status);
+    length = mapping(result.data(), length, text.data(), static_cast<int32_t>(text.size()), "", &status);
   }
-  if (U_FAILURE(status)) return ToUpperSimple(text);
+  if (U_FAILURE(status)) return fallback(text);
   result.resize(static_cast<size_t>(length));
   return result;
+}
+
+}  // namespace
+
+std::u16string ToUpperFull(std::u16string_view text) { return MapFullCase(text, u_strToUpper, ToUpperSimple); }
+
+std::u16string ToLowerFull(std::u16string_view text) { return MapFullCase(text, u_strToLower, ToLowerSimple); }
+
+bool IsLetterMarkOrDigit(char32_t codePoint) {
+  const uint32_t mask = U_GC_L_MASK | U_GC_M_MASK | U_GC_ND_MASK;
+  return (U_MASK(u_charType(static_cast<UChar32>(codePoint))) & mask) != 0;
 }
 
 std::u16string AsciiLower(std::u16string_view text) {

@@ -21,6 +21,10 @@ std::u16string ToLowerSimple(std::u16string_view text);
 
 // Full, locale-independent case mapping (a character may map to several, ß to SS).
 std::u16string ToUpperFull(std::u16string_view text);
+std::u16string ToLowerFull(std::u16string_view text);
+
+// A letter (L*), a mark (M*) or a decimal digit (Nd).
+bool IsLetterMarkOrDigit(char32_t codePoint);
 
 // ASCII letters only; every other character stays.
 std::u16string AsciiLower(std::u16string_view text);

@@ -105,6 +105,14 @@ TEST_F(ExportHtmlTest, ThePageCarriesThePolicyAndOnlyTheTemplatesScriptsTheNonce
   EXPECT_EQ(page.find("https:"), std::string::npos) << page;
 }
 
+TEST_F(ExportHtmlTest, LinksToHeadingSlugsAreWrittenWithTheHeadingsIds) {
+  Write(FRoot / "doc.md", "[a](#first-steps) [b](#elsewhere)\n\n## First Steps\n");
+  std::string errors;
+  ASSERT_EQ(Export((FRoot / "doc.md").string(), errors), 0) << errors;
+  const std::string page = Read(FRoot / "out.html");
+  EXPECT_NE(page.find("<a href=\"#First-Steps\">a</a> <a href=\"#elsewhere\">b</a>"), std::string::npos) << page;
+}
+
 TEST_F(ExportHtmlTest, WithoutADocumentTheReadmeOfTheLanguage) {
   std::string errors;
   ASSERT_EQ(Export("", errors), 0) << errors;
