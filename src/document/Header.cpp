@@ -27,7 +27,7 @@ std::u16string THeader::IdentifierOf(std::u16string_view caption) {
   return identifier;
 }
 
-THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem) {
+THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem, TExpansionBudget* suffixes) {
   std::u16string start = IdentifierOf(headerItem->Caption);
   // Identifiers once given stay taken until Clear, so the search resumes where the previous one
   // for the same start ended instead of walking the whole chain again.
@@ -35,14 +35,17 @@ THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem) {
   if (chain.Counter == 0 && chain.Candidate.empty()) chain.Candidate = start;
   std::u16string candidate = chain.Candidate;
   int n = chain.Counter;
-  // Suffixes accumulate on the previous candidate: A, A-1, A-1-2.
   while (FIds.contains(candidate)) {
     ++n;
-    if (n <= MaxAccumulatedSuffixes) {
-      candidate += u"-" + IntToText(n);
-      if (n == MaxAccumulatedSuffixes) chain.Stem = candidate;
+    std::u16string suffix = u"-" + IntToText(n);
+    // Suffixes accumulate on the previous candidate: A, A-1, A-1-2. What they add to the start
+    // is written with every such identifier.
+    if (!chain.Short && n <= MaxAccumulatedSuffixes &&
+        (!suffixes || suffixes->Spend(candidate.size() - start.size() + suffix.size()))) {
+      candidate += suffix;
     } else {
-      candidate = chain.Stem + u"-" + IntToText(n);
+      chain.Short = true;
+      candidate = start + suffix;
     }
   }
   chain.Candidate = candidate;

@@ -8,6 +8,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "document/ExpansionBudget.h"
+
 namespace pevrana {
 
 struct THeaderItem {
@@ -26,16 +28,18 @@ class THeader {
 
   const TItemList& HeaderList() const { return FHeaderList; }
 
-  // Gives the item its identifier and appends it; returns the item.
-  THeaderItem& Add(std::unique_ptr<THeaderItem> headerItem);
+  // Gives the item its identifier and appends it; returns the item. The suffixes that accumulate
+  // on a repeated caption draw their length on Suffixes, when given.
+  THeaderItem& Add(std::unique_ptr<THeaderItem> headerItem, TExpansionBudget* suffixes = nullptr);
   void Clear();
 
   // The identifier a heading with Caption gets before it is made unique.
   static std::u16string IdentifierOf(std::u16string_view caption);
 
-  // Suffixes accumulate (A, A-1, A-1-2, ...) up to this many; beyond, each further suffix goes on
-  // the identifier of that depth, so that a document repeating one caption thousands of times
-  // neither takes quadratic memory nor quadratic time.
+  // Suffixes accumulate (A, A-1, A-1-2, ...) for at most this many repeats of one identifier, and
+  // only while the suffix budget pays for them; beyond, a repeat gets the short form, the first
+  // identifier, a hyphen and the repeat's number, so that a document repeating one caption
+  // thousands of times takes neither quadratic memory nor quadratic time.
   static constexpr int MaxAccumulatedSuffixes = 256;
 
  private:
@@ -43,7 +47,7 @@ class THeader {
   struct TSuffixChain {
     std::u16string Candidate;
     int Counter = 0;
-    std::u16string Stem;  // the candidate at MaxAccumulatedSuffixes
+    bool Short = false;  // the repeats get the short form from now on
   };
 
   TItemList FHeaderList;

@@ -549,8 +549,9 @@ bool TMarkdownConverter::ParseFootnoteReference(TInlineScan& scan, TWikiNode& no
     // Only whether this is a link matters; the use is not counted.
     if (!FFootnote->Contains(id)) return false;
   } else {
+    const TFootnoteItem* known = FFootnote->Find(id);
+    if (!known || !PayForFootnoteUse(known->Id, known->Count + 1, static_cast<size_t>(close - pos + 1))) return false;
     TFootnoteItem* item = FFootnote->FindByIdAndMarkUse(id);
-    if (!item) return false;
     anchor->SetAttribute(u"class", std::u16string(TFootnote::ClassRefAnchor()));
     anchor->SetAttribute(u"href", u"#" + std::u16string(TFootnote::IdPrefix()) + item->Id);
     std::u16string refId = std::u16string(TFootnote::RefIdPrex()) + item->Id;

@@ -242,7 +242,7 @@ bool TMarkdownConverter::MatchLink(TInlineScan& scan, int pos, bool isImage, TLi
     if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return false;
     const markdown::TLinkReference* definition = FindLinkDefinition(NormalizeLabel(label));
     if (!definition) return false;
-    link = TLinkMatch{definition->Destination(), definition->Title(), name, endPosition};
+    link = TLinkMatch{definition->Destination(), definition->Title(), name, endPosition, true};
     return true;
   };
   const char16_t next = scan.At(close + 1);
@@ -296,15 +296,24 @@ std::u16string TMarkdownConverter::GetPlainText(const TWikiNode& node) {
   return text;
 }
 
+bool TMarkdownConverter::PayForReference(std::u16string_view destination, std::u16string_view title) {
+  // Only what the definition adds counts: the link's own text is in the document.
+  const size_t units = EncodedUrlSize(destination) + AttributeValueSize(title);
+  return FProbeDepth > 0 ? FExpansion.CanSpend(units) : FExpansion.Spend(units);
+}
+
 bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage) {
   TLinkMatch link;
   if (!ParseLink(scan, isImage ? scan.Pos + 1 : scan.Pos, isImage, link)) return false;
+  std::u16string destination = UnescapeText(link.Destination, false);
+  std::u16string title = link.Title.empty() ? std::u16string() : UnescapeText(link.Title, true);
+  if (link.ByReference && !PayForReference(destination, title)) return false;
   if (!isImage) {
     // The link text is parsed as the anchor's own text: its escaped text and inline nodes print
     // inside the anchor just as they would from a text node under it, without that node.
     auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
-    anchor->SetAttribute(u"href", UnescapeText(link.Destination, false));
-    if (!link.Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link.Title, true));
+    anchor->SetAttribute(u"href", std::move(destination));
+    if (!title.empty()) anchor->SetAttribute(u"title", std::move(title));
     ParseNestedText(scan, *anchor, link.Name);
     EmitConstruct(scan, node, std::move(anchor), link.EndPosition);
     return true;
@@ -315,8 +324,8 @@ bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bo
     ParseNestedText(scan, description, link.Name);
     image->SetAttribute(u"alt", GetPlainText(description));
   }
-  image->SetAttribute(u"src", UnescapeText(link.Destination, false));
-  if (!link.Title.empty()) image->SetAttribute(u"title", UnescapeText(link.Title, true));
+  image->SetAttribute(u"src", std::move(destination));
+  if (!title.empty()) image->SetAttribute(u"title", std::move(title));
   ParseInlineNode(*image);
   EmitConstruct(scan, node, std::move(image), link.EndPosition);
   return true;

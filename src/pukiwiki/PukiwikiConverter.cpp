@@ -108,6 +108,7 @@ std::u16string TPukiwikiConverter::ConvertBlockText(std::u16string_view text) {
   if (!FFootnote) {
     footnotes = std::make_unique<TFootnoteScope>(*this);
     StartConversion(text.size());
+    StartBudgets(text.size());
   }
   TWikiNode node(TNodeType::Text);
   ParseBlocks(node, text);
@@ -148,6 +149,11 @@ std::u16string TPukiwikiConverter::EscapeHtml(std::u16string_view text) {
     }
   }
   return result;
+}
+
+bool TPukiwikiConverter::PayForPluginOutput(size_t callSize, size_t outputSize) {
+  const size_t share = PluginUnitsPerCallUnit * callSize;
+  return outputSize <= share || FExpansion.Spend(outputSize - share);
 }
 
 std::u16string TPukiwikiConverter::RunPlugin(const TWikiPlugin& plugin, bool multiline, std::u16string_view arguments,

@@ -1,0 +1,42 @@
+// How much a conversion may write beyond what its document spells out. A few constructs write
+// more than they are long: a reference link writes its definition's destination and title, a
+// short table row is padded with empty cells, a plug-in call writes its template, a repeated
+// heading caption gets an ever longer identifier. Each of them draws what it adds on a budget
+// that grows with the document; a construct the budget cannot pay for is written as its source
+// text instead (or, for a row, left short, and for an identifier, given the short form).
+#pragma once
+
+#include <cstddef>
+#include <limits>
+
+namespace pevrana {
+
+class TExpansionBudget {
+ public:
+  // The budget for a document of DocumentUnits code units: that many units again, plus a fixed
+  // allowance, so that a short document may use its definitions and templates freely.
+  static constexpr size_t UnitsPerDocumentUnit = 1;
+  static constexpr size_t Allowance = size_t{512} * 1024;
+
+  // Unbounded until started.
+  TExpansionBudget() = default;
+  // A budget of Units code units.
+  explicit TExpansionBudget(size_t units) : FLeft(units) {}
+
+  void Start(size_t documentUnits) { FLeft = UnitsPerDocumentUnit * documentUnits + Allowance; }
+
+  // Whether Units more fit.
+  bool CanSpend(size_t units) const { return units <= FLeft; }
+  // Draws Units when they fit; false (and nothing drawn) when they do not.
+  bool Spend(size_t units) {
+    if (!CanSpend(units)) return false;
+    FLeft -= units;
+    return true;
+  }
+  size_t Left() const { return FLeft; }
+
+ private:
+  size_t FLeft = std::numeric_limits<size_t>::max();
+};
+
+}  // namespace pevrana
