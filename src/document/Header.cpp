@@ -32,10 +32,11 @@ THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem, TExpansionBud
   // Identifiers once given stay taken until Clear, so the search resumes where the previous one
   // for the same start ended instead of walking the whole chain again.
   TSuffixChain& chain = FChains[start];
-  if (chain.Counter == 0 && chain.Candidate.empty()) chain.Candidate = start;
-  std::u16string candidate = chain.Candidate;
+  const bool repeat = chain.Given;
+  std::u16string candidate = repeat ? chain.Candidate : start;
   int n = chain.Counter;
-  while (FIds.contains(candidate)) {
+  // The candidate a chain ended with is its own last identifier, taken for sure.
+  for (bool taken = repeat; taken || FIds.contains(candidate); taken = false) {
     ++n;
     std::u16string suffix = u"-" + IntToText(n);
     // Suffixes accumulate on the previous candidate: A, A-1, A-1-2. What they add to the start
@@ -50,10 +51,12 @@ THeaderItem& THeader::Add(std::unique_ptr<THeaderItem> headerItem, TExpansionBud
   }
   chain.Candidate = candidate;
   chain.Counter = n;
-  headerItem->Id = candidate;
-  FIds.insert(std::move(candidate));
+  chain.Given = true;
+  headerItem->Id = std::move(candidate);
   FHeaderList.push_back(std::move(headerItem));
-  return *FHeaderList.back();
+  THeaderItem& added = *FHeaderList.back();
+  FIds.insert(added.Id);
+  return added;
 }
 
 void THeader::Clear() {

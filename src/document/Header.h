@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -48,10 +49,12 @@ class THeader {
     std::u16string Candidate;
     int Counter = 0;
     bool Short = false;  // the repeats get the short form from now on
+    bool Given = false;  // Candidate is an identifier given
   };
 
   TItemList FHeaderList;
-  std::unordered_set<std::u16string> FIds;
+  // The identifiers given, as views of the items' own (which stay in place until Clear).
+  std::unordered_set<std::u16string_view> FIds;
   std::unordered_map<std::u16string, TSuffixChain> FChains;
 };
 
