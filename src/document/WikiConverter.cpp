@@ -305,6 +305,11 @@ void TWikiConverter::AddHeading(TWikiNode& node, int line) {
   FHeadingNodes.emplace_back(&added, &node);
 }
 
+bool TWikiConverter::PayForExpansion(size_t written, size_t sourceSize, bool draw) {
+  if (written <= sourceSize) return true;
+  return draw ? FExpansion.Spend(written - sourceSize) : FExpansion.CanSpend(written - sourceSize);
+}
+
 void TWikiConverter::StartBudgets(size_t documentUnits) {
   FExpansion.Start(documentUnits);
   FIdSuffixes.Start(documentUnits);
@@ -320,7 +325,7 @@ bool TWikiConverter::PayForFootnoteUse(std::u16string_view id, int32_t use, size
     const size_t digits = IntToText(use).size();
     size += 1 + digits + std::u16string_view(u"<sup></sup>").size() + digits;
   }
-  return size <= useSize || FExpansion.Spend(size - useSize);
+  return PayForExpansion(size, useSize);
 }
 
 void TWikiConverter::AddFootnoteSection(TWikiNode& root) {

@@ -104,6 +104,10 @@ class TWikiConverter {
   static bool IsInsideItem(const TWikiNode& node);
 
   void AddHeading(TWikiNode& node, int line);
+  // Whether the expansion budget pays for a construct of SourceSize code units that writes Written
+  // units of text of its own, beyond its source; drawn from it unless Draw is clear (for a parse
+  // that only checks what a text holds).
+  bool PayForExpansion(size_t written, size_t sourceSize, bool draw = true);
   // Starts the budgets of a conversion of a document of DocumentUnits code units.
   void StartBudgets(size_t documentUnits);
   void AddFootnoteSection(TWikiNode& root);

@@ -298,8 +298,7 @@ std::u16string TMarkdownConverter::GetPlainText(const TWikiNode& node) {
 
 bool TMarkdownConverter::PayForReference(std::u16string_view destination, std::u16string_view title) {
   // Only what the definition adds counts: the link's own text is in the document.
-  const size_t units = EncodedUrlSize(destination) + AttributeValueSize(title);
-  return FProbeDepth > 0 ? FExpansion.CanSpend(units) : FExpansion.Spend(units);
+  return PayForExpansion(EncodedUrlSize(destination) + AttributeValueSize(title), 0, FProbeDepth == 0);
 }
 
 bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage) {

@@ -497,6 +497,9 @@ int TPukiwikiConverter::ParseBracketLink(TInlineScan& scan, int i) {
       href = std::u16string(inner);
     }
   }
+  // The address of a listed page is the page list's, not the document's: what it adds beyond the
+  // link's own text draws on the budget.
+  if (pageTarget && !PayForExpansion(EncodedUrlSize(href), static_cast<size_t>(close + 2 - i))) return 0;
 
   FlushPending(scan, i);
   auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);

@@ -152,8 +152,7 @@ std::u16string TPukiwikiConverter::EscapeHtml(std::u16string_view text) {
 }
 
 bool TPukiwikiConverter::PayForPluginOutput(size_t callSize, size_t outputSize) {
-  const size_t share = PluginUnitsPerCallUnit * callSize;
-  return outputSize <= share || FExpansion.Spend(outputSize - share);
+  return PayForExpansion(outputSize, PluginUnitsPerCallUnit * callSize);
 }
 
 std::u16string TPukiwikiConverter::RunPlugin(const TWikiPlugin& plugin, bool multiline, std::u16string_view arguments,

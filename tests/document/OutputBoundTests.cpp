@@ -47,6 +47,12 @@ const TWikiPluginTable& Plugins() {
   return plugins;
 }
 
+// A page whose address is four thousand characters long.
+const TPageList& Pages() {
+  static const TPageList pages = {{u"a", u"/" + std::u16string(4000, u'p')}};
+  return pages;
+}
+
 struct TBoundCase {
   const char* Name;
   bool Pukiwiki;
@@ -113,6 +119,8 @@ std::vector<TBoundCase> Cases() {
       {"repeated empty captions", false, Repeat("#\n", 200000), RepeatedIds(u"", 200000)},
       {"quotes nested to the bound", false, Repeat(Repeat(">", 64) + " a\n\n", 20000),
        [](const std::string& html, const THeader&) { EXPECT_EQ(Occurrences(html, "<blockquote>"), 64u * 20000); }},
+      {"links to a listed page", false, Repeat("[[a]] ", 80000), ExpandedThenLiteral("<a href=\"/ppp", "[[a]]", 80000)},
+      {"links to a listed page", true, Repeat("[[a]] ", 80000), ExpandedThenLiteral("<a href=\"/ppp", "[[a]]", 80000)},
       {"notes", true, Repeat("(())", 400000), ExpandedThenLiteral("<a class=\"fnref\"", "(())", 400000)},
       {"inline plug-in calls", true, Repeat("&big;", 100000), ExpandedThenLiteral("<b>xxx", "&amp;big;", 100000)},
       {"block plug-in calls", true, Repeat("#big\n\n", 100000), ExpandedThenLiteral("<b>xxx", "<p>#big", 100000)},
@@ -132,6 +140,7 @@ TEST(OutputBound, HostileDocumentsStayWithinTheBoundAndSayWhatTheySay) {
       converter = std::make_unique<TMarkdownConverter>();
     }
     converter->SetGiveIdToHeader(true);
+    converter->SetPageList(&Pages());
     const std::u16string source = Utf8ToUtf16(item.Source);
     const std::u16string html = converter->WikiToHtml(source);
     EXPECT_LE(html.size(), UnitsPerDocumentUnit * source.size() + FixedUnits);
