@@ -121,6 +121,13 @@ std::vector<TBoundCase> Cases() {
        [](const std::string& html, const THeader&) { EXPECT_EQ(Occurrences(html, "<blockquote>"), 64u * 20000); }},
       {"links to a listed page", false, Repeat("[[a]] ", 80000), ExpandedThenLiteral("<a href=\"/ppp", "[[a]]", 80000)},
       {"links to a listed page", true, Repeat("[[a]] ", 80000), ExpandedThenLiteral("<a href=\"/ppp", "[[a]]", 80000)},
+      {"a format row's decorations on every cell below", true,
+       "|BGCOLOR(#" + Repeat("f", 2000) + "):|c\n" + Repeat("|a|\n", 20000),
+       [](const std::string& html, const THeader&) {
+         const size_t styled = Occurrences(html, "<td style=\"background-color:#fff");
+         EXPECT_GT(styled, 0u);
+         EXPECT_EQ(styled + Occurrences(html, "<td>a</td>"), 20000u);
+       }},
       {"notes", true, Repeat("(())", 400000), ExpandedThenLiteral("<a class=\"fnref\"", "(())", 400000)},
       {"inline plug-in calls", true, Repeat("&big;", 100000), ExpandedThenLiteral("<b>xxx", "&amp;big;", 100000)},
       {"block plug-in calls", true, Repeat("#big\n\n", 100000), ExpandedThenLiteral("<b>xxx", "<p>#big", 100000)},
