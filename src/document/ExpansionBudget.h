@@ -4,6 +4,11 @@
 // heading caption gets an ever longer identifier. Each of them draws what it adds on a budget
 // that grows with the document; a construct the budget cannot pay for is written as its source
 // text instead (or, for a row, left short, and for an identifier, given the short form).
+//
+// Everything else the writer writes stays below 30 code units per code unit of the document (the
+// most is a ">" that opens a block quote: 29). A conversion has two budgets, one for headings'
+// identifiers and one for the rest, each the document's length plus 512 KiB, so that its page is
+// at most 32 times as long as its document plus 1 MiB, in UTF-16 code units.
 #pragma once
 
 #include <cstddef>
