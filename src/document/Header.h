@@ -6,7 +6,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "document/ExpansionBudget.h"
@@ -52,9 +51,32 @@ class THeader {
     bool Given = false;  // Candidate is an identifier given
   };
 
+  // The identifiers given, each by its item's place in the list: an open-addressing table over
+  // one array of slots, so that looking up a free identifier reads one slot and growing reads no
+  // identifier at all. A document of repeated captions asks for a free identifier at every
+  // heading, and a table of nodes made that most of the headings' time.
+  class TIdTable {
+   public:
+    bool Contains(std::u16string_view id, const TItemList& items) const;
+    // Records that the item at Index of Items has its identifier.
+    void Insert(size_t index, const TItemList& items);
+    void Clear();
+
+   private:
+    // Index is one more than the item's place (0 marks an empty slot); Hash is its identifier's.
+    struct TSlot {
+      uint32_t Hash = 0;
+      uint32_t Index = 0;
+    };
+    static uint32_t HashOf(std::u16string_view id);
+    void Place(TSlot slot);
+
+    std::vector<TSlot> FSlots;
+    size_t FCount = 0;
+  };
+
   TItemList FHeaderList;
-  // The identifiers given, as views of the items' own (which stay in place until Clear).
-  std::unordered_set<std::u16string_view> FIds;
+  TIdTable FIds;
   std::unordered_map<std::u16string, TSuffixChain> FChains;
 };
 

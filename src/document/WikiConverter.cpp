@@ -249,7 +249,13 @@ void TWikiConverter::SetShownTexts() {
 void TWikiConverter::SetShownText(const TWikiNode& block) {
   if (FShownHeadings == FHeadingNodes.size() || FHeadingNodes[FShownHeadings].second != &block) return;
   FHeadingNodes[FShownHeadings].first->ShownText = ShownText(block, {HtmlEntities(), PageAliasSeparator()});
-  ++FShownHeadings;
+  // The headings shown leave the list once they are most of it, so that a page written while it
+  // is parsed holds little more than the headings still to come.
+  constexpr size_t ShownHeadingsKept = 1024;
+  if (++FShownHeadings >= ShownHeadingsKept && 2 * FShownHeadings >= FHeadingNodes.size()) {
+    FHeadingNodes.erase(FHeadingNodes.begin(), FHeadingNodes.begin() + static_cast<std::ptrdiff_t>(FShownHeadings));
+    FShownHeadings = 0;
+  }
 }
 
 void TWikiConverter::ParseInlineNode(TWikiNode&) {}
