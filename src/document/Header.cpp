@@ -68,10 +68,6 @@ void THeader::Clear() {
   FChains.clear();
 }
 
-}  // namespace pevrana
-
-namespace pevrana {
-
 uint32_t THeader::TIdTable::HashOf(std::u16string_view id) {
   const uint64_t hash = std::hash<std::u16string_view>{}(id);
   return static_cast<uint32_t>(hash ^ (hash >> 32));
