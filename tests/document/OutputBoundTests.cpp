@@ -61,16 +61,16 @@ struct TBoundCase {
   std::function<void(const std::string& html, const THeader& header)> Check;
 };
 
-// Count uses of a construct that expands: those expanded (Expanded) and those written as their
-// source (Literal) together are all of them, and the expanded ones come first.
+// Uses of a construct that expands: some are expanded (Expanded), the budget refuses the others,
+// written as their source (Literal); together they are all of them, and the expanded come first.
 auto ExpandedThenLiteral(std::string expanded, std::string literal, size_t uses) {
   return [=](const std::string& html, const THeader&) {
     const size_t done = Occurrences(html, expanded);
+    const size_t left = Occurrences(html, literal);
     EXPECT_GT(done, 0u);
-    EXPECT_EQ(done + Occurrences(html, literal), uses);
-    const size_t lastExpanded = html.rfind(expanded);
-    const size_t firstLiteral = html.find(literal);
-    if (firstLiteral != std::string::npos) EXPECT_LT(lastExpanded, firstLiteral);
+    EXPECT_GT(left, 0u);
+    EXPECT_EQ(done + left, uses);
+    EXPECT_LT(html.rfind(expanded), html.find(literal));
   };
 }
 
