@@ -182,9 +182,9 @@ class TMarkdownConverter : public TWikiConverter {
     std::u16string_view Title;
     std::u16string_view Name;
     int EndPosition = 0;
-    // Whether Destination and Title come from a definition, so that writing them draws on the
+    // The definition that Destination and Title come from, if any: writing them draws on the
     // expansion budget.
-    bool ByReference = false;
+    const markdown::TLinkReference* Reference = nullptr;
   };
   // Whether a link (or an image) starts at Pos; Link receives it.
   bool ParseLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link);
@@ -195,9 +195,9 @@ class TMarkdownConverter : public TWikiConverter {
   static std::u16string GetPlainText(const TWikiNode& node);
   static char16_t NextUnescapedChar(std::u16string_view source, int& pos);
   bool ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage);
-  // Whether the budget pays for writing the destination and title of a reference link, drawn
+  // Whether the budget pays for writing the destination and title of a link by Reference, drawn
   // from it unless the parse only checks for links.
-  bool PayForReference(std::u16string_view destination, std::u16string_view title);
+  bool PayForReference(const markdown::TLinkReference& reference);
   int FindLinkTextEnd(TInlineScan& scan, int pos);
   int FindLabelEnd(TInlineScan& scan, int pos);
   const markdown::TLinkReference* FindLinkDefinition(std::u16string_view label) const;
