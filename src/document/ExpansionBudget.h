@@ -1,9 +1,11 @@
 // How much a conversion may write beyond what its document spells out. A few constructs write
 // more than they are long: a reference link writes its definition's destination and title, a
-// short table row is padded with empty cells, a plug-in call writes its template, a repeated
-// heading caption gets an ever longer identifier. Each of them draws what it adds on a budget
-// that grows with the document; a construct the budget cannot pay for is written as its source
-// text instead (or, for a row, left short, and for an identifier, given the short form).
+// short table row is padded with empty cells, a footnote used again adds a back link, a link to a
+// listed page writes the page list's address, a plug-in call writes its template, a PukiWiki
+// format row styles every cell below it, a repeated heading caption gets an ever longer
+// identifier. Each of them draws what it adds on a budget that grows with the document; a
+// construct the budget cannot pay for is written as its source text instead (or, for a row, left
+// short, for a cell, left with its own style, and for an identifier, given the short form).
 //
 // Everything else the writer writes stays below 30 code units per code unit of the document (the
 // most is a ">" that opens a block quote: 29). A conversion has two budgets, one for headings'
