@@ -1,4 +1,5 @@
-// Converter throughput on real-world corpora, in bytes of source per second.
+// Converter throughput on real-world corpora, and on a document of one caption repeated, in bytes
+// of source per second.
 //   PEVRANA_BENCH_CORPUS_DIR  folder holding markdown-corpus.md and pukiwiki-corpus.txt
 //                             (default: ../shared/bench beside the source tree)
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
 
 #include "markdown/MarkdownConverter.h"
 #include "plugins/PluginFolder.h"
@@ -46,6 +49,24 @@ void ConvertCorpus(benchmark::State& state, const char* name, const TWikiPluginT
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
 }
 
+// One caption written a million times (4 MB), as the viewer converts it: block by block in UTF-8.
+template <typename TConverter>
+void ConvertRepeatedCaptions(benchmark::State& state, const char* line) {
+  std::u16string text;
+  for (int i = 0; i < 1'000'000; ++i) text += Utf8ToUtf16(line);
+  for (auto _ : state) {
+    TConverter converter;
+    converter.SetGiveIdToHeader(true);
+    size_t size = 0;
+    converter.WikiToHtmlUtf8(text, [&size](std::string_view piece) { size += piece.size(); });
+    benchmark::DoNotOptimize(size);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+}
+
+void BM_MarkdownRepeatedCaptions(benchmark::State& state) { ConvertRepeatedCaptions<TMarkdownConverter>(state, "# a\n"); }
+void BM_PukiwikiRepeatedCaptions(benchmark::State& state) { ConvertRepeatedCaptions<TPukiwikiConverter>(state, "* a\n"); }
+
 void BM_Markdown(benchmark::State& state) { ConvertCorpus<TMarkdownConverter>(state, "markdown-corpus.md", nullptr); }
 
 void BM_Pukiwiki(benchmark::State& state) {
@@ -54,6 +75,8 @@ void BM_Pukiwiki(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Markdown)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MarkdownRepeatedCaptions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PukiwikiRepeatedCaptions)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Pukiwiki)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

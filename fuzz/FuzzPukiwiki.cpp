@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the PukiWiki converter, decoded as the viewer decodes a file, with a
 // small plug-in table so that block and inline calls are expanded too.
+#include <iterator>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FuzzConversion.h"
 #include "plugins/PluginTable.h"
@@ -22,7 +25,11 @@ const pevrana::TWikiPluginTable& Plugins() {
         uR"({"FormatVersion":1,"Plugin":{"Name":"heart"},"Process":{"Kind":"fixed","Value":"<3"}})",
         uR"({"FormatVersion":1,"Plugin":{"Name":"bad"},"Process":{"Kind":"other"}})",
     };
-    for (const char16_t* json : definitions) {
+    std::vector<std::u16string> jsons(std::begin(definitions), std::end(definitions));
+    // A template far longer than its call, so that calls draw on the converter's budget.
+    jsons.push_back(uR"({"FormatVersion":1,"Plugin":{"Name":"big"},"Process":{"Kind":"fixed","Value":")" +
+                    std::u16string(4000, u'x') + u"\"}}");
+    for (const std::u16string& json : jsons) {
       auto plugin = std::make_unique<pevrana::TWikiPlugin>();
       plugin->SetJsonString(json);
       const std::u16string key = pevrana::AsciiLower(plugin->Name());

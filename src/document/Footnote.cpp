@@ -15,6 +15,11 @@ void TFootnote::Add(std::u16string_view id, std::u16string caption) {
 
 bool TFootnote::Contains(std::u16string_view id) const { return FItems.contains(AsciiLower(id)); }
 
+const TFootnoteItem* TFootnote::Find(std::u16string_view id) const {
+  const auto found = FItems.find(AsciiLower(id));
+  return found == FItems.end() ? nullptr : found->second.get();
+}
+
 TFootnoteItem* TFootnote::FindByIdAndMarkUse(std::u16string_view id) {
   const auto found = FItems.find(AsciiLower(id));
   if (found == FItems.end()) return nullptr;

@@ -31,6 +31,8 @@ class TFootnote {
   TFootnoteItem* FindByIdAndMarkUse(std::u16string_view id);
   // Whether a footnote of Id is defined (counts nothing).
   bool Contains(std::u16string_view id) const;
+  // The footnote of Id, or nullptr (counts nothing).
+  const TFootnoteItem* Find(std::u16string_view id) const;
   int32_t UseIndex() const { return static_cast<int32_t>(FOrder.size()); }
   TFootnoteItem& GetFootnoteItem(int32_t index) const { return *FOrder[static_cast<size_t>(index)]; }
 

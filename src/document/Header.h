@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "document/ExpansionBudget.h"
 
 namespace pevrana {
 
@@ -26,16 +28,18 @@ class THeader {
 
   const TItemList& HeaderList() const { return FHeaderList; }
 
-  // Gives the item its identifier and appends it; returns the item.
-  THeaderItem& Add(std::unique_ptr<THeaderItem> headerItem);
+  // Gives the item its identifier and appends it; returns the item. The suffixes that accumulate
+  // on a repeated caption draw their length on Suffixes, when given.
+  THeaderItem& Add(std::unique_ptr<THeaderItem> headerItem, TExpansionBudget* suffixes = nullptr);
   void Clear();
 
   // The identifier a heading with Caption gets before it is made unique.
   static std::u16string IdentifierOf(std::u16string_view caption);
 
-  // Suffixes accumulate (A, A-1, A-1-2, ...) up to this many; beyond, each further suffix goes on
-  // the identifier of that depth, so that a document repeating one caption thousands of times
-  // neither takes quadratic memory nor quadratic time.
+  // Suffixes accumulate (A, A-1, A-1-2, ...) for at most this many repeats of one identifier, and
+  // only while the suffix budget pays for them; beyond, a repeat gets the short form, the first
+  // identifier, a hyphen and the repeat's number, so that a document repeating one caption
+  // thousands of times takes neither quadratic memory nor quadratic time.
   static constexpr int MaxAccumulatedSuffixes = 256;
 
  private:
@@ -43,11 +47,36 @@ class THeader {
   struct TSuffixChain {
     std::u16string Candidate;
     int Counter = 0;
-    std::u16string Stem;  // the candidate at MaxAccumulatedSuffixes
+    bool Short = false;  // the repeats get the short form from now on
+    bool Given = false;  // Candidate is an identifier given
+  };
+
+  // The identifiers given, each by its item's place in the list: an open-addressing table over
+  // one array of slots, so that looking up a free identifier reads one slot and growing reads no
+  // identifier at all. A document of repeated captions asks for a free identifier at every
+  // heading, and a table of nodes made that most of the headings' time.
+  class TIdTable {
+   public:
+    bool Contains(std::u16string_view id, const TItemList& items) const;
+    // Records that the item at Index of Items has its identifier.
+    void Insert(size_t index, const TItemList& items);
+    void Clear();
+
+   private:
+    // Index is one more than the item's place (0 marks an empty slot); Hash is its identifier's.
+    struct TSlot {
+      uint32_t Hash = 0;
+      uint32_t Index = 0;
+    };
+    static uint32_t HashOf(std::u16string_view id);
+    void Place(TSlot slot);
+
+    std::vector<TSlot> FSlots;
+    size_t FCount = 0;
   };
 
   TItemList FHeaderList;
-  std::unordered_set<std::u16string> FIds;
+  TIdTable FIds;
   std::unordered_map<std::u16string, TSuffixChain> FChains;
 };
 

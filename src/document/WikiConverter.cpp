@@ -185,6 +185,7 @@ std::u16string TWikiConverter::WikiToHtml(std::u16string_view wikiText) {
 void TWikiConverter::WikiToHtmlUtf8(std::u16string_view wikiText, const TWriteUtf8& write) {
   FRoot.reset();
   ClearHeadingNodes();
+  StartBudgets(wikiText.size());
   TUtf8Output out(write);
   // The root is a Text node: it has no opening tag, and its markup starts the page.
   constexpr size_t RootStart = 0;
@@ -207,6 +208,7 @@ void TWikiConverter::WikiToHtmlUtf8Consuming(std::u16string&& wikiText, const TW
 bool TWikiConverter::ParseDocument(std::u16string_view wikiText) {
   FRoot.reset();
   ClearHeadingNodes();
+  StartBudgets(wikiText.size());
   ParseWikiText(wikiText);
   SetShownTexts();
   return FRoot != nullptr;
@@ -222,6 +224,7 @@ void TWikiConverter::ParseWikiTextByBlocks(std::u16string_view wikiText, const T
 void TWikiConverter::SetHeader(std::u16string_view wikiText) {
   FRoot.reset();
   ClearHeadingNodes();
+  StartBudgets(wikiText.size());
   ParseHeaderOnly(wikiText);
   // Only the headings go through the inline pass; no footnote registry is open here, so their
   // footnote marks stay text.
@@ -246,7 +249,13 @@ void TWikiConverter::SetShownTexts() {
 void TWikiConverter::SetShownText(const TWikiNode& block) {
   if (FShownHeadings == FHeadingNodes.size() || FHeadingNodes[FShownHeadings].second != &block) return;
   FHeadingNodes[FShownHeadings].first->ShownText = ShownText(block, {HtmlEntities(), PageAliasSeparator()});
-  ++FShownHeadings;
+  // The headings shown leave the list once they are most of it, so that a page written while it
+  // is parsed holds little more than the headings still to come.
+  constexpr size_t ShownHeadingsKept = 1024;
+  if (++FShownHeadings >= ShownHeadingsKept && 2 * FShownHeadings >= FHeadingNodes.size()) {
+    FHeadingNodes.erase(FHeadingNodes.begin(), FHeadingNodes.begin() + static_cast<std::ptrdiff_t>(FShownHeadings));
+    FShownHeadings = 0;
+  }
 }
 
 void TWikiConverter::ParseInlineNode(TWikiNode&) {}
@@ -297,9 +306,32 @@ void TWikiConverter::AddHeading(TWikiNode& node, int line) {
   item->Caption = node.Text();
   item->Level = HeadingLevel(node.NodeType());
   item->Line = line;
-  THeaderItem& added = FHeader.Add(std::move(item));
+  THeaderItem& added = FHeader.Add(std::move(item), &FIdSuffixes);
   node.SetAttribute(u"id", added.Id);
   FHeadingNodes.emplace_back(&added, &node);
+}
+
+bool TWikiConverter::PayForExpansion(size_t written, size_t sourceSize, bool draw) {
+  if (written <= sourceSize) return true;
+  return draw ? FExpansion.Spend(written - sourceSize) : FExpansion.CanSpend(written - sourceSize);
+}
+
+void TWikiConverter::StartBudgets(size_t documentUnits) {
+  FExpansion.Start(documentUnits);
+  FIdSuffixes.Start(documentUnits);
+}
+
+bool TWikiConverter::PayForFootnoteUse(std::u16string_view id, int32_t use, size_t useSize) {
+  // As AddFootnoteSection writes it: a line end, the anchor with the use's number after the
+  // first, the mark and the closing tag.
+  constexpr std::u16string_view Fixed = u"\r\n<a class=\"\" href=\"#\"></a>";
+  size_t size = Fixed.size() + TFootnote::ClassAnchor().size() + TFootnote::AnchorMark().size() +
+                EncodedUrlSize(std::u16string(TFootnote::RefIdPrex()) + std::u16string(id));
+  if (use >= 2) {
+    const size_t digits = IntToText(use).size();
+    size += 1 + digits + std::u16string_view(u"<sup></sup>").size() + digits;
+  }
+  return PayForExpansion(size, useSize);
 }
 
 void TWikiConverter::AddFootnoteSection(TWikiNode& root) {
@@ -436,6 +468,17 @@ std::u16string TWikiConverter::EncodeUrl(std::u16string_view text) {
   result.reserve(text.size() + text.size() / 4);
   ForEachUrlPiece(text, [&result](std::u16string_view piece) { result.append(piece); });
   return result;
+}
+
+size_t TWikiConverter::EncodedUrlSize(std::u16string_view text) {
+  size_t size = 0;
+  ForEachUrlPiece(text, [&size](std::u16string_view piece) { size += piece.size(); });
+  return size;
+}
+
+size_t TWikiConverter::AttributeValueSize(std::u16string_view value) {
+  constexpr size_t QuoteReferenceExtra = std::u16string_view(u"&quot;").size() - 1;
+  return value.size() + QuoteReferenceExtra * static_cast<size_t>(std::count(value.begin(), value.end(), u'"'));
 }
 
 TWikiConverter::TFootnoteScope::TFootnoteScope(TWikiConverter& converter) : FConverter(converter) {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/ExpansionBudget.h"
 #include "document/Extensions.h"
 #include "document/Footnote.h"
 #include "document/Header.h"
@@ -79,6 +80,10 @@ class TWikiConverter {
   std::u16string NodeToHtml(const TWikiNode& node) const;
   // The encoding of href and src values.
   static std::u16string EncodeUrl(std::u16string_view text);
+  // The length of EncodeUrl(Text), without making it.
+  static size_t EncodedUrlSize(std::u16string_view text);
+  // The length of Value written as the value of an attribute other than href and src.
+  static size_t AttributeValueSize(std::u16string_view value);
 
  protected:
   virtual void ParseWikiText(std::u16string_view wikiText) = 0;
@@ -105,7 +110,17 @@ class TWikiConverter {
   static bool IsInsideItem(const TWikiNode& node);
 
   void AddHeading(TWikiNode& node, int line);
+  // Whether the expansion budget pays for a construct of SourceSize code units that writes Written
+  // units of text of its own, beyond its source; drawn from it unless Draw is clear (for a parse
+  // that only checks what a text holds).
+  bool PayForExpansion(size_t written, size_t sourceSize, bool draw = true);
+  // Starts the budgets of a conversion of a document of DocumentUnits code units.
+  void StartBudgets(size_t documentUnits);
   void AddFootnoteSection(TWikiNode& root);
+  // Whether the budget pays for the back link that the Use-th use (from 1) of the footnote Id
+  // adds to the footnotes section, beyond the UseSize code units the use itself takes; drawn
+  // from it if so.
+  bool PayForFootnoteUse(std::u16string_view id, int32_t use, size_t useSize);
 
   // Holds a fresh footnote registry in FFootnote for the life of one parse, and releases it
   // however the parse ends.
@@ -120,6 +135,12 @@ class TWikiConverter {
     TWikiConverter& FConverter;
   };
 
+  // What the constructs of the conversion running may write beyond their source (references,
+  // padding cells, plug-in output). The identifiers of headings have a budget of their own, which
+  // only the block pass draws on, so that the headings read without the inline pass get the
+  // identifiers of a full conversion.
+  TExpansionBudget FExpansion;
+  TExpansionBudget FIdSuffixes;
   std::unique_ptr<TFootnote> FFootnote;
   TExtensions FExtensions;
   std::u16string FDocumentTitle;

@@ -336,7 +336,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
 
   // A row of the open table (a blank line closes it, below).
   if (state.CurrentIs(TNodeType::Table) && !IsBlankLine(line)) {
-    AddTableRow(line, state.TableColumnCount, state.TableAligns, state.TableBody);
+    AddTableRow(line, state.TableColumnCount, state.TableAligns, state.TableBody, FExpansion);
     ++state.LineIndex;
     return;
   }

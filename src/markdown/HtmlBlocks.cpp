@@ -76,7 +76,7 @@ bool TMarkdownConverter::TryHtmlBlock(TBlockState& state, std::u16string_view li
       return true;
     }
     if (state.CurrentIs(TNodeType::Table)) {
-      AddTableRow(line, state.TableColumnCount, state.TableAligns, state.TableBody);
+      AddTableRow(line, state.TableColumnCount, state.TableAligns, state.TableBody, FExpansion);
       ++state.LineIndex;
       return true;
     }

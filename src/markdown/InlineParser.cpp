@@ -561,8 +561,9 @@ bool TMarkdownConverter::ParseFootnoteReference(TInlineScan& scan, TWikiNode& no
     // Only whether this is a link matters; the use is not counted.
     if (!FFootnote->Contains(id)) return false;
   } else {
+    const TFootnoteItem* known = FFootnote->Find(id);
+    if (!known || !PayForFootnoteUse(known->Id, known->Count + 1, static_cast<size_t>(close - pos + 1))) return false;
     TFootnoteItem* item = FFootnote->FindByIdAndMarkUse(id);
-    if (!item) return false;
     anchor->SetAttribute(u"class", std::u16string(TFootnote::ClassRefAnchor()));
     anchor->SetAttribute(u"href", u"#" + std::u16string(TFootnote::IdPrefix()) + item->Id);
     std::u16string refId = std::u16string(TFootnote::RefIdPrex()) + item->Id;
@@ -590,8 +591,14 @@ bool TMarkdownConverter::ParsePageLink(TInlineScan& scan, TWikiNode& node) {
     anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(caption), true));
     return anchor;
   };
+  // The address of a listed page is the page list's, not the document's: what it adds beyond the
+  // link's own text draws on the budget.
+  const auto pays = [&](const std::u16string& href) {
+    return PayForExpansion(EncodedUrlSize(href), static_cast<size_t>(close + 2 - pos), FProbeDepth == 0);
+  };
   std::unique_ptr<TWikiNode> anchor;
   if (FPageList && FPageList->count(target)) {
+    if (!pays(FPageList->at(target))) return false;
     anchor = listedPage(FPageList->at(target), target);
   } else {
     const size_t bar = target.find(u'|');
@@ -599,6 +606,7 @@ bool TMarkdownConverter::ParsePageLink(TInlineScan& scan, TWikiNode& node) {
     std::u16string alias = target.substr(0, bar);
     std::u16string page = target.substr(bar + 1);
     if (FPageList && FPageList->count(page)) {
+      if (!pays(FPageList->at(page))) return false;
       anchor = listedPage(FPageList->at(page), std::move(alias));
     } else if (markdown::UriAutolinkRegex().Test(page)) {
       anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);

@@ -7,6 +7,7 @@
 #include <deque>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,12 +30,17 @@ class TLinkReference {
   std::u16string_view Label() const { return {FText, FLabelLength}; }
   std::u16string_view Destination() const { return {FText + FLabelLength, FDestinationLength}; }
   std::u16string_view Title() const { return {FText + FLabelLength + FDestinationLength, FTitleLength}; }
+  // How many code units the destination and title take in the page, once a link has measured
+  // them; every link of the label writes the same.
+  std::optional<size_t> WrittenSize() const { return FWrittenSize; }
+  void SetWrittenSize(size_t size) const { FWrittenSize = size; }
 
  private:
   const char16_t* FText;
   uint32_t FLabelLength;
   uint32_t FDestinationLength;
   uint32_t FTitleLength;
+  mutable std::optional<size_t> FWrittenSize;
 };
 
 class TLinkDefinitionTable {

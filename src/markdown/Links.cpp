@@ -242,7 +242,7 @@ bool TMarkdownConverter::MatchLink(TInlineScan& scan, int pos, bool isImage, TLi
     if (!FInlineBudget.Spend(static_cast<long long>(label.size()))) return false;
     const markdown::TLinkReference* definition = FindLinkDefinition(NormalizeLabel(label));
     if (!definition) return false;
-    link = TLinkMatch{definition->Destination(), definition->Title(), name, endPosition};
+    link = TLinkMatch{definition->Destination(), definition->Title(), name, endPosition, definition};
     return true;
   };
   const char16_t next = scan.At(close + 1);
@@ -296,15 +296,30 @@ std::u16string TMarkdownConverter::GetPlainText(const TWikiNode& node) {
   return text;
 }
 
+bool TMarkdownConverter::PayForReference(const markdown::TLinkReference& reference) {
+  // Measured once per definition, so that the links the budget refuses cost no more than the
+  // look-up of their label.
+  if (!reference.WrittenSize()) {
+    const std::u16string_view title = reference.Title();
+    reference.SetWrittenSize(EncodedUrlSize(UnescapeText(reference.Destination(), false)) +
+                             (title.empty() ? 0 : AttributeValueSize(UnescapeText(title, true))));
+  }
+  // Only what the definition adds counts: the link's own text is in the document.
+  return PayForExpansion(*reference.WrittenSize(), 0, FProbeDepth == 0);
+}
+
 bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage) {
   TLinkMatch link;
   if (!ParseLink(scan, isImage ? scan.Pos + 1 : scan.Pos, isImage, link)) return false;
+  if (link.Reference && !PayForReference(*link.Reference)) return false;
+  std::u16string destination = UnescapeText(link.Destination, false);
+  std::u16string title = link.Title.empty() ? std::u16string() : UnescapeText(link.Title, true);
   if (!isImage) {
     // The link text is parsed as the anchor's own text: its escaped text and inline nodes print
     // inside the anchor just as they would from a text node under it, without that node.
     auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
-    anchor->SetAttribute(u"href", UnescapeText(link.Destination, false));
-    if (!link.Title.empty()) anchor->SetAttribute(u"title", UnescapeText(link.Title, true));
+    anchor->SetAttribute(u"href", std::move(destination));
+    if (!title.empty()) anchor->SetAttribute(u"title", std::move(title));
     {
       markdown::TCounterGuard inLink(FInLinkCheck);
       ParseNestedText(scan, *anchor, link.Name);
@@ -319,8 +334,8 @@ bool TMarkdownConverter::ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bo
     ParseNestedText(scan, description, link.Name);
     image->SetAttribute(u"alt", GetPlainText(description));
   }
-  image->SetAttribute(u"src", UnescapeText(link.Destination, false));
-  if (!link.Title.empty()) image->SetAttribute(u"title", UnescapeText(link.Title, true));
+  image->SetAttribute(u"src", std::move(destination));
+  if (!title.empty()) image->SetAttribute(u"title", std::move(title));
   ParseInlineNode(*image);
   EmitConstruct(scan, node, std::move(image), link.EndPosition);
   return true;

@@ -89,8 +89,9 @@ class TMarkdownConverter : public TWikiConverter {
   static TTableCells SplitTableCells(std::u16string_view line, int columnCount);
   static std::unique_ptr<TWikiNode> CreateTableHeader(std::u16string_view line, int columnCount,
                                                       const TTableAligns& aligns);
+  // Cells the line lacks are padded with empty ones as long as Budget pays for them.
   static void AddTableRow(std::u16string_view line, int columnCount, const TTableAligns& aligns,
-                          TWikiNode* tableBody);
+                          TWikiNode* tableBody, TExpansionBudget& budget);
   bool TryStartTable(TBlockState& state, std::u16string_view line);
 
   // HTML blocks and definitions.
@@ -199,6 +200,9 @@ class TMarkdownConverter : public TWikiConverter {
     std::u16string_view Title;
     std::u16string_view Name;
     int EndPosition = 0;
+    // The definition that Destination and Title come from, if any: writing them draws on the
+    // expansion budget.
+    const markdown::TLinkReference* Reference = nullptr;
   };
   // Whether a link (or an image) starts at Pos; Link receives it.
   bool ParseLink(TInlineScan& scan, int pos, bool isImage, TLinkMatch& link);
@@ -209,6 +213,9 @@ class TMarkdownConverter : public TWikiConverter {
   static std::u16string GetPlainText(const TWikiNode& node);
   static char16_t NextUnescapedChar(std::u16string_view source, int& pos);
   bool ParseLinkOrImage(TInlineScan& scan, TWikiNode& node, bool isImage);
+  // Whether the budget pays for writing the destination and title of a link by Reference, drawn
+  // from it unless the parse only checks for links.
+  bool PayForReference(const markdown::TLinkReference& reference);
   int FindLinkTextEnd(TInlineScan& scan, int pos);
   int FindLabelEnd(TInlineScan& scan, int pos);
   const markdown::TLinkReference* FindLinkDefinition(std::u16string_view label) const;

@@ -9,6 +9,10 @@ using namespace markdown;
 
 namespace {
 
+// What an empty cell writes, and its alignment beside the value.
+constexpr size_t PaddingCellSize = std::u16string_view(u"<td></td>\r\n").size();
+constexpr size_t AlignAttributeSize = std::u16string_view(u" align=\"\"").size();
+
 // The line without the pipe (and white space) at its start and the pipe (and white space) at its end.
 std::u16string_view StripOuterPipes(std::u16string_view line, Match& match) {
   if (LeadingPipeRegex().Find(line, 0, match)) line.remove_prefix(match.End(0));
@@ -92,14 +96,17 @@ std::unique_ptr<TWikiNode> TMarkdownConverter::CreateTableHeader(std::u16string_
 }
 
 void TMarkdownConverter::AddTableRow(std::u16string_view line, int columnCount, const TTableAligns& aligns,
-                                     TWikiNode* tableBody) {
+                                     TWikiNode* tableBody, TExpansionBudget& budget) {
   if (tableBody == nullptr) throw TConvertError("Invalid table. [" + Utf8(line) + "]");
   TWikiNode* row = tableBody->AddChild(std::make_unique<TWikiNode>(TNodeType::TableRow));
   TTableCells cells = SplitTableCells(line, columnCount);
   for (size_t i = 0; i < static_cast<size_t>(std::max(columnCount, 0)); ++i) {
+    const bool hasAlign = i < aligns.size() && !aligns[i].empty();
+    if (i >= cells.size() && !budget.Spend(PaddingCellSize + (hasAlign ? AlignAttributeSize + aligns[i].size() : 0)))
+      break;
     auto cell = std::make_unique<TWikiNode>(TNodeType::TableDataCell);
     if (i < cells.size()) cell->SetText(std::move(cells[i]));
-    if (i < aligns.size() && !aligns[i].empty()) cell->SetAttribute(u"align", aligns[i]);
+    if (hasAlign) cell->SetAttribute(u"align", aligns[i]);
     row->AddChild(std::move(cell));
   }
 }

@@ -272,6 +272,11 @@ bool TPukiwikiConverter::ParseBlockPlugin(TBlockState& state, std::u16string_vie
   if (plugin.ParseMultiline() && !body.empty()) body = ConvertBlockText(body);
   std::u16string output = RunPlugin(plugin, true, arguments, body);
   output.append(u"\r\n");
+  // A call that writes more than its share draws the rest on the budget; a call the budget
+  // cannot pay for stays text.
+  size_t callSize = 0;
+  for (size_t k = state.Index; k <= lastLine; ++k) callSize += state.Lines[k].size() + 2;
+  if (!PayForPluginOutput(callSize, output.size())) return false;
   state.Current = container->AddChild(std::make_unique<TWikiNode>(TNodeType::Raw, std::move(output), false));
   state.Index = lastLine + 1;
   return true;

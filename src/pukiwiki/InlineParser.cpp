@@ -337,7 +337,6 @@ int TPukiwikiConverter::ParseInlinePlugin(TInlineScan& scan, int i) {
   const auto found = FWikiPlugins->find(AsciiLower(name));
   if (found == FWikiPlugins->end() || !found->second) return 0;
 
-  FlushPending(scan, i);
   std::u16string html;
   if (!body.empty()) {
     TWikiNode bodyNode(TNodeType::Text, std::u16string(body), false);
@@ -345,6 +344,10 @@ int TPukiwikiConverter::ParseInlinePlugin(TInlineScan& scan, int i) {
     html = NodeToHtml(bodyNode);
   }
   std::u16string output = RunPlugin(*found->second, false, arguments, html);
+  // A call that writes more than its share draws the rest on the budget; a call the budget
+  // cannot pay for stays text.
+  if (!PayForPluginOutput(static_cast<size_t>(j - i + 1), output.size())) return 0;
+  FlushPending(scan, i);
   AddInlineNode(scan.Run, scan.Node, std::make_unique<TWikiNode>(TNodeType::Raw, std::move(output), true));
   return j;
 }
@@ -494,6 +497,9 @@ int TPukiwikiConverter::ParseBracketLink(TInlineScan& scan, int i) {
       href = std::u16string(inner);
     }
   }
+  // The address of a listed page is the page list's, not the document's: what it adds beyond the
+  // link's own text draws on the budget.
+  if (pageTarget && !PayForExpansion(EncodedUrlSize(href), static_cast<size_t>(close + 2 - i))) return 0;
 
   FlushPending(scan, i);
   auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor);
@@ -556,10 +562,11 @@ int TPukiwikiConverter::ParseFootnote(TInlineScan& scan, int i) {
   if (e == 0) return 0;
   const std::u16string_view content = scan.Slice(i + 2, e - 2);
   if (FFootnoteTextSize + content.size() > FFootnoteTextLimit) return 0;
+  const std::u16string id = IntToText(FFootnote->UseIndex() + 1);
+  if (!PayForFootnoteUse(id, 1, static_cast<size_t>(e - i + 1))) return 0;
   FFootnoteTextSize += content.size();
 
   FlushPending(scan, i);
-  const std::u16string id = IntToText(FFootnote->UseIndex() + 1);
   FFootnote->Add(id, std::u16string(content));
   FFootnote->FindByIdAndMarkUse(id);
   auto anchor = std::make_unique<TWikiNode>(TNodeType::Anchor, u"*" + id, true);

@@ -108,6 +108,7 @@ std::u16string TPukiwikiConverter::ConvertBlockText(std::u16string_view text) {
   if (!FFootnote) {
     footnotes = std::make_unique<TFootnoteScope>(*this);
     StartConversion(text.size());
+    StartBudgets(text.size());
   }
   TWikiNode node(TNodeType::Text);
   ParseBlocks(node, text);
@@ -148,6 +149,10 @@ std::u16string TPukiwikiConverter::EscapeHtml(std::u16string_view text) {
     }
   }
   return result;
+}
+
+bool TPukiwikiConverter::PayForPluginOutput(size_t callSize, size_t outputSize) {
+  return PayForExpansion(outputSize, PluginUnitsPerCallUnit * callSize);
 }
 
 std::u16string TPukiwikiConverter::RunPlugin(const TWikiPlugin& plugin, bool multiline, std::u16string_view arguments,

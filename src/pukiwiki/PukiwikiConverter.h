@@ -98,6 +98,11 @@ class TPukiwikiConverter : public TWikiConverter {
 
   std::u16string RunPlugin(const TWikiPlugin& plugin, bool multiline, std::u16string_view arguments,
                            std::u16string_view body) const;
+  // A plug-in call of CallSize code units may write this many units per unit of its own; whether
+  // the expansion budget pays for what an output of OutputSize units writes beyond that, drawn
+  // from it if so.
+  static constexpr size_t PluginUnitsPerCallUnit = 16;
+  bool PayForPluginOutput(size_t callSize, size_t outputSize);
 
   THtmlEntities FHtmlEntities;
   // Longest key of FHtmlEntities: a longer "&...;" cannot be a named reference.

@@ -54,6 +54,10 @@ std::vector<std::u16string> SplitCsvFields(std::u16string_view text) {
 
 bool IsBlankOrTab(char16_t c) { return c == u' ' || c == u'\t'; }
 
+// A cell may write this many units of style per unit of its own without drawing on the budget.
+constexpr size_t InheritedStyleUnitsPerCellUnit = 8;
+constexpr size_t StyleAttributeSize = std::u16string_view(u" style=\"\"").size();
+
 }  // namespace
 
 void TPukiwikiConverter::ParsePipeTableRows(TBlockState& state) {
@@ -154,10 +158,19 @@ void TPukiwikiConverter::ParseTable(TBlockState& state, const std::vector<std::u
       if (span == -1) continuation = true;
       std::unique_ptr<TWikiNode>& cell = cells[r * columns + j];
       if (!cell) continue;
+      // The cell's own text and bar: what its column's defaults add beyond their share of it
+      // draws on the budget, and a cell it cannot pay for keeps only its own decorations.
+      const size_t cellSize = cell->Text().size() + 1;
       (defaults[j] ? *defaults[j] : noDefaults).AssignTo(decoration);
       decoration.SetCellTextToOverride(cell->Text());
-      cell->SetText(std::u16string(Trim(decoration.Text())));
       std::u16string style = decoration.Style();
+      if (defaults[j] && !style.empty() &&
+          !PayForExpansion(StyleAttributeSize + style.size(), InheritedStyleUnitsPerCellUnit * cellSize)) {
+        noDefaults.AssignTo(decoration);
+        decoration.SetCellTextToOverride(cell->Text());
+        style = decoration.Style();
+      }
+      cell->SetText(std::u16string(Trim(decoration.Text())));
       if (!style.empty()) cell->SetAttribute(u"style", std::move(style));
       if (span > 0) cell->SetAttribute(u"rowspan", IntToText(span));
       rowNode->AddChild(std::move(cell));

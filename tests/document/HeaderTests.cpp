@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -53,22 +54,55 @@ TEST(HeadingIds, SuffixesAccumulateOnThePreviousCandidate) {
   EXPECT_EQ(IdsOf({u"!!!", u"?"}), (std::vector<std::string>{"", "-1"}));
 }
 
-TEST(HeadingIds, ManyRepeatsStayUniqueAndShort) {
-  std::vector<std::u16string> captions(20'000, u"A");
-  TTreeConverter converter([&](TTreeConverter& self, TWikiNode& root) {
-    for (const auto& caption : captions)
-      self.AddHeading(*root.AddChild(std::make_unique<TWikiNode>(TNodeType::Heading1, caption, false)), 0);
-  });
-  converter.WikiToHtml(u"");
-  const auto& items = converter.Header().HeaderList();
-  ASSERT_EQ(items.size(), captions.size());
-  std::u16string stem = u"A";
-  for (int n = 1; n <= THeader::MaxAccumulatedSuffixes; ++n) stem += u"-" + IntToText(n);
-  EXPECT_EQ(items[THeader::MaxAccumulatedSuffixes]->Id, stem);
-  EXPECT_EQ(items[THeader::MaxAccumulatedSuffixes + 1]->Id, stem + u"-" + IntToText(THeader::MaxAccumulatedSuffixes + 1));
-  EXPECT_EQ(items.back()->Id, stem + u"-19999");
-  std::unordered_set<std::u16string> ids;
-  for (const auto& item : items) EXPECT_TRUE(ids.insert(item->Id).second);
+// The ids of Count headings with Caption, made by a list whose suffixes may take SuffixUnits
+// units in all (unbounded without).
+std::vector<std::u16string> RepeatedIds(std::u16string_view caption, int count,
+                                        std::optional<size_t> suffixUnits = std::nullopt) {
+  THeader header;
+  TExpansionBudget budget = suffixUnits ? TExpansionBudget(*suffixUnits) : TExpansionBudget();
+  std::vector<std::u16string> ids;
+  for (int i = 0; i < count; ++i) {
+    auto item = std::make_unique<THeaderItem>();
+    item->Caption = caption;
+    ids.push_back(header.Add(std::move(item), &budget).Id);
+  }
+  return ids;
+}
+
+std::u16string Accumulated(std::u16string start, int suffixes) {
+  for (int n = 1; n <= suffixes; ++n) start += u"-" + IntToText(n);
+  return start;
+}
+
+TEST(HeadingIds, RepeatsAccumulateUpToTheBoundThenTakeTheShortForm) {
+  constexpr int Bound = THeader::MaxAccumulatedSuffixes;
+  const std::vector<std::u16string> ids = RepeatedIds(u"A", 20'000);
+  for (int i = 0; i <= Bound; ++i) ASSERT_EQ(ids[i], Accumulated(u"A", i)) << i;
+  EXPECT_EQ(ids[Bound + 1], u"A-" + IntToText(Bound + 1));
+  EXPECT_EQ(ids.back(), u"A-19999");
+  std::unordered_set<std::u16string> unique(ids.begin(), ids.end());
+  EXPECT_EQ(unique.size(), ids.size());
+}
+
+TEST(HeadingIds, ShortFormsStayUniqueBesideCaptionsThatSpellThem) {
+  // Past the bound, "A-258" is taken by a heading of its own: the repeat moves on to the next number.
+  THeader header;
+  std::vector<std::u16string> ids;
+  const auto add = [&](std::u16string caption) {
+    auto item = std::make_unique<THeaderItem>();
+    item->Caption = std::move(caption);
+    ids.push_back(header.Add(std::move(item)).Id);
+  };
+  add(u"A 258");
+  for (int i = 0; i <= THeader::MaxAccumulatedSuffixes + 2; ++i) add(u"A");
+  EXPECT_EQ(ids[ids.size() - 2], u"A-257");
+  EXPECT_EQ(ids.back(), u"A-259");
+}
+
+TEST(HeadingIds, SuffixesStopAccumulatingWhenTheirBudgetIsSpent) {
+  // "A-1" adds 2 units, "A-1-2" 4 and "A-1-2-3" 6: a budget of 7 pays for the first two only.
+  EXPECT_EQ(RepeatedIds(u"A", 6, 7), (std::vector<std::u16string>{u"A", u"A-1", u"A-1-2", u"A-3", u"A-4", u"A-5"}));
+  EXPECT_EQ(RepeatedIds(u"A", 3, 0), (std::vector<std::u16string>{u"A", u"A-1", u"A-2"}));
 }
 
 TEST(HeadingIds, ItemCarriesCaptionLevelLineAndTheNodeItsId) {
