@@ -16,6 +16,7 @@
 #include "document/Extensions.h"
 #include "document/Footnote.h"
 #include "document/Header.h"
+#include "document/PageSource.h"
 #include "document/HtmlEntities.h"
 #include "document/HtmlOutput.h"
 #include "document/WikiNode.h"
@@ -68,6 +69,9 @@ class TWikiConverter {
   void SetHeader(std::u16string_view wikiText);
   // Borrowed; nullptr is allowed.
   void SetPageList(const TPageList* pageList) { FPageList = pageList; }
+  // The folder or site of the document, for page links, child lists, inclusions and attachments.
+  // Borrowed; nullptr is allowed.
+  void SetPageSource(const TPageSource* pageSource) { FPageSource = pageSource; }
   // Borrowed; nullptr disables plug-ins.
   void SetPlugins(const TWikiPluginTable* plugins) { FWikiPlugins = plugins; }
   // The forms of other sites' Markdown that the notation knows follow these.
@@ -150,6 +154,7 @@ class TWikiConverter {
   std::u16string* FGivenDocument = nullptr;
   THeader FHeader;
   const TPageList* FPageList = nullptr;
+  const TPageSource* FPageSource = nullptr;
   std::unique_ptr<TWikiNode> FRoot;
   const TWikiPluginTable* FWikiPlugins = nullptr;
 
