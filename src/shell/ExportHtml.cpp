@@ -13,7 +13,9 @@
 #include "shell/DocumentReader.h"
 #include "shell/PageLibraries.h"
 #include "shell/StandalonePage.h"
+#include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
+#include "shell/pdf/SafeFileWrite.h"
 
 namespace pevrana {
 
@@ -37,12 +39,20 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
 
 }  // namespace
 
-bool WriteStandalonePage(const std::string& OutPath, const std::string& Page,
-                         const std::string& AppFolder, const std::string& StyleNonce) {
-  std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
-  out << WithFormulaSheet(MakeStandalonePage(Page, AppFolder, StyleNonce), StyleNonce);
-  out.close();
-  return static_cast<bool>(out);
+std::string WriteStandalonePage(const std::string& OutPath, const std::string& Page,
+                                const std::string& AppFolder, const std::string& StyleNonce) {
+  try {
+    WriteFileAtomically(OutPath, WithFormulaSheet(MakeStandalonePage(Page, AppFolder, StyleNonce), StyleNonce));
+    return {};
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+}
+
+std::string PageNotSavedMessage(const TCaptionOf& Caption, const std::string& Reason) {
+  return FormatError(Caption("Main.Message.PageNotSaved",
+                             "ページを保存できませんでした。既にあるファイルは元のままです。%s"),
+                     Reason, 0);
 }
 
 int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
@@ -52,11 +62,10 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
     const TViewerStart start = StartViewer(AppFolder, report);
     const TWikiPluginTable plugins = LoadViewerPlugins(start.AppFolder, report);
     const std::string document = FilePath.empty() ? ReadmeFileOf(start.Language.get(), start.AppFolder) : FilePath;
-    if (const std::string refusal = CheckExportTarget(
-            [&start](const std::string& Key, const std::string& Default) {
-              return CaptionOf(start.Language.get(), Key, Default);
-            },
-            OutPath, document); !refusal.empty()) {
+    const TCaptionOf caption = [&start](const std::string& Key, const std::string& Default) {
+      return CaptionOf(start.Language.get(), Key, Default);
+    };
+    if (const std::string refusal = CheckExportTarget(caption, OutPath, document); !refusal.empty()) {
       report(refusal);
       return 1;
     }
@@ -68,9 +77,10 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
       return 1;
     }
     const TPageScripts scripts = WrittenPageScripts(start.Settings->GetLoadRemoteImages());
-    if (!WriteStandalonePage(OutPath, ConvertedPage(start, document, plugins, scripts), start.AppFolder,
-                             scripts.Nonce)) {
-      report("Cannot write the file \"" + OutPath + "\"");
+    if (const std::string failure = WriteStandalonePage(
+            OutPath, ConvertedPage(start, document, plugins, scripts), start.AppFolder, scripts.Nonce);
+        !failure.empty()) {
+      report(PageNotSavedMessage(caption, failure));
       return 1;
     }
     return 0;
