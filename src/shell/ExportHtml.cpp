@@ -1,6 +1,7 @@
 // Writing the filled page of a document to a file without opening a window.
 #include "shell/ExportHtml.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentNotation.h"
 #include "shell/DocumentReader.h"
+#include "shell/ImageHints.h"
 #include "shell/PageLibraries.h"
 #include "shell/StandalonePage.h"
 #include "shell/TextFormat.h"
@@ -22,7 +24,7 @@ namespace pevrana {
 namespace {
 
 std::string ConvertedPage(const TViewerStart& Start, const std::string& Document,
-                          const TWikiPluginTable& Plugins, const TPageScripts& Scripts) {
+                          const TWikiPluginTable& Plugins, const TPageScripts& Scripts, bool RemoteImages) {
   std::u16string content;
   try {
     content = ReadDocumentText(Document).Text;
@@ -34,7 +36,11 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
-                  Start.Language.get(), Document, [&] { return converter->WikiToHtml(content); }, Scripts);
+                  Start.Language.get(), Document, [&] {
+                    std::u16string html = converter->WikiToHtml(content);
+                    return RemoteImages ? WithoutImageHints(std::move(html)) : html;
+                  },
+                  Scripts);
 }
 
 }  // namespace
@@ -76,9 +82,12 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
                        "テンプレートファイルが見つかりません。") + "\n" + templatePath);
       return 1;
     }
-    const TPageScripts scripts = WrittenPageScripts(start.Settings->GetLoadRemoteImages());
+    const std::vector<std::string> allowed = start.Settings->GetRemoteImageDocuments();
+    const bool remoteImages =
+        start.Settings->GetLoadRemoteImages() || std::find(allowed.begin(), allowed.end(), document) != allowed.end();
+    const TPageScripts scripts = WrittenPageScripts(remoteImages);
     if (const std::string failure = WriteStandalonePage(
-            OutPath, ConvertedPage(start, document, plugins, scripts), start.AppFolder, scripts.Nonce);
+            OutPath, ConvertedPage(start, document, plugins, scripts, remoteImages), start.AppFolder, scripts.Nonce);
         !failure.empty()) {
       report(PageNotSavedMessage(caption, failure));
       return 1;

@@ -48,7 +48,7 @@ void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
 
 std::string TfrmMain::WriteHtmlPage(const std::string& Target, std::u16string Html) {
   try {
-    const TPageScripts scripts = WrittenPageScripts(FSettings->GetLoadRemoteImages());
+    const TPageScripts scripts = WrittenPageScripts(RemoteImagesAllowed());
     const std::string page = FillPage(TemplateFileOf(FTemplate.get(), FAppFolder), FDesign.get(), FLanguage.get(),
                                       CurrentFile(), [&] { return std::move(Html); }, scripts);
     const std::string failure = WriteStandalonePage(Target, page, FAppFolder, scripts.Nonce);

@@ -12,7 +12,9 @@
 #include "shell/DocumentSession.h"
 #include "settings/AppSettings.h"
 #include "shell/BlockedNotice.h"
+#include "shell/DocumentBounds.h"
 #include "shell/ExportHtml.h"
+#include "shell/ImageHints.h"
 #include "shell/Main.h"
 #include "shell/PageLibraries.h"
 #include "shell/PageSecurity.h"
@@ -83,6 +85,7 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   ShowEncodingNote();
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
   FBlockedNotice->SetDocument(path);
+  if (isAnotherFile) FRemoteImagesBar.Clear();
   ShowPage();
   // The recent-file lists are written while the document converts.
   if (!SkipRecent) {
@@ -109,6 +112,8 @@ void TfrmMain::ShowEncodingNote() {
 }
 
 std::u16string TfrmMain::ShownHtml(std::u16string Html) const {
+  // The images the reader let in show their plain pictures, chosen by nothing the view tells.
+  if (FPageRemoteImages) Html = WithoutImageHints(std::move(Html));
   if (!IsBlank(Html)) return Html;
   return u"<p class=\"empty-document\">" +
          EscapeMarkup(Utf8ToUtf16(GetCaption("Main.Page.EmptyDocument", "この文書は空です。"))) + u"</p>";
@@ -136,9 +141,14 @@ void TfrmMain::ShowPage() {
       // Only the template's own scripts carry the page's nonce; the policy travels with the page.
       TPageScripts scripts;
       scripts.Nonce = NewScriptNonce();
-      const bool remoteImages = FSettings->GetLoadRemoteImages();
+      const bool remoteImages = RemoteImagesAllowed();
+      FPageRemoteImages = remoteImages;
+      if (remoteImages) FRemoteImagesBar.Clear();
       brwMain->SetSecurityPolicy(ContentSecurityPolicy(scripts.Nonce, remoteImages),
                                  ContentSecurityPolicy({}, remoteImages));
+      // The document's content stays in its place; the viewer's own formulas carry the mark.
+      const std::string ownMark = NewScriptNonce();
+      brwMain->SetDocumentBounds(DocumentBoundsSheet(ownMark), ownMark);
       brwMain->SetPageLibraries(NeedsLibraries(Html));
       // A big document's page holds its start; the rest streams in through the page's script.
       std::u16string first = FPagePatches.Reset(ShownHtml(std::move(Html)));
@@ -272,6 +282,7 @@ void TfrmMain::CloseDocument() {
   }
   FSession->Close();
   FInfoBar.Clear();
+  FRemoteImagesBar.Clear();
   FTocSelectionConnection.block();
   FTocStore->clear();
   FTocHeadings = {};

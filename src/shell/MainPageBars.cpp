@@ -1,0 +1,68 @@
+// The main window's bars about the page itself: the remote images that wait for the reader's
+// choice, the address of the link under the pointer, and a page whose web process ended.
+#include <algorithm>
+
+#include "settings/AppSettings.h"
+#include "shell/DocumentLink.h"
+#include "shell/Main.h"
+#include "shell/TextFormat.h"
+
+namespace pevrana {
+
+void TfrmMain::CreatePageBars() {
+  pnlMain.pack_start(FRemoteImagesBar.Widget(), Gtk::PACK_SHRINK);
+  ovlPage.add_overlay(FLinkStatus.Widget());
+  ovlPage.set_overlay_pass_through(FLinkStatus.Widget(), true);
+  brwMain->OnLinkHovered = [this](const std::string& Uri) { LinkHovered(Uri); };
+  brwMain->OnWebProcessTerminated = [this](bool OutOfMemory) { WebProcessTerminated(OutOfMemory); };
+}
+
+bool TfrmMain::RemoteImagesAllowed() const {
+  if (FSettings->GetLoadRemoteImages()) return true;
+  if (CurrentFile().empty()) return false;
+  const std::vector<std::string> allowed = FSettings->GetRemoteImageDocuments();
+  return std::find(allowed.begin(), allowed.end(), CurrentFile()) != allowed.end();
+}
+
+void TfrmMain::RemoteImagesBlocked() {
+  if (FPageRemoteImages || FRemoteImagesBar.IsShown()) return;
+  FRemoteImagesBar.ShowAction(
+      GetCaption("Main.Info.RemoteImages", "この文書には読み込まれていない Web 上の画像があります。"),
+      GetCaption("Main.Button.ShowRemoteImages", "Web 上の画像を表示"), [this] { ShowRemoteImages(); });
+}
+
+void TfrmMain::ShowRemoteImages() {
+  Guarded([this] {
+    FSettings->AddRemoteImageDocument(CurrentFile());
+    // The page is made again under a policy that lets the images in, all of them at once.
+    ShowPage();
+  });
+}
+
+void TfrmMain::LinkHovered(const std::string& Uri) {
+  // A link to a file of the document's folder shows the file that a click opens.
+  const std::string prefix = std::string(BrowserScheme) + "://" + DocumentFolderHost + "/";
+  if (!CurrentFile().empty() && IsGeneratedPageShown()) {
+    if (const auto link = LocalLinkOf(Uri, prefix, FolderOf(CurrentFile()))) {
+      if (link->Target == TLinkTarget::Document || link->Target == TLinkTarget::OtherFile ||
+          link->Target == TLinkTarget::Missing) {
+        FLinkStatus.Show(link->Path + (link->Fragment.empty() ? "" : "#" + link->Fragment));
+        return;
+      }
+    }
+  }
+  FLinkStatus.Show(Uri);
+}
+
+void TfrmMain::WebProcessTerminated(bool OutOfMemory) {
+  // The view would stay blank without a word: the reader is told and may show the page again.
+  FInfoBar.ShowAction(
+      OutOfMemory ? GetCaption("Main.Info.PageOutOfMemory",
+                               "ページを表示していたプロセスがメモリを使いすぎたため、ページが止まりました。")
+                  : GetCaption("Main.Info.PageStopped",
+                               "ページを表示していたプロセスが異常終了したか終了させられたため、ページが止まりました。"),
+      GetCaption("Main.Button.ShowAgain", "文書をもう一度表示"), [this] { Guarded([this] { ShowPage(); }); },
+      true);
+}
+
+}  // namespace pevrana
