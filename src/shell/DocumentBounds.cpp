@@ -43,14 +43,17 @@ constexpr std::string_view Neutralised = R"( {
 }
 )";
 
-// Margins come from the designs alone: those that a style attribute of the document gives (a
-// negative one pulls content over what comes before it) fall back to the browser's own.
+// Margins and pointers come from the designs alone: those that a style attribute of the document
+// gives fall back to the browser's own. A negative margin pulls content over what comes before
+// it; a pointer of the document's own drawing (or none) shows the reader another place than the
+// one a click goes to.
 constexpr std::string_view StyledElements =
     ":is(html, body, body *)[style]:not([data-pevrana-own=\"{own}\"], [data-pevrana-own=\"{own}\"] *)";
 constexpr std::string_view StyledMargins = R"( {
   margin: revert !important;
   margin-inline: revert !important;
   margin-block: revert !important;
+  cursor: revert !important;
 }
 )";
 

@@ -144,7 +144,7 @@ TEST_F(HostileStyleTest, WhatTheDocumentCannotHideIsShownAndOrdinaryLayoutStays)
             "# Layout\n\n"
             "<body style='opacity:0;transform:rotate(180deg)'>\n\n"
             "<p id='hidden' style='opacity:0;visibility:hidden;pointer-events:none;filter:blur(9px);"
-            "clip-path:inset(50%);float:left;shape-outside:inset(0 100% 100% 0)'>hidden</p>\n\n"
+            "clip-path:inset(50%);float:left;shape-outside:inset(0 100% 100% 0);cursor:none'>hidden</p>\n\n"
             "<div id='centre' style='text-align:center;color:rgb(1, 2, 3);width:50%'>centred</div>\n\n"
             "<p><img id='picture' src='missing.png' style='float:right;width:40px;height:30px'>text</p>\n\n"
             "```js\nlet a = 1;\n```\n\n"
@@ -154,8 +154,8 @@ TEST_F(HostileStyleTest, WhatTheDocumentCannotHideIsShownAndOrdinaryLayoutStays)
   OpenAndWait(FDocs / "layout.md");
   EXPECT_EQ(Eval("(function(){var s=getComputedStyle(document.getElementById('hidden'));"
                  "var b=getComputedStyle(document.body);return [s.opacity,s.visibility,s.pointerEvents,s.filter,"
-                 "s.clipPath,s.shapeOutside,s.cssFloat,b.opacity,b.transform].join(' ');})()"),
-            "\"1 visible auto none none none left 1 none\"");
+                 "s.clipPath,s.shapeOutside,s.cursor,s.cssFloat,b.opacity,b.transform].join(' ');})()"),
+            "\"1 visible auto none none none auto left 1 none\"");
   EXPECT_EQ(Eval("(function(){var s=getComputedStyle(document.getElementById('centre'));"
                  "return [s.textAlign,s.color,s.width===getComputedStyle(document.getElementById('content')).width]"
                  ".join(' ');})()"),
