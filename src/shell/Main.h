@@ -379,6 +379,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
   TDocumentInfoBar FRemoteImagesBar;
   TLinkStatus FLinkStatus;
   bool FPageRemoteImages = false;  // the page shown was made with remote images allowed
+  std::vector<std::string> FRemoteImageChoices;  // this run's choices, also when they cannot be stored
 };
 
 // The visual styles offered.

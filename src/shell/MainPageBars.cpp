@@ -18,10 +18,17 @@ void TfrmMain::CreatePageBars() {
 }
 
 bool TfrmMain::RemoteImagesAllowed() const {
-  if (FSettings->GetLoadRemoteImages()) return true;
-  if (CurrentFile().empty()) return false;
-  const std::vector<std::string> allowed = FSettings->GetRemoteImageDocuments();
-  return std::find(allowed.begin(), allowed.end(), CurrentFile()) != allowed.end();
+  if (CurrentFile().empty()) return FSettings->GetLoadRemoteImages();
+  if (std::find(FRemoteImageChoices.begin(), FRemoteImageChoices.end(), CurrentFile()) != FRemoteImageChoices.end()) {
+    return true;
+  }
+  try {
+    const std::vector<std::string> allowed = FSettings->GetRemoteImageDocuments();
+    return FSettings->GetLoadRemoteImages() ||
+           std::find(allowed.begin(), allowed.end(), CurrentFile()) != allowed.end();
+  } catch (const std::exception&) {
+    return false;  // a settings store that cannot be read lets no image in
+  }
 }
 
 void TfrmMain::RemoteImagesBlocked() {
@@ -32,11 +39,11 @@ void TfrmMain::RemoteImagesBlocked() {
 }
 
 void TfrmMain::ShowRemoteImages() {
-  Guarded([this] {
-    FSettings->AddRemoteImageDocument(CurrentFile());
-    // The page is made again under a policy that lets the images in, all of them at once.
-    ShowPage();
-  });
+  FRemoteImageChoices.push_back(CurrentFile());
+  // A choice that cannot be stored still holds until the viewer ends.
+  Guarded([this] { FSettings->AddRemoteImageDocument(CurrentFile()); });
+  // The page is made again under a policy that lets the images in, all of them at once.
+  Guarded([this] { ShowPage(); });
 }
 
 void TfrmMain::LinkHovered(const std::string& Uri) {

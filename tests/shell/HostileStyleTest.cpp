@@ -223,6 +223,23 @@ TEST_F(HostileStyleTest, RemoteImagesWaitForTheReadersChoiceAndThenTellNothing) 
   EXPECT_EQ(again.Received().size(), received);
 }
 
+TEST_F(HostileStyleTest, APukiwikiImageOfTheWebWaitsForTheChoiceAsWell) {
+  TLoopbackListener listener;
+  {
+    TAppSettings settings = Stored();
+    settings.SetNotation(TNotation::Pukiwiki);
+  }
+  // The notation's own image links name no port; a plug-in argument carries the image.
+  WriteFile(FDocs / "remote.pukiwiki",
+            "* Remote\n\n#note(<img src='https://127.0.0.1:" + std::to_string(listener.Port()) + "/a.png'>)\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "remote.pukiwiki");
+  ASSERT_TRUE(RunUntil([&window] { return window.RemoteImagesBar().IsShown(); }));
+  EXPECT_EQ(listener.Received(), std::vector<std::string>{});
+  window.RemoteImagesBar().ActionButton().clicked();
+  EXPECT_TRUE(RunUntil([&listener] { return !listener.Received().empty(); }));
+}
+
 TEST_F(HostileStyleTest, TheLinkUnderThePointerShowsWhereAClickLeads) {
   WriteFile(FDocs / "other.md", "# Other\n");
   WriteFile(FDocs / "links.md",
