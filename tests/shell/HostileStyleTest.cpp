@@ -167,9 +167,8 @@ TEST_F(HostileStyleTest, WhatTheDocumentCannotHideIsShownAndOrdinaryLayoutStays)
                  "return s.cssFloat + ' ' + (parseFloat(s.marginBottom) < 0);})()"),
             "\"right true\"");
   // A formula the viewer set keeps its layout; the document's look-alike does not.
-  if (WaitForPage("!!document.querySelector('.katex-display .vlist')", "true", 5)) {
-    EXPECT_EQ(Eval("getComputedStyle(document.querySelector('.katex-display .vlist')).position"), "\"relative\"");
-  }
+  ASSERT_TRUE(WaitForPage("!!document.querySelector('.katex-display .vlist')", "true"));
+  EXPECT_EQ(Eval("getComputedStyle(document.querySelector('.katex-display .vlist')).position"), "\"relative\"");
   EXPECT_EQ(Eval("getComputedStyle(document.getElementById('forged')).position"), "\"static\"");
 }
 
