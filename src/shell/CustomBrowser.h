@@ -120,7 +120,7 @@ class TCustomBrowser {
   TLinkHoveredEvent OnLinkHovered;
 
   // The user-level style sheet that keeps the document's content from covering the page, and the
-  // name of the attribute that marks the viewer's own elements to it, for the generated pages
+  // value of the attribute that marks the viewer's own elements to it, for the generated pages
   // loaded from now on. The viewer's scripts find the mark in window.pevranaOwnMark: an element
   // given the attribute data-pevrana-own with that value is the viewer's own.
   void SetDocumentBounds(const std::string& StyleSheet, const std::string& OwnMark);

@@ -11,8 +11,9 @@
 namespace pevrana {
 
 // The sheet for a page whose viewer-made elements that need positioning (formulas set by the
-// formula library) carry the attribute data-pevrana-own="OwnMark"; OwnMark is a fresh random
-// value for each page, so that a document cannot claim the mark for its own elements.
+// formula library) carry the attribute data-pevrana-own="OwnMark"; OwnMark is a random value that
+// no document is shown (a saved page leaves the attribute out), so that a document cannot claim
+// the mark for its own elements.
 std::string DocumentBoundsSheet(std::string_view OwnMark);
 
 }  // namespace pevrana

@@ -4,7 +4,9 @@
 
 #include "settings/AppSettings.h"
 #include "shell/DocumentLink.h"
+#include "shell/DocumentBounds.h"
 #include "shell/Main.h"
+#include "shell/PageSecurity.h"
 #include "shell/TextFormat.h"
 
 namespace pevrana {
@@ -15,6 +17,11 @@ void TfrmMain::CreatePageBars() {
   ovlPage.set_overlay_pass_through(FLinkStatus.Widget(), true);
   brwMain->OnLinkHovered = [this](const std::string& Uri) { LinkHovered(Uri); };
   brwMain->OnWebProcessTerminated = [this](bool OutOfMemory) { WebProcessTerminated(OutOfMemory); };
+  // The document's content stays in its place; the viewer's own formulas carry the mark, which is
+  // drawn once for the run (a new sheet for every page would make the browser restyle the page it
+  // is leaving) and which no page keeps: a saved page leaves it out.
+  const std::string ownMark = NewScriptNonce();
+  brwMain->SetDocumentBounds(DocumentBoundsSheet(ownMark), ownMark);
 }
 
 bool TfrmMain::RemoteImagesAllowed() const {

@@ -12,7 +12,6 @@
 #include "shell/DocumentSession.h"
 #include "settings/AppSettings.h"
 #include "shell/BlockedNotice.h"
-#include "shell/DocumentBounds.h"
 #include "shell/ExportHtml.h"
 #include "shell/ImageHints.h"
 #include "shell/Main.h"
@@ -146,9 +145,6 @@ void TfrmMain::ShowPage() {
       if (remoteImages) FRemoteImagesBar.Clear();
       brwMain->SetSecurityPolicy(ContentSecurityPolicy(scripts.Nonce, remoteImages),
                                  ContentSecurityPolicy({}, remoteImages));
-      // The document's content stays in its place; the viewer's own formulas carry the mark.
-      const std::string ownMark = NewScriptNonce();
-      brwMain->SetDocumentBounds(DocumentBoundsSheet(ownMark), ownMark);
       brwMain->SetPageLibraries(NeedsLibraries(Html));
       // A big document's page holds its start; the rest streams in through the page's script.
       std::u16string first = FPagePatches.Reset(ShownHtml(std::move(Html)));

@@ -8,6 +8,7 @@
 #include "LoopbackListener.h"
 #include "settings/AppSettings.h"
 #include "shell/BlockedNotice.h"
+#include "shell/CallbackData.h"
 
 namespace pevrana::testing {
 namespace {
@@ -61,7 +62,8 @@ std::string PukiwikiProbe(const TOverlayProbe& Probe) {
   return std::string("* Probe\n\n#note(") + Target + ")\n\n#note(" + Probe.Markup + ")\n";
 }
 
-inline void SendMotion(GtkWidget* Widget, double X, double Y) {
+// Moves the mouse over (X, Y) of Widget, as the reader's pointer arrives.
+void SendMotion(GtkWidget* Widget, double X, double Y) {
   GdkEvent* event = gdk_event_new(GDK_MOTION_NOTIFY);
   event->motion.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(Widget)));
   event->motion.x = X;
@@ -78,20 +80,20 @@ class HostileStyleTest : public GuiTest {
 
   // Runs Script in the viewer's world and gives its JSON result.
   std::string EvalInViewerWorld(const std::string& Script) {
+    using TResult = std::shared_ptr<std::optional<std::string>>;
     auto result = std::make_shared<std::optional<std::string>>();
     webkit_web_view_evaluate_javascript(
         FWindow->Browser().View(), Script.c_str(), static_cast<gssize>(Script.size()), TCustomBrowser::ViewerWorld,
         nullptr, nullptr,
         [](GObject* Source, GAsyncResult* Result, gpointer Data) {
-          auto* out = static_cast<std::shared_ptr<std::optional<std::string>>*>(Data);
+          const std::unique_ptr<TResult> out = TakeFromCallback<TResult>(Data);
           JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(Source), Result, nullptr);
           gchar* json = value != nullptr ? jsc_value_to_json(value, 0) : nullptr;
           **out = json != nullptr ? json : "error";
           g_free(json);
           if (value != nullptr) g_object_unref(value);
-          delete out;
         },
-        new std::shared_ptr<std::optional<std::string>>(result));
+        ReleaseToCallback(std::make_unique<TResult>(result)));
     RunUntil([&result] { return result->has_value(); });
     return result->value_or("timeout");
   }
@@ -110,29 +112,38 @@ class HostileStyleTest : public GuiTest {
 TEST_F(HostileStyleTest, NothingOfTheDocumentLiesOverItsTextOrTakesTheClick) {
   struct TNotationCase {
     TNotation Notation;
-    const char* File;
+    const char* Extension;
     std::string (*Text)(const TOverlayProbe&);
-  } const notations[] = {{TNotation::Markdown, "probe.md", MarkdownProbe},
-                         {TNotation::Pukiwiki, "probe.pukiwiki", PukiwikiProbe}};
+  } const notations[] = {{TNotation::Markdown, ".md", MarkdownProbe},
+                         {TNotation::Pukiwiki, ".pukiwiki", PukiwikiProbe}};
   TfrmMain& window = StartWindow();
+  int opened = 0;
   for (const TNotationCase& notation : notations) {
     for (const TOverlayProbe& probe : OverlayProbes) {
       if (notation.Notation == TNotation::Pukiwiki && std::string_view(probe.Markup).find(')') != std::string_view::npos) {
         continue;
       }
-      SCOPED_TRACE(std::string(notation.File) + ": " + probe.Name);
-      WriteFile(FDocs / notation.File, notation.Text(probe));
-      OpenAndWait(FDocs / notation.File);
+      SCOPED_TRACE(std::string(notation.Extension) + ": " + probe.Name);
+      // A name of its own for each, so that the wait is for this page, not the one before.
+      const fs::path file = FDocs / ("probe-" + std::to_string(++opened) + notation.Extension);
+      WriteFile(file, notation.Text(probe));
+      OpenAndWait(file);
       ASSERT_EQ(Eval("!!document.querySelector('a[href^=\"https://example.org/\"]')"), "true");
-      if (Eval("!!document.getElementById('opener')") == "true") ClickElement("#opener");
-      EXPECT_EQ(EvalInViewerWorld(TargetOnTopScript), "true");
-      // The reader's own click on the text reaches the text, and nothing leaves the page.
+      // Where each click of the reader arrives.
       EvalInViewerWorld("window.clickedId = null; document.addEventListener('click', function (e) {"
                         " window.clickedId = e.target.id || e.target.nodeName; }, true); true");
+      const auto clicked = [this] { return EvalInViewerWorld("window.clickedId"); };
+      if (Eval("!!document.getElementById('opener')") == "true") {
+        ASSERT_TRUE(ClickElement("#opener"));
+        ASSERT_TRUE(RunUntil([&clicked] { return clicked() == "\"opener\""; }));
+        EvalInViewerWorld("window.clickedId = null; true");
+      }
+      EXPECT_EQ(EvalInViewerWorld(TargetOnTopScript), "true");
+      // The reader's own click on the text reaches the text, and nothing leaves the page.
       FLaunched.clear();
       ASSERT_TRUE(ClickElement("#target"));
-      ASSERT_TRUE(RunUntil([this] { return EvalInViewerWorld("window.clickedId") != "null"; }));
-      EXPECT_EQ(EvalInViewerWorld("window.clickedId"), "\"target\"");
+      ASSERT_TRUE(RunUntil([&clicked] { return clicked() != "null"; }));
+      EXPECT_EQ(clicked(), "\"target\"");
       EXPECT_EQ(FLaunched, std::vector<std::string>{});
       EXPECT_TRUE(window.IsGeneratedPageShown());
     }
