@@ -150,6 +150,8 @@ class TCustomBrowser {
                                    gpointer Self);
   static void MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* Hit, guint Modifiers,
                                  gpointer Self);
+  // A new page has no link under the pointer until the pointer moves.
+  static void LinkPageChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self);
   void ServeRequest(WebKitURISchemeRequest* Request);
   // The mapping that serves Path of Host, and the path inside its folder.
   std::pair<std::map<std::string, std::string>::const_iterator, std::string> MappedFolderOf(

@@ -68,4 +68,11 @@ void TCustomBrowser::MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* Hit
   if (self->OnLinkHovered) self->OnLinkHovered(uri);
 }
 
+void TCustomBrowser::LinkPageChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self) {
+  auto* self = static_cast<TCustomBrowser*>(Self);
+  if (Event != WEBKIT_LOAD_COMMITTED || self->FHoveredLink.empty()) return;
+  self->FHoveredLink.clear();
+  if (self->OnLinkHovered) self->OnLinkHovered({});
+}
+
 }  // namespace pevrana

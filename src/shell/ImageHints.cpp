@@ -60,7 +60,7 @@ size_t ReadAttributes(std::u16string_view Html, size_t At, std::vector<TAttribut
 }
 
 bool IsHint(std::u16string_view Tag, std::u16string_view Attribute) {
-  if (Tag == u"img") return Attribute == u"srcset" || Attribute == u"sizes";
+  if (Tag == u"img") return Attribute == u"srcset" || Attribute == u"sizes" || Attribute == u"loading";
   if (Tag == u"link") return Attribute == u"imagesrcset" || Attribute == u"imagesizes" || Attribute == u"media";
   return false;
 }

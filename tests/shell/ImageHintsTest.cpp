@@ -12,6 +12,7 @@ TEST(ImageHintsTest, TakesOutWhatChoosesAPictureAndNothingElse) {
       {u"<img src=\"a.png\" srcset=\"b.png 2x\" sizes=\"50vw\" alt=\"x\">", u"<img src=\"a.png\" alt=\"x\">"},
       {u"<IMG SRCSET='https://e.org/w 900w' src=a>", u"<IMG src=a>"},
       {u"<img/srcset='b'/src=a>", u"<img/src=a>"},
+      {u"<img loading=lazy src=a>", u"<img src=a>"},
       {u"<img src=\"a>b\" srcset=c>", u"<img src=\"a>b\">"},
       {u"<picture><source srcset=\"d.png\" media=\"(prefers-color-scheme: dark)\"><img src=\"l.png\"></picture>",
        u"<picture><img src=\"l.png\"></picture>"},
