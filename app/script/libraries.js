@@ -117,6 +117,11 @@
           "It is longer than " + count(formulaLimit) + " characters.");
       }
       katex.render(source, code, Object.assign({ displayMode: display }, mathOptions));
+      // The formula's own layout places its parts; the mark lets it do so while the document's
+      // content stays where it is.
+      if (window.pevranaOwnMark && code.firstElementChild) {
+        code.firstElementChild.setAttribute("data-pevrana-own", window.pevranaOwnMark);
+      }
     } catch (error) {
       showError(code, source, error);
     }

@@ -13,7 +13,16 @@
   var maxCopyLength = 1048576;
 
   var blocked = 0;
-  document.addEventListener("securitypolicyviolation", function () {
+  var remoteImages = false;
+  document.addEventListener("securitypolicyviolation", function (event) {
+    // An image of a secure web address waits for the reader's choice; it is no attack.
+    if (event.effectiveDirective === "img-src" && /^https:/i.test(event.blockedURI || "")) {
+      if (!remoteImages) {
+        remoteImages = true;
+        channel.postMessage({ remoteImages: true });
+      }
+      return;
+    }
     blocked += 1;
     if (blocked === 1) {
       channel.postMessage({ blocked: blocked });

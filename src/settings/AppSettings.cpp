@@ -8,6 +8,7 @@ namespace {
 
 std::string RecentFileKey(int Slot) { return "RecentFile" + std::to_string(Slot); }
 std::string RecentFileNotationKey(int Slot) { return "RecentFileNotation" + std::to_string(Slot); }
+constexpr const char* RemoteImageDocumentsKey = "RemoteImageDocuments";
 
 }  // namespace
 
@@ -62,6 +63,29 @@ void TAppSettings::SetRecentFileNotations(const std::vector<std::string>& Files,
     }
     SetString(RecentFileNotationKey(i), value);
   }
+}
+
+std::vector<std::string> TAppSettings::GetRemoteImageDocuments() const {
+  std::vector<std::string> files;
+  const std::string text = GetString(RemoteImageDocumentsKey, "");
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start && files.size() < MaxRemoteImageDocuments) files.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return files;
+}
+
+void TAppSettings::AddRemoteImageDocument(const std::string& FilePath) {
+  if (FilePath.empty() || FilePath.find_first_of("\r\n") != std::string::npos) return;
+  std::vector<std::string> files = GetRemoteImageDocuments();
+  files.erase(std::remove(files.begin(), files.end(), FilePath), files.end());
+  files.insert(files.begin(), FilePath);
+  if (files.size() > MaxRemoteImageDocuments) files.resize(MaxRemoteImageDocuments);
+  std::string text;
+  for (const std::string& file : files) text += (text.empty() ? "" : "\n") + file;
+  SetString(RemoteImageDocumentsKey, text);
 }
 
 }  // namespace pevrana

@@ -44,8 +44,9 @@ class TAppSettings : public TSettings {
   TNotation GetNotation() const;
   void SetNotation(TNotation Value) { SetInteger("Notation", static_cast<int32_t>(Value)); }
 
-  // Whether images of secure web addresses load in the page (plain http ones never do).
-  bool GetLoadRemoteImages() const { return GetBoolean("LoadRemoteImages", true); }
+  // Whether images of secure web addresses load in every page (plain http ones never do). Off
+  // unless the reader turned it on: a remote image tells its author that the document was read.
+  bool GetLoadRemoteImages() const { return GetBoolean("LoadRemoteImages", false); }
   void SetLoadRemoteImages(bool Value) { SetBoolean("LoadRemoteImages", Value); }
 
   // Whether "$...$" and "$$...$$" in Markdown are formulas.
@@ -54,6 +55,12 @@ class TAppSettings : public TSettings {
   // How a Markdown document's front matter shows: "table" (any other value) or "hidden".
   bool GetFrontMatterTable() const { return GetString("FrontMatter", "table") != "hidden"; }
   void SetFrontMatterTable(bool Value) { SetString("FrontMatter", Value ? "table" : "hidden"); }
+  // The documents whose remote images the reader chose to see, most recent choice first, kept in
+  // "RemoteImageDocuments" one path a line; at most this many are kept.
+  static constexpr size_t MaxRemoteImageDocuments = 200;
+  std::vector<std::string> GetRemoteImageDocuments() const;
+  // Puts FilePath first in the list (a path with a line break cannot be kept and is left out).
+  void AddRemoteImageDocument(const std::string& FilePath);
 
   bool GetOpenLinkInBrowser() const { return GetBoolean("OpenLinkInBrowser", true); }
   void SetOpenLinkInBrowser(bool Value) { SetBoolean("OpenLinkInBrowser", Value); }

@@ -103,6 +103,9 @@ TCustomBrowser::TCustomBrowser(const std::string& DataFolder, const std::string&
   g_signal_connect(FView, "context-menu", G_CALLBACK(&TCustomBrowser::ContextMenu), this);
   g_signal_connect(FView, "button-press-event", G_CALLBACK(&TCustomBrowser::ReaderPressed), this);
   g_signal_connect(FView, "key-press-event", G_CALLBACK(&TCustomBrowser::ReaderPressed), this);
+  g_signal_connect(FView, "web-process-terminated", G_CALLBACK(&TCustomBrowser::WebProcessTerminated), this);
+  g_signal_connect(FView, "mouse-target-changed", G_CALLBACK(&TCustomBrowser::MouseTargetChanged), this);
+  g_signal_connect(FView, "load-changed", G_CALLBACK(&TCustomBrowser::LinkPageChanged), this);
   FWidget = Glib::wrap(GTK_WIDGET(FView));
 }
 

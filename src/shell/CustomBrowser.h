@@ -46,6 +46,10 @@ class TCustomBrowser {
   using TScriptResult = std::function<void(std::optional<std::string> Json, std::string Error)>;
   // A request of the viewer's scripts (JSON) and the text it is answered with.
   using TPageRequestEvent = std::function<std::string(const std::string& Json)>;
+  // The web process that showed the page has ended; OutOfMemory tells why when it is known.
+  using TWebProcessTerminatedEvent = std::function<void(bool OutOfMemory)>;
+  // The pointer went onto a link of the page (its resolved address) or off it (the empty text).
+  using TLinkHoveredEvent = std::function<void(const std::string& Uri)>;
 
   // DataFolder holds the view's website data and CacheFolder its caches (made when WebKit first
   // needs them). GeneratedPageHost is the host under which pages given to NavigateToString live,
@@ -119,6 +123,14 @@ class TCustomBrowser {
   TWebMessageReceivedEvent OnWebMessageReceived;
   // Requests of the viewer's scripts that wait for an answer (the reply channel).
   TPageRequestEvent OnPageRequest;
+  TWebProcessTerminatedEvent OnWebProcessTerminated;
+  TLinkHoveredEvent OnLinkHovered;
+
+  // The user-level style sheet that keeps the document's content from covering the page, and the
+  // value of the attribute that marks the viewer's own elements to it, for the generated pages
+  // loaded from now on. The viewer's scripts find the mark in window.pevranaOwnMark: an element
+  // given the attribute data-pevrana-own with that value is the viewer's own.
+  void SetDocumentBounds(const std::string& StyleSheet, const std::string& OwnMark);
 
   // The name of the viewer script's message channel: window.webkit.messageHandlers.pevrana.
   static constexpr const char* MessageChannel = "pevrana";
@@ -143,6 +155,12 @@ class TCustomBrowser {
   static gboolean ScriptRequest(WebKitUserContentManager*, JSCValue* Value,
                                 WebKitScriptMessageReply* Reply, gpointer Self);
   static gboolean ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self);
+  static void WebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason Reason,
+                                   gpointer Self);
+  static void MouseTargetChanged(WebKitWebView*, WebKitHitTestResult* Hit, guint Modifiers,
+                                 gpointer Self);
+  // A new page has no link under the pointer until the pointer moves.
+  static void LinkPageChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self);
   void ServeRequest(WebKitURISchemeRequest* Request);
   // The mapping that serves Path of Host, and the path inside its folder.
   std::pair<std::map<std::string, std::string>::const_iterator, std::string> MappedFolderOf(
@@ -155,6 +173,9 @@ class TCustomBrowser {
   // Gives the content manager the scripts of the generated pages: the libraries when they are
   // included, the viewer's scripts and the page serial.
   void InstallViewerScripts();
+  // Gives the content manager the script that tells the viewer's scripts the mark of its own
+  // elements (CustomBrowserBounds.cpp).
+  void InstallOwnMark();
 
   WebKitWebContext* FContext = nullptr;
   WebKitUserContentManager* FContentManager = nullptr;
@@ -166,6 +187,10 @@ class TCustomBrowser {
   std::string FGeneratedPage;
   long FPageSerial = 0;
   TOwned<WebKitUserScript, webkit_user_script_unref> FSerialScript;  // sets window.pevranaPageSerial
+  TOwned<WebKitUserStyleSheet, webkit_user_style_sheet_unref> FBoundsSheet;
+  TOwned<WebKitUserScript, webkit_user_script_unref> FOwnMarkScript;  // sets window.pevranaOwnMark
+  std::string FOwnMark;
+  std::string FHoveredLink;
   std::vector<TLibraryScript> FLibraries;
   std::vector<std::string> FViewerScripts;
   unsigned FPageLibraries = TextLibraries | DiagramLibrary;

@@ -46,6 +46,15 @@ constexpr const char* UnneededFeatures[] = {
     "LinkPrefetch",
 };
 
+// Features that would let a document put something over the page without a script (a popover
+// opens in the top layer, above every style) or learn how far the reader scrolled (lazy images
+// load as the reader nears them).
+constexpr const char* DocumentOverlayFeatures[] = {
+    "PopoverAttribute",
+    "LazyImageLoading",
+    "LazyIframeLoading",
+};
+
 // The longest part of a refused address written to the log.
 constexpr size_t LoggedAddressLength = 120;
 
@@ -103,6 +112,7 @@ void TCustomBrowser::InstallViewerScripts() {
   for (const std::string& source : FViewerScripts) install(source);
   FSerialScript.reset();
   SetPageSerial(FPageSerial);
+  InstallOwnMark();
 }
 
 void TCustomBrowser::SetPageSerial(long Serial) {
@@ -133,7 +143,9 @@ void TCustomBrowser::LockDownSettings() {
     WebKitFeature* feature = webkit_feature_list_get(features, i);
     const std::string_view identifier = webkit_feature_get_identifier(feature);
     if (std::find(std::begin(UnneededFeatures), std::end(UnneededFeatures), identifier) !=
-        std::end(UnneededFeatures)) {
+            std::end(UnneededFeatures) ||
+        std::find(std::begin(DocumentOverlayFeatures), std::end(DocumentOverlayFeatures), identifier) !=
+            std::end(DocumentOverlayFeatures)) {
       webkit_settings_set_feature_enabled(settings, feature, FALSE);
     }
   }

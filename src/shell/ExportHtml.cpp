@@ -1,6 +1,7 @@
 // Writing the filled page of a document to a file without opening a window.
 #include "shell/ExportHtml.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,16 +13,19 @@
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentNotation.h"
 #include "shell/DocumentReader.h"
+#include "shell/ImageHints.h"
 #include "shell/PageLibraries.h"
 #include "shell/StandalonePage.h"
+#include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
+#include "shell/pdf/SafeFileWrite.h"
 
 namespace pevrana {
 
 namespace {
 
 std::string ConvertedPage(const TViewerStart& Start, const std::string& Document,
-                          const TWikiPluginTable& Plugins, const TPageScripts& Scripts) {
+                          const TWikiPluginTable& Plugins, const TPageScripts& Scripts, bool RemoteImages) {
   std::u16string content;
   try {
     content = ReadDocumentText(Document).Text;
@@ -40,18 +44,28 @@ std::string ConvertedPage(const TViewerStart& Start, const std::string& Document
   std::u16string html = converter->WikiToHtml(content);
   ResolveHeadingLinks(html, converter->Header());
   return FillPage(TemplateFileOf(Start.Template.get(), Start.AppFolder), Start.Design.get(),
-                  Start.Language.get(), Document, [&] { return std::move(html); }, Scripts,
-                  converter->DocumentTitle());
+                  Start.Language.get(), Document, [&] {
+                    return RemoteImages ? WithoutImageHints(std::move(html)) : std::move(html);
+                  },
+                  Scripts, converter->DocumentTitle());
 }
 
 }  // namespace
 
-bool WriteStandalonePage(const std::string& OutPath, const std::string& Page,
-                         const std::string& AppFolder, const std::string& StyleNonce) {
-  std::ofstream out(OutPath, std::ios::binary | std::ios::trunc);
-  out << WithFormulaSheet(MakeStandalonePage(Page, AppFolder, StyleNonce), StyleNonce, AppFolder);
-  out.close();
-  return static_cast<bool>(out);
+std::string WriteStandalonePage(const std::string& OutPath, const std::string& Page,
+                                const std::string& AppFolder, const std::string& StyleNonce) {
+  try {
+    WriteFileAtomically(OutPath, WithFormulaSheet(MakeStandalonePage(Page, AppFolder, StyleNonce), StyleNonce, AppFolder));
+    return {};
+  } catch (const std::exception& failure) {
+    return failure.what();
+  }
+}
+
+std::string PageNotSavedMessage(const TCaptionOf& Caption, const std::string& Reason) {
+  return FormatError(Caption("Main.Message.PageNotSaved",
+                             "ページを保存できませんでした。既にあるファイルは元のままです。%s"),
+                     Reason, 0);
 }
 
 int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
@@ -61,11 +75,10 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
     const TViewerStart start = StartViewer(AppFolder, report);
     const TWikiPluginTable plugins = LoadViewerPlugins(start.AppFolder, report);
     const std::string document = FilePath.empty() ? ReadmeFileOf(start.Language.get(), start.AppFolder) : FilePath;
-    if (const std::string refusal = CheckExportTarget(
-            [&start](const std::string& Key, const std::string& Default) {
-              return CaptionOf(start.Language.get(), Key, Default);
-            },
-            OutPath, document); !refusal.empty()) {
+    const TCaptionOf caption = [&start](const std::string& Key, const std::string& Default) {
+      return CaptionOf(start.Language.get(), Key, Default);
+    };
+    if (const std::string refusal = CheckExportTarget(caption, OutPath, document); !refusal.empty()) {
       report(refusal);
       return 1;
     }
@@ -76,10 +89,14 @@ int ExportHtml(const std::string& AppFolder, const std::string& OutPath,
                        "テンプレートファイルが見つかりません。") + "\n" + templatePath);
       return 1;
     }
-    const TPageScripts scripts = WrittenPageScripts(start.Settings->GetLoadRemoteImages());
-    if (!WriteStandalonePage(OutPath, ConvertedPage(start, document, plugins, scripts), start.AppFolder,
-                             scripts.Nonce)) {
-      report("Cannot write the file \"" + OutPath + "\"");
+    const std::vector<std::string> allowed = start.Settings->GetRemoteImageDocuments();
+    const bool remoteImages =
+        start.Settings->GetLoadRemoteImages() || std::find(allowed.begin(), allowed.end(), document) != allowed.end();
+    const TPageScripts scripts = WrittenPageScripts(remoteImages);
+    if (const std::string failure = WriteStandalonePage(
+            OutPath, ConvertedPage(start, document, plugins, scripts, remoteImages), start.AppFolder, scripts.Nonce);
+        !failure.empty()) {
+      report(PageNotSavedMessage(caption, failure));
       return 1;
     }
     return 0;

@@ -19,6 +19,7 @@
 #include "shell/DocumentInfoBar.h"
 #include "shell/DocumentLink.h"
 #include "shell/FindBar.h"
+#include "shell/LinkStatus.h"
 #include "shell/PageExporter.h"
 #include "shell/PageZoom.h"
 #include "shell/PagePatch.h"
@@ -109,6 +110,11 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void SaveHtml(const std::string& Target, TExportDone Done);
   // The bar above the page with notes about the document.
   const TDocumentInfoBar& InfoBar() const { return FInfoBar; }
+  TDocumentInfoBar& InfoBar() { return FInfoBar; }
+  // The bar that offers the remote images a document has, and the line that shows the address of
+  // the link under the pointer (MainPageBars.cpp).
+  TDocumentInfoBar& RemoteImagesBar() { return FRemoteImagesBar; }
+  const TLinkStatus& LinkStatus() const { return FLinkStatus; }
 
   // Find in the page and the page's zoom.
   TFindBar& FindBar() { return *FFindBar; }
@@ -373,6 +379,21 @@ class TfrmMain : public Gtk::ApplicationWindow {
   TPagePatches FPagePatches;
   Gtk::ProgressBar prgPage;
   std::vector<std::function<void()>> FPageCompleteSteps;
+
+  // What the page shows of itself beyond the document (MainPageBars.cpp): remote images at the
+  // reader's choice, the address of the link under the pointer, and word of a page whose web
+  // process ended.
+  void CreatePageBars();
+  // Whether the shown document's remote images load: the setting, or the reader's choice for it.
+  bool RemoteImagesAllowed() const;
+  void RemoteImagesBlocked();
+  void ShowRemoteImages();
+  void LinkHovered(const std::string& Uri);
+  void WebProcessTerminated(bool OutOfMemory);
+  TDocumentInfoBar FRemoteImagesBar;
+  TLinkStatus FLinkStatus;
+  bool FPageRemoteImages = false;  // the page shown was made with remote images allowed
+  std::vector<std::string> FRemoteImageChoices;  // this run's choices, also when they cannot be stored
 };
 
 // The visual styles offered.

@@ -59,6 +59,10 @@ void TfrmMain::brwMainNewWindowRequested(TNewWindowRequestedArgs& Args) {
 }
 
 void TfrmMain::brwMainWebMessageReceived(const std::string& Json) {
+  if (IsRemoteImagesNotice(Json)) {
+    RemoteImagesBlocked();
+    return;
+  }
   if (IsBlockedNotice(Json)) {
     FBlockedNotice->Report(GetCaption(
         "Main.Notice.Blocked",

@@ -58,14 +58,15 @@ void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
 
 std::string TfrmMain::WriteHtmlPage(const std::string& Target, std::u16string Html) {
   try {
-    const TPageScripts scripts = WrittenPageScripts(FSettings->GetLoadRemoteImages());
+    const TPageScripts scripts = WrittenPageScripts(RemoteImagesAllowed());
     const std::string page = FillPage(TemplateFileOf(FTemplate.get(), FAppFolder), FDesign.get(), FLanguage.get(),
                                       CurrentFile(), [&] { return std::move(Html); }, scripts,
                                       Utf8ToUtf16(DocumentTitle()));
-    if (!WriteStandalonePage(Target, page, FAppFolder, scripts.Nonce)) {
-      return "Cannot write the file \"" + Target + "\"";
-    }
-    return {};
+    const std::string failure = WriteStandalonePage(Target, page, FAppFolder, scripts.Nonce);
+    if (failure.empty()) return {};
+    return PageNotSavedMessage([this](const std::string& Key, const std::string& Default) {
+      return GetCaption(Key, Default);
+    }, failure);
   } catch (const std::exception& failure) {
     return failure.what();
   }

@@ -14,6 +14,7 @@
 #include "settings/AppSettings.h"
 #include "shell/BlockedNotice.h"
 #include "shell/ExportHtml.h"
+#include "shell/ImageHints.h"
 #include "shell/Main.h"
 #include "shell/PageLibraries.h"
 #include "shell/PageSecurity.h"
@@ -84,6 +85,7 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   ShowEncodingNote();
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
   FBlockedNotice->SetDocument(path);
+  if (isAnotherFile) FRemoteImagesBar.Clear();
   ShowPage();
   // The recent-file lists are written while the document converts.
   if (!SkipRecent) {
@@ -110,6 +112,8 @@ void TfrmMain::ShowEncodingNote() {
 }
 
 std::u16string TfrmMain::ShownHtml(std::u16string Html) const {
+  // The images the reader let in show their plain pictures, chosen by nothing the view tells.
+  if (FPageRemoteImages) Html = WithoutImageHints(std::move(Html));
   if (!IsBlank(Html)) return Html;
   return u"<p class=\"empty-document\">" +
          EscapeMarkup(Utf8ToUtf16(GetCaption("Main.Page.EmptyDocument", "この文書は空です。"))) + u"</p>";
@@ -137,7 +141,9 @@ void TfrmMain::ShowPage() {
       // Only the template's own scripts carry the page's nonce; the policy travels with the page.
       TPageScripts scripts;
       scripts.Nonce = NewScriptNonce();
-      const bool remoteImages = FSettings->GetLoadRemoteImages();
+      const bool remoteImages = RemoteImagesAllowed();
+      FPageRemoteImages = remoteImages;
+      if (remoteImages) FRemoteImagesBar.Clear();
       brwMain->SetSecurityPolicy(ContentSecurityPolicy(scripts.Nonce, remoteImages),
                                  ContentSecurityPolicy({}, remoteImages));
       brwMain->SetPageLibraries(NeededLibraries(Html));
@@ -277,6 +283,7 @@ void TfrmMain::CloseDocument() {
   }
   FSession->Close();
   FInfoBar.Clear();
+  FRemoteImagesBar.Clear();
   FTocSelectionConnection.block();
   FTocStore->clear();
   FTocHeadings = {};

@@ -160,6 +160,7 @@ void TfrmMain::CreateControls() {
   pnlMain.pack_start(mnuMain, Gtk::PACK_SHRINK);
   pnlMain.pack_start(tlbMain, Gtk::PACK_SHRINK);
   pnlMain.pack_start(FInfoBar.Widget(), Gtk::PACK_SHRINK);
+  CreatePageBars();
   CreatePageProgress();
   pnlMain.pack_start(splToc, Gtk::PACK_EXPAND_WIDGET);
   add(pnlMain);

@@ -55,6 +55,7 @@ inline constexpr std::string_view ShownContentScript = R"((function () {
   });
   copy.querySelectorAll("button.copy-code").forEach(function (button) { button.remove(); });
   copy.querySelectorAll(".has-copy").forEach(function (block) { block.classList.remove("has-copy"); });
+  copy.querySelectorAll("[data-pevrana-own]").forEach(function (own) { own.removeAttribute("data-pevrana-own"); });
   return copy.innerHTML;
 })())";
 

@@ -141,6 +141,13 @@ bool IsBlockedNotice(std::string_view Json) {
   return !message.is_discarded() && message.is_object() && message.contains("blocked");
 }
 
+bool IsRemoteImagesNotice(std::string_view Json) {
+  const nlohmann::json message = nlohmann::json::parse(Json, nullptr, false);
+  if (message.is_discarded() || !message.is_object()) return false;
+  const auto flag = message.find("remoteImages");
+  return flag != message.end() && flag->is_boolean() && flag->get<bool>();
+}
+
 bool IsWebAddress(std::string_view Uri) {
   if (Uri.size() < 4) {
     return false;

@@ -56,6 +56,8 @@ std::optional<std::string> ClipboardTextOfMessage(std::string_view Json);
 
 // The page's message that its security policy blocked something: {"blocked": count}.
 bool IsBlockedNotice(std::string_view Json);
+// The page's message that its policy kept images of secure web addresses out: {"remoteImages": true}.
+bool IsRemoteImagesNotice(std::string_view Json);
 
 // A navigation that leaves the view for the system's browser: the address begins with "http" in
 // any letter case.

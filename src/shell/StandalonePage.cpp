@@ -113,6 +113,39 @@ std::string InlineSheet(const std::string& appFolder, const std::string& path, i
   return sheet ? ResolveImports(appFolder, path, *sheet, depth) : std::string();
 }
 
+bool IsTagBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The position of the ">" that ends the tag starting at At, as a browser reads it: a ">" inside a
+// quoted attribute value does not end it. npos when the tag does not end.
+size_t TagEnd(std::string_view page, size_t at) {
+  for (size_t i = at + 1; i < page.size(); ++i) {
+    if (page[i] == '>') return i;
+    if (page[i] != '=') continue;
+    size_t value = i + 1;
+    while (value < page.size() && IsTagBlank(page[value])) ++value;
+    if (value < page.size() && (page[value] == '"' || page[value] == '\'')) {
+      const size_t close = page.find(page[value], value + 1);
+      if (close == std::string_view::npos) return std::string_view::npos;
+      i = close;
+    } else {
+      i = value - 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Whether Tag ("<meta ...>") has an attribute Name, in any letter case and with or without a
+// value.
+bool HasAttribute(std::string_view tag, std::string_view name) {
+  for (size_t at = 1; at + name.size() < tag.size(); ++at) {
+    if (!IsTagBlank(tag[at - 1]) && tag[at - 1] != '/' && tag[at - 1] != '"' && tag[at - 1] != '\'') continue;
+    if (!StartsWithNoCase(tag, at, name)) continue;
+    const char next = tag[at + name.size()];
+    if (next == '=' || next == '>' || next == '/' || IsTagBlank(next)) return true;
+  }
+  return false;
+}
+
 // The end of the element that starts with the tag ending at TagEnd: after its "</script>".
 size_t ScriptEnd(std::string_view page, size_t tagEnd) {
   for (size_t at = tagEnd; (at = page.find("</", at)) != std::string_view::npos; at += 2) {
@@ -124,6 +157,26 @@ size_t ScriptEnd(std::string_view page, size_t tagEnd) {
   return page.size();
 }
 
+// Where the body of Page starts: its first "<body" start tag; npos when it has none.
+size_t FindBodyStart(std::string_view page) {
+  for (size_t at = 0; (at = page.find('<', at)) != std::string_view::npos; ++at) {
+    if (StartsWithNoCase(page, at, "<body") &&
+        (at + 5 >= page.size() || IsTagBlank(page[at + 5]) || page[at + 5] == '>')) {
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// Whether the meta element Tag is a directive to leave out: any after the body's start, and
+// without a body any but the policy (which a page without a head has at its very start).
+bool IsDroppedDirective(std::string_view tag, bool afterBody) {
+  if (!HasAttribute(tag, "http-equiv")) return false;
+  if (afterBody) return true;
+  const std::string kind = AttributeOf(tag, "http-equiv").value_or("");
+  return !(kind.size() == 23 && StartsWithNoCase(kind, 0, "content-security-policy"));
+}
+
 }  // namespace
 
 std::string MakeStandalonePage(std::string_view page, const std::string& appFolder, std::string_view styleNonce) {
@@ -132,17 +185,30 @@ std::string MakeStandalonePage(std::string_view page, const std::string& appFold
   std::string result;
   result.reserve(page.size());
   size_t copied = 0;
+  // The document's part of the page comes after the template's head.
+  const size_t body = FindBodyStart(page);
   for (size_t at = 0; (at = page.find('<', at)) != std::string_view::npos; ++at) {
     const bool link = StartsWithNoCase(page, at, "<link");
     const bool script = StartsWithNoCase(page, at, "<script");
-    if (!link && !script) {
+    const bool meta = (body == std::string_view::npos || at > body) && StartsWithNoCase(page, at, "<meta") &&
+                      (at + 5 >= page.size() || IsTagBlank(page[at + 5]) || page[at + 5] == '/');
+    if (!link && !script && !meta) {
       continue;
     }
-    const size_t tagEnd = page.find('>', at);
+    const size_t tagEnd = meta ? TagEnd(page, at) : page.find('>', at);
     if (tagEnd == std::string_view::npos) {
       break;
     }
     const std::string_view tag = page.substr(at, tagEnd + 1 - at);
+    if (meta) {
+      // A directive of the document (a refresh above all) would act outside any policy.
+      if (IsDroppedDirective(tag, body != std::string_view::npos)) {
+        result.append(page, copied, at - copied);
+        copied = tagEnd + 1;
+      }
+      at = tagEnd;
+      continue;
+    }
     const std::optional<std::string> path = AppPathOf(AttributeOf(tag, link ? "href" : "src").value_or(""));
     if (!path) {
       continue;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -113,6 +114,9 @@ TEST_F(SettingsTest, FirstStartCreatesFolderAndTableAndGivesDefaults) {
       {"Style", text(&TAppSettings::GetStyle), "Windows11 Modern Light"},
       {"Template", text(&TAppSettings::GetTemplate), "normal"},
       {"Zoom", integer(&TAppSettings::GetZoom), "100"},
+      {"LoadRemoteImages", boolean(&TAppSettings::GetLoadRemoteImages), "false"},
+      {"RemoteImageDocuments", [](const TAppSettings& s) { return std::to_string(s.GetRemoteImageDocuments().size()); },
+       "0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Key);
@@ -515,6 +519,26 @@ TEST(SettingsDirectoryTest, FollowsTheConfigurationHomeOfTheUser) {
     configHome.Set(c.ConfigHome);
     EXPECT_EQ(TSettings::GetSettingsDirectory("Zerah", "Pevrana"), c.Expected);
   }
+}
+
+TEST_F(SettingsTest, RemoteImagesAreOffUnlessStoredAndTheirDocumentsAreBounded) {
+  TAppSettings& s = Settings();
+  Store("LoadRemoteImages", "-1");
+  EXPECT_TRUE(s.GetLoadRemoteImages());
+
+  s.AddRemoteImageDocument("/d/a.md");
+  s.AddRemoteImageDocument("/d/b.md");
+  s.AddRemoteImageDocument("/d/a.md");  // chosen again: first, once
+  s.AddRemoteImageDocument("/d/line\nbreak.md");
+  s.AddRemoteImageDocument("");
+  EXPECT_EQ(s.GetRemoteImageDocuments(), (std::vector<std::string>{"/d/a.md", "/d/b.md"}));
+  for (size_t i = 0; i < TAppSettings::MaxRemoteImageDocuments + 5; ++i) {
+    s.AddRemoteImageDocument("/d/" + std::to_string(i) + ".md");
+  }
+  const std::vector<std::string> kept = s.GetRemoteImageDocuments();
+  ASSERT_EQ(kept.size(), TAppSettings::MaxRemoteImageDocuments);
+  EXPECT_EQ(kept.front(), "/d/" + std::to_string(TAppSettings::MaxRemoteImageDocuments + 4) + ".md");
+  EXPECT_EQ(std::find(kept.begin(), kept.end(), "/d/a.md"), kept.end());
 }
 
 }  // namespace

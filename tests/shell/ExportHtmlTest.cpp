@@ -1,6 +1,10 @@
 // Writing the page of a document without a window.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -140,6 +144,44 @@ TEST_F(ExportHtmlTest, FailuresGiveAMessageAndNoPage) {
     EXPECT_EQ(Export(c.Document, errors), 1);
     EXPECT_NE(errors.find(c.Message), std::string::npos) << errors;
     EXPECT_FALSE(fs::exists(FRoot / "out.html"));
+  }
+}
+
+TEST_F(ExportHtmlTest, TheDocumentsRefreshIsLeftOut) {
+  Write(FRoot / "doc.md", "# Doc\n\n<meta http-equiv=\"refresh\" content=\"0;url=https://example.org/\">\n");
+  std::string errors;
+  ASSERT_EQ(Export((FRoot / "doc.md").string(), errors), 0) << errors;
+  const std::string page = Read(FRoot / "out.html");
+  EXPECT_EQ(page.find("refresh"), std::string::npos) << page;
+  EXPECT_NE(page.find("http-equiv=\"Content-Security-Policy\""), std::string::npos) << page;
+}
+
+// A file size limit stands in for a full disk: the write of the page fails half-way.
+TEST_F(ExportHtmlTest, AFailedWriteKeepsTheOldFileAndSaysWhyInTheLanguage) {
+  Write(FRoot / "doc.md", "# Doc\n\n" + std::string(20000, 'x') + "\n");
+  const std::string old = "the page of yesterday";
+  Write(FRoot / "out.html", old);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(3);
+    std::string errors;
+    const int rc = Export((FRoot / "doc.md").string(), errors);
+    Write(FRoot / "errors.txt", errors);
+    ::_exit(rc);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string errors = Read(FRoot / "errors.txt");
+  EXPECT_NE(errors.find("ページを保存できませんでした"), std::string::npos) << errors;
+  EXPECT_NE(errors.find((FRoot / "out.html").string()), std::string::npos) << errors;
+  EXPECT_EQ(Read(FRoot / "out.html"), old);
+  for (const auto& entry : fs::directory_iterator(FRoot)) {
+    EXPECT_NE(entry.path().extension(), ".tmp") << entry.path();
   }
 }
 

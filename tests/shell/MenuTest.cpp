@@ -370,7 +370,7 @@ TEST_F(MenuTest, TitleAndFileActionsFollowTheDocument) {
 // Sets every control of the settings dialog to the opposite of its default.
 void ChangeEveryControl(TfrmSettings& Dialog) {
   Dialog.ckbOpenLinkInBrowser.set_active(false);
-  Dialog.ckbLoadRemoteImages.set_active(false);
+  Dialog.ckbLoadRemoteImages.set_active(true);
   Dialog.ckbPDFPrintHeaderFooter.set_active(false);
   Dialog.rdbHeaderString.set_active(true);
   Dialog.edtHeaderString.set_text(" head ");
@@ -406,12 +406,12 @@ TEST_F(MenuTest, SettingsDialogStoresOnlyOnOk) {
     Settle();
     EXPECT_EQ(seen, (std::vector<std::string>{"Pevrana Settings", "Open web links in the default browser",
                                               "Load images from secure web addresses (https)",
-                                              "Custom text", "Cancel", "111111"}));
+                                              "Custom text", "Cancel", "101111"}));
     TAppSettings stored = StoredSettings();
     if (!ok) {
       // Nothing was written: the defaults stand and no row exists.
       EXPECT_TRUE(stored.GetOpenLinkInBrowser());
-      EXPECT_TRUE(stored.GetLoadRemoteImages());
+      EXPECT_FALSE(stored.GetLoadRemoteImages());
       EXPECT_TRUE(stored.GetPrintPDFHeaderFooter());
       EXPECT_EQ(stored.GetPDFHeaderType(), 0);
       EXPECT_EQ(stored.GetString("PDFHeaderType", "none"), "none");
@@ -419,7 +419,7 @@ TEST_F(MenuTest, SettingsDialogStoresOnlyOnOk) {
       EXPECT_EQ(stored.GetString("PDFFooterString", "none"), "none");
     } else {
       EXPECT_FALSE(stored.GetOpenLinkInBrowser());
-      EXPECT_FALSE(stored.GetLoadRemoteImages());
+      EXPECT_TRUE(stored.GetLoadRemoteImages());
       EXPECT_FALSE(stored.GetPrintPDFHeaderFooter());
       EXPECT_EQ(stored.GetPDFHeaderType(), 1);
       EXPECT_EQ(stored.GetPDFHeaderString(), " head ");

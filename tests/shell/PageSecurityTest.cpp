@@ -163,6 +163,10 @@ TEST(PageSecurityTest, CopyTextsOverTheLimitAreRefused) {
   EXPECT_TRUE(IsBlockedNotice(R"({"blocked":1})"));
   EXPECT_FALSE(IsBlockedNotice(R"({"code":"blocked"})"));
   EXPECT_FALSE(IsBlockedNotice("blocked"));
+  EXPECT_TRUE(IsRemoteImagesNotice(R"({"remoteImages":true})"));
+  for (const char* other : {R"({"remoteImages":"true"})", R"({"remoteImages":false})", R"({"blocked":1})", "[true]"}) {
+    EXPECT_FALSE(IsRemoteImagesNotice(other)) << other;
+  }
 }
 
 }  // namespace

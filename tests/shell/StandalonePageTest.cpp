@@ -62,5 +62,24 @@ TEST_F(StandalonePageTest, KeepsTheDocumentAroundWhatItReplaces) {
             "<head><style>\nbody { margin: 0; }\n</style></head><body><p>a &lt; b</p><img src=\"images/x.png\"></body>");
 }
 
+TEST_F(StandalonePageTest, LeavesOutTheDocumentsMetaDirectives) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"<body><meta http-equiv=\"refresh\" content=\"0;url=https://example.org/\">x</body>", "<body>x</body>"},
+      {"<body><META HTTP-EQUIV=Refresh content=0>x</body>", "<body>x</body>"},
+      {"<body><meta/http-equiv=set-cookie content=a=b>x</body>", "<body>x</body>"},
+      // A ">" inside a quoted value does not end the tag.
+      {"<body><meta content=\">\" http-equiv=\"refresh\">x</body>", "<body>x</body>"},
+      // Other meta elements, the template's head and look-alikes stay.
+      {"<body><meta name=\"http-equiv\" content=\"a\">x</body>", "<body><meta name=\"http-equiv\" content=\"a\">x</body>"},
+      {"<body><metadata http-equiv=\"refresh\"></body>", "<body><metadata http-equiv=\"refresh\"></body>"},
+      {"<head><meta http-equiv=\"Content-Security-Policy\" content=\"p\"></head><body></body>",
+       "<head><meta http-equiv=\"Content-Security-Policy\" content=\"p\"></head><body></body>"},
+      // A page without a body keeps only its policy.
+      {"<meta http-equiv=\"Content-Security-Policy\" content=\"p\"><p><meta http-equiv=\"refresh\" content=\"0\"></p>",
+       "<meta http-equiv=\"Content-Security-Policy\" content=\"p\"><p></p>"},
+  };
+  for (const auto& [page, standalone] : cases) EXPECT_EQ(Standalone(page), standalone) << page;
+}
+
 }  // namespace
 }  // namespace pevrana
