@@ -112,6 +112,8 @@ class TCustomBrowser {
   TWebMessageReceivedEvent OnWebMessageReceived;
   // Requests of the viewer's scripts that wait for an answer (the reply channel).
   TPageRequestEvent OnPageRequest;
+  // A download that the view refused (it downloads nothing), with its address.
+  std::function<void(const std::string& Uri)> OnDownloadRefused;
 
   // The name of the viewer script's message channel: window.webkit.messageHandlers.pevrana.
   static constexpr const char* MessageChannel = "pevrana";
@@ -134,6 +136,13 @@ class TCustomBrowser {
   static gboolean ScriptRequest(WebKitUserContentManager*, JSCValue* Value,
                                 WebKitScriptMessageReply* Reply, gpointer Self);
   static gboolean ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self);
+  static void DownloadStarted(WebKitWebContext*, WebKitDownload* Download, gpointer Self);
+  // Swallows the keys that would reach an access key of the page (Alt with a character).
+  static gboolean AccessKeyPressed(GtkWidget*, GdkEventKey* Event, gpointer);
+  void RefuseDownload(const char* Uri);
+  // Whether Request comes from a page of the viewer's own: the document's and the files the view
+  // shows of its folder, not a web page shown in the view.
+  bool IsRequestOfViewerPage(WebKitURISchemeRequest* Request) const;
   void ServeRequest(WebKitURISchemeRequest* Request);
   // The mapping that serves Path of Host, and the path inside its folder.
   std::pair<std::map<std::string, std::string>::const_iterator, std::string> MappedFolderOf(
@@ -166,6 +175,7 @@ class TCustomBrowser {
   std::string FViewerLoadUri;
   int FViewerLoads = 0;
   bool FReaderPressPending = false;
+  bool FViewerPageCommitted = true;  // the page shown now is the viewer's own, not a web page
   static constexpr const char* BlankPageUri = "about:blank";
   bool FWarmUpPending = false;  // the load that starts the web process is not yet refused
   TContextMenuRequestedEventHandler FContextMenuHandler;
