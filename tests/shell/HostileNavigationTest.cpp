@@ -280,19 +280,32 @@ TEST_F(HostileNavigationTest, AWebPageInTheViewReachesNoneOfTheViewersAddresses)
       "<a id='back' href='pevrana://document/pixel.png'>back</a></body></html>";
   TLoopbackListener web("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                         std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
+  TLoopbackListener attachment("HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; "
+                               "filename=notes.sh\r\nContent-Length: 15\r\nConnection: close\r\n\r\ntouch ~/owned\n\n");
+  WriteFile(FDocs / "archive.md", "# Archive\n\n<a id='probe' href='archive.zip'>archive</a>\n");
+  WriteFile(FDocs / "attachment.md", "# Attachment\n\n<a id='probe' href='http://127.0.0.1:" +
+                                         std::to_string(attachment.Port()) + "/notes.sh'>attachment</a>\n");
   WriteFile(FDocs / "links.md", "# Links\n\n<img id='pixel' src='pixel.png'>\n\n"
-                                "<a id='archive' href='archive.zip'>archive</a>\n\n"
                                 "<a id='web' href='http://127.0.0.1:" + std::to_string(web.Port()) + "/'>web</a>\n");
   WriteFile(FDocs / "archive.zip", "PK\x05\x06" + std::string(18, '\0'));
   TfrmMain& window = Start();
+
+  // A file the view cannot show, and a web address that sends a file to be saved.
+  for (const char* name : {"archive.md", "attachment.md"}) {
+    SCOPED_TRACE(name);
+    OpenAndWait(FDocs / name);
+    ASSERT_FALSE(window.InfoBar().IsShown());
+    ASSERT_TRUE(ClickElement("#probe"));
+    EXPECT_TRUE(RunUntil([&] { return window.InfoBar().Text().find("download") != std::string::npos; }, 10));
+    Settle();
+    EXPECT_TRUE(window.IsGeneratedPageShown());
+    EXPECT_EQ(window.CurrentFile(), (FDocs / name).string());
+  }
+  EXPECT_EQ(attachment.Received().size(), 1u);
+
   OpenAndWait(FDocs / "links.md");
   // The document's own page shows the folder's picture.
   EXPECT_TRUE(WaitForPage("document.getElementById('pixel').naturalWidth", "1"));
-
-  ASSERT_TRUE(ClickElement("#archive"));
-  EXPECT_TRUE(RunUntil([&] { return window.InfoBar().Text().find("download") != std::string::npos; }, 10));
-  Settle();
-  EXPECT_TRUE(window.IsGeneratedPageShown());
 
   ASSERT_TRUE(ClickElement("#web"));
   ASSERT_TRUE(RunUntil([&window] { return !window.IsGeneratedPageShown(); }, 10));
