@@ -5,12 +5,17 @@
 // program for one file type, so that what reaches the system can be seen.
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "GuiTestSupport.h"
 #include "LoopbackListener.h"
 #include "settings/AppSettings.h"
 #include "shell/FileHandoff.h"
+#include "shell/WebSandbox.h"
 
 namespace pevrana::testing {
 namespace {
@@ -323,6 +328,63 @@ TEST_F(HostileNavigationTest, AWebPageInTheViewReachesNoneOfTheViewersAddresses)
   EXPECT_TRUE(WaitForPage("document.title", "\"links\""));
   EXPECT_EQ(FLaunched, std::vector<std::string>{});
   EXPECT_EQ(FreshHome.Written(), std::vector<std::string>{});
+}
+
+// This program's descendant processes by number, each with its name and the names of its
+// ancestors up to this program: read from /proc.
+std::map<int, std::vector<std::string>> DescendantProcesses() {
+  std::map<int, std::pair<int, std::string>> processes;  // number: parent and name
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = ReadFile(entry.path() / "stat");
+    const size_t open = stat.find('('), close = stat.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close + 4 > stat.size()) continue;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + close + 2, "%*c %d", &parent) != 1) continue;
+    processes[std::stoi(name)] = {parent, stat.substr(open + 1, close - open - 1)};
+  }
+  std::map<int, std::vector<std::string>> found;
+  for (const auto& [number, process] : processes) {
+    std::vector<std::string> line{process.second};
+    for (int up = process.first; up > 1; up = processes.count(up) != 0 ? processes[up].first : 0) {
+      if (up == ::getpid()) {
+        found[number] = line;
+        break;
+      }
+      if (processes.count(up) != 0) line.push_back(processes[up].second);
+    }
+  }
+  return found;
+}
+
+// Where bubblewrap can make a sandbox, the page's process runs inside it; where it cannot (here:
+// it is not found), the page shows all the same, unsandboxed.
+TEST_F(HostileNavigationTest, ThePagesProcessRunsInTheSandboxWhereItCan) {
+  WriteFile(FDocs / "plain.md", "# Plain\n");
+  const std::string path = ::getenv("PATH") != nullptr ? ::getenv("PATH") : "";
+  fs::create_directories(FRoot / "no-programs");
+  struct Case {
+    std::string Path;
+    bool Sandboxed;
+  } const cases[] = {{path, WebSandboxObstacle().empty()}, {(FRoot / "no-programs").string(), false}};
+  std::set<int> seen;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Path);
+    ::setenv("PATH", c.Path.c_str(), 1);
+    Start();
+    ::setenv("PATH", path.c_str(), 1);
+    OpenAndWait(FDocs / "plain.md");
+    std::vector<std::vector<std::string>> pages;  // those of this window
+    for (const auto& [number, line] : DescendantProcesses()) {
+      if (line.front().rfind("WebKitWebProces", 0) == 0 && seen.insert(number).second) pages.push_back(line);
+    }
+    ASSERT_FALSE(pages.empty());
+    for (const auto& line : pages) {
+      EXPECT_EQ(std::find(line.begin(), line.end(), "bwrap") != line.end(), c.Sandboxed) << line.size();
+    }
+    CloseWindow();
+  }
 }
 
 // Which files of the folder may go to the system: pictures at once, files that run never (by
