@@ -127,6 +127,7 @@ const TProbe Probes[] = {
      false, nullptr},
     {"script address", "<a id='probe' href='javascript:document.title=`ran`'>script</a>", TAct::Click, {},
      nullptr, false, nullptr},
+    {"empty page", "<a id='probe' href='about:blank'>blank</a>", TAct::Click, {}, nullptr, false, nullptr},
     {"scheme that begins like the web's", "<a id='probe' href='httpx://example.org/'>httpx</a>", TAct::Click,
      {}, nullptr, false, nullptr},
     {"mail address", "<a id='probe' href='MAILTO:reader@example.org'>mail</a>", TAct::Click,
