@@ -7,7 +7,6 @@
 #include <stdexcept>
 
 #include "shell/FileHandoff.h"
-
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
 

@@ -160,6 +160,11 @@ bool TCustomBrowser::AdmitRequest(WebKitNavigationAction* Action, const std::str
               Uri.substr(0, LoggedAddressLength).c_str());
     return false;
   }
+  if (origin == TRequestOrigin::Page && SchemeOf(Uri) == "about") {
+    // Only the viewer empties the view.
+    g_message("Refused a navigation of the page to %s", Uri.substr(0, LoggedAddressLength).c_str());
+    return false;
+  }
   switch (RuleForRequest(origin, webkit_navigation_action_is_user_gesture(Action),
                          FReaderPressPending)) {
     case TRequestRule::Follow:
