@@ -1,14 +1,34 @@
 // Where the page's navigations go: the view, the system's browser or a document opening.
 #include "shell/BrowserPolicy.h"
 
+#include <glib.h>
 #include <glibmm/convert.h>
 
 #include <stdexcept>
 
+#include "shell/FileHandoff.h"
 #include "shell/PageText.h"
 #include "shell/TextFormat.h"
 
 namespace pevrana {
+
+namespace {
+
+// The longest part of a refused address written to the log.
+constexpr size_t LoggedAddressLength = 120;
+
+// Addresses that stay in the view without going anywhere else: the viewer's own and the empty page.
+bool IsViewerAddress(const std::string& Uri) {
+  const std::string scheme = SchemeOf(Uri);
+  return scheme == BrowserScheme || scheme == "about";
+}
+
+void LogRefusedAddress(const std::string& Uri) {
+  g_message("Refused a link of the scheme \"%s\": %s", SchemeOf(Uri).c_str(),
+            Uri.substr(0, LoggedAddressLength).c_str());
+}
+
+}  // namespace
 
 void TBrowserPolicy::OpenWebAddress(const std::string& Uri) const {
   const TLaunchResult result = FHooks.OpenWebAddress(Uri);
@@ -33,7 +53,7 @@ void TBrowserPolicy::FollowLocalLink(const TLocalLink& Link) const {
       FHooks.OpenLinkedDocument(Link.Path, Link.Fragment);
       break;
     case TLinkTarget::OtherFile:
-      OpenWebAddress(Glib::filename_to_uri(Link.Path));
+      HandOverFile(Link.Path);
       break;
     default:
       FHooks.ReportBrokenLink(Link.Target, Link.Path);
@@ -41,10 +61,37 @@ void TBrowserPolicy::FollowLocalLink(const TLocalLink& Link) const {
   }
 }
 
+void TBrowserPolicy::HandOverFile(const std::string& FilePath) const {
+  const TFileHandoffInfo handoff = HandoffOfFile(FilePath);
+  switch (handoff.Kind) {
+    case TFileHandoff::Picture:
+      OpenWebAddress(Glib::filename_to_uri(FilePath));
+      break;
+    case TFileHandoff::Ask:
+      FHooks.ConfirmOpenFile(FilePath, handoff.Program,
+                             [this, FilePath] { OpenWebAddress(Glib::filename_to_uri(FilePath)); });
+      break;
+    case TFileHandoff::Runnable:
+      g_message("Refused to hand a file that runs a program (%s) to the system: %s",
+                handoff.ContentType.c_str(), FilePath.c_str());
+      FHooks.ReportRunnableFile(FilePath);
+      break;
+  }
+}
+
 void TBrowserPolicy::NavigationStarting(TNavigationStartingArgs& Args) const {
-  if (FHooks.OpenLinkInBrowser() && IsWebAddress(Args.Uri)) {
-    Args.Cancel = true;
-    OpenWebAddress(Args.Uri);
+  if (IsSystemAddress(Args.Uri)) {
+    if (!IsWebAddress(Args.Uri) || FHooks.OpenLinkInBrowser()) {
+      Args.Cancel = true;
+      OpenWebAddress(Args.Uri);
+    }
+    return;
+  }
+  if (!IsViewerAddress(Args.Uri)) {
+    Args.Cancel = true;  // no error page takes the document's place
+    LogRefusedAddress(Args.Uri);
+    const std::string scheme = SchemeOf(Args.Uri);
+    if (scheme == "data" || scheme == "blob") FHooks.ReportRefusedDownload();
     return;
   }
   if (const auto link = LocalLink(Args.Uri)) {
@@ -55,7 +102,7 @@ void TBrowserPolicy::NavigationStarting(TNavigationStartingArgs& Args) const {
 }
 
 void TBrowserPolicy::NewWindowRequested(TNewWindowRequestedArgs& Args) const {
-  if (IsWebAddressForNewWindow(Args.Uri)) {
+  if (IsWebAddressForNewWindow(Args.Uri) || SchemeOf(Args.Uri) == "mailto") {
     OpenWebAddress(Args.Uri);
     Args.Handled = true;
     return;
@@ -66,8 +113,11 @@ void TBrowserPolicy::NewWindowRequested(TNewWindowRequestedArgs& Args) const {
     return;
   }
   const auto path = LocalPathOfFileUri(Args.Uri);
-  if (!path) return;  // the browser's own default applies
   Args.Handled = true;
+  if (!path) {
+    LogRefusedAddress(Args.Uri);
+    return;
+  }
   FHooks.OpenDocument(*path);
 }
 

@@ -34,20 +34,32 @@ class TBrowserPolicy {
     std::function<void(const std::string& FilePath, const std::string& Fragment)> OpenLinkedDocument;
     // Tells the reader that a link leads to a missing file or out of the folder tree.
     std::function<void(TLinkTarget Target, const std::string& FilePath)> ReportBrokenLink;
+    // Asks the reader whether FilePath may go to Program (empty when the system names none) and
+    // calls Open when the reader agrees; may ask after the navigation has been settled.
+    std::function<void(const std::string& FilePath, const std::string& Program, std::function<void()> Open)>
+        ConfirmOpenFile;
+    // Tells the reader that a file that runs a program was not handed to the system.
+    std::function<void(const std::string& FilePath)> ReportRunnableFile;
+    // Tells the reader that a download was refused (a "data:" or "blob:" address).
+    std::function<void()> ReportRefusedDownload;
   };
 
   explicit TBrowserPolicy(THooks Hooks) : FHooks(std::move(Hooks)) {}
 
-  // A navigation of the view: a web address goes to the system when the setting says so, and the
-  // navigation is cancelled. Raises the message when the system cannot open it. A link to a file
-  // beside the document opens it as the document when it is one; another file goes to the system
-  // as well when the setting says so (else the view shows it); a missing file or one outside the
-  // document's folder tree is reported and the navigation cancelled.
+  // A navigation of the view: a web address goes to the system when the setting says so, a mail
+  // address always, and the navigation is cancelled. Raises the message when the system cannot
+  // open it. A link to a file beside the document opens it as the document when it is one;
+  // another file goes to the system as well when the setting says so (else the view shows it): a
+  // picture at once, a file that runs nothing once the reader agrees, a file that runs a program
+  // never; a missing file or one outside the document's folder tree is reported and the
+  // navigation cancelled. A "data:" or "blob:" address, which the view would only download, is
+  // refused and reported; one of any other scheme than these, the viewer's own and "about:" is
+  // refused with a line in the log. Either way the page stays as it was.
   void NavigationStarting(TNavigationStartingArgs& Args) const;
-  // A request for a new window: web addresses go to the system, local files open as the
+  // A request for a new window: web and mail addresses go to the system, local files open as the
   // document, links to files beside the document are followed as in a navigation; anything else
-  // is left to the browser. Raises the message when the system cannot
-  // open a web address.
+  // is refused (no window is made for it). Raises the message when the system cannot open a web
+  // address.
   void NewWindowRequested(TNewWindowRequestedArgs& Args) const;
 
  private:
@@ -58,6 +70,8 @@ class TBrowserPolicy {
   bool ViewShows(const TLocalLink& Link) const;
   // Follows a link to a file beside the document that the view does not show itself.
   void FollowLocalLink(const TLocalLink& Link) const;
+  // Hands a file of the folder tree to the system, as far as its kind allows.
+  void HandOverFile(const std::string& FilePath) const;
 
   THooks FHooks;
 };

@@ -11,6 +11,8 @@
 #include "shell/DocumentReader.h"
 #include "shell/GLibOwnership.h"
 #include "shell/HostPath.h"
+#include "shell/PageText.h"
+#include "shell/WebSandbox.h"
 
 namespace pevrana {
 
@@ -75,6 +77,8 @@ TCustomBrowser::TCustomBrowser(const std::string& DataFolder, const std::string&
       "base-data-directory", DataFolder.c_str(), "base-cache-directory", CacheFolder.c_str(), nullptr));
   FContext = WEBKIT_WEB_CONTEXT(
       g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.Object, nullptr));
+  ApplyWebSandbox(FContext);
+  g_signal_connect(FContext, "download-started", G_CALLBACK(&TCustomBrowser::DownloadStarted), this);
   webkit_web_context_register_uri_scheme(FContext, BrowserScheme, &TCustomBrowser::SchemeRequest,
                                          this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(FContext);
@@ -102,6 +106,7 @@ TCustomBrowser::TCustomBrowser(const std::string& DataFolder, const std::string&
   g_signal_connect(FView, "create", G_CALLBACK(&TCustomBrowser::CreateView), this);
   g_signal_connect(FView, "context-menu", G_CALLBACK(&TCustomBrowser::ContextMenu), this);
   g_signal_connect(FView, "button-press-event", G_CALLBACK(&TCustomBrowser::ReaderPressed), this);
+  g_signal_connect(FView, "key-press-event", G_CALLBACK(&TCustomBrowser::AccessKeyPressed), this);
   g_signal_connect(FView, "key-press-event", G_CALLBACK(&TCustomBrowser::ReaderPressed), this);
   g_signal_connect(FView, "web-process-terminated", G_CALLBACK(&TCustomBrowser::WebProcessTerminated), this);
   g_signal_connect(FView, "mouse-target-changed", G_CALLBACK(&TCustomBrowser::MouseTargetChanged), this);
@@ -112,6 +117,7 @@ TCustomBrowser::TCustomBrowser(const std::string& DataFolder, const std::string&
 TCustomBrowser::~TCustomBrowser() {
   g_signal_handlers_disconnect_by_data(FView, this);
   g_signal_handlers_disconnect_by_data(FContentManager, this);
+  g_signal_handlers_disconnect_by_data(FContext, this);
   g_object_unref(FView);
   g_object_unref(FContentManager);
   g_object_unref(FContext);
@@ -287,6 +293,11 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
   const std::string path = g_uri_get_path(uri) != nullptr ? g_uri_get_path(uri) : "";
   g_uri_unref(uri);
 
+  if (!IsRequestOfViewerPage(Request)) {
+    g_message("Refused a request of a web page for the viewer's address %s", uriText);
+    FinishWithError(Request, G_IO_ERROR_PERMISSION_DENIED, "The address is the viewer's own");
+    return;
+  }
   // The generated page itself, also when the history brings it back.
   if (host == FGeneratedPageHost && (path.empty() || path == "/")) {
     FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8", FGeneratedPagePolicy);
@@ -319,6 +330,8 @@ gboolean TCustomBrowser::DecidePolicy(WebKitWebView*, WebKitPolicyDecision* Deci
     // The view downloads nothing: a response it cannot show is dropped.
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(Decision);
     if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+      WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+      self->RefuseDownload(request != nullptr ? webkit_uri_request_get_uri(request) : nullptr);
       webkit_policy_decision_ignore(Decision);
       return TRUE;
     }
@@ -367,6 +380,10 @@ void TCustomBrowser::LoadChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer
   if (Event == WEBKIT_LOAD_COMMITTED && self->FViewerLoads > 0 && uri != nullptr &&
       uri == self->FViewerLoadUri) {
     --self->FViewerLoads;  // later requests for the address come from the page
+  }
+  if (Event == WEBKIT_LOAD_COMMITTED) {
+    const std::string scheme = uri != nullptr ? SchemeOf(uri) : "";
+    self->FViewerPageCommitted = scheme == BrowserScheme || scheme == "about" || scheme.empty();
   }
   if (Event == WEBKIT_LOAD_FINISHED && self->OnNavigationCompleted) {
     self->OnNavigationCompleted();

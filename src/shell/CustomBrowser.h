@@ -131,6 +131,8 @@ class TCustomBrowser {
   // loaded from now on. The viewer's scripts find the mark in window.pevranaOwnMark: an element
   // given the attribute data-pevrana-own with that value is the viewer's own.
   void SetDocumentBounds(const std::string& StyleSheet, const std::string& OwnMark);
+  // A download that the view refused (it downloads nothing), with its address.
+  std::function<void(const std::string& Uri)> OnDownloadRefused;
 
   // The name of the viewer script's message channel: window.webkit.messageHandlers.pevrana.
   static constexpr const char* MessageChannel = "pevrana";
@@ -161,6 +163,13 @@ class TCustomBrowser {
                                  gpointer Self);
   // A new page has no link under the pointer until the pointer moves.
   static void LinkPageChanged(WebKitWebView*, WebKitLoadEvent Event, gpointer Self);
+  static void DownloadStarted(WebKitWebContext*, WebKitDownload* Download, gpointer Self);
+  // Swallows the keys that would reach an access key of the page (Alt with a character).
+  static gboolean AccessKeyPressed(GtkWidget*, GdkEventKey* Event, gpointer);
+  void RefuseDownload(const char* Uri);
+  // Whether Request comes from a page of the viewer's own: the document's and the files the view
+  // shows of its folder, not a web page shown in the view.
+  bool IsRequestOfViewerPage(WebKitURISchemeRequest* Request) const;
   void ServeRequest(WebKitURISchemeRequest* Request);
   // The mapping that serves Path of Host, and the path inside its folder.
   std::pair<std::map<std::string, std::string>::const_iterator, std::string> MappedFolderOf(
@@ -200,6 +209,7 @@ class TCustomBrowser {
   std::string FViewerLoadUri;
   int FViewerLoads = 0;
   bool FReaderPressPending = false;
+  bool FViewerPageCommitted = true;  // the page shown now is the viewer's own, not a web page
   static constexpr const char* BlankPageUri = "about:blank";
   bool FWarmUpPending = false;  // the load that starts the web process is not yet refused
   TContextMenuRequestedEventHandler FContextMenuHandler;

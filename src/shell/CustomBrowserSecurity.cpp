@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "shell/PageSecurity.h"
+#include "shell/PageText.h"
 
 namespace pevrana {
 
@@ -150,6 +151,9 @@ void TCustomBrowser::LockDownSettings() {
     }
   }
   webkit_feature_list_unref(features);
+  // Nothing a page loaded is kept for the next one, so that a web page shown in the view cannot
+  // find what the document's page showed in a cache.
+  webkit_web_context_set_cache_model(FContext, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 }
 
 bool TCustomBrowser::AdmitRequest(WebKitNavigationAction* Action, const std::string& Uri,
@@ -165,6 +169,16 @@ bool TCustomBrowser::AdmitRequest(WebKitNavigationAction* Action, const std::str
     origin = TRequestOrigin::History;
   } else if (!NewWindow && FViewerLoads > 0 && Uri == FViewerLoadUri) {
     origin = TRequestOrigin::Viewer;  // asked again when the load moves to another web process
+  }
+  if (origin == TRequestOrigin::Page && !FViewerPageCommitted && SchemeOf(Uri) == BrowserScheme) {
+    g_message("Refused a navigation of a web page to the viewer's address %s",
+              Uri.substr(0, LoggedAddressLength).c_str());
+    return false;
+  }
+  if (origin == TRequestOrigin::Page && SchemeOf(Uri) == "about") {
+    // Only the viewer empties the view.
+    g_message("Refused a navigation of the page to %s", Uri.substr(0, LoggedAddressLength).c_str());
+    return false;
   }
   switch (RuleForRequest(origin, webkit_navigation_action_is_user_gesture(Action),
                          FReaderPressPending)) {
@@ -193,6 +207,37 @@ void TCustomBrowser::ExpectViewerLoad(const std::string& Uri) {
 gboolean TCustomBrowser::ReaderPressed(GtkWidget*, GdkEvent*, gpointer Self) {
   static_cast<TCustomBrowser*>(Self)->FReaderPressPending = true;
   return FALSE;  // the view handles the press as usual
+}
+
+bool TCustomBrowser::IsRequestOfViewerPage(WebKitURISchemeRequest* Request) const {
+  if (FViewerPageCommitted) return true;
+  // A web page is shown: only the load that replaces it (the viewer's, or one of the history)
+  // may ask for the viewer's address, which the view then names as the one it goes to.
+  const gchar* going = webkit_web_view_get_uri(FView);
+  const char* asked = webkit_uri_scheme_request_get_uri(Request);
+  const auto withoutFragment = [](std::string Uri) { return Uri.substr(0, Uri.find('#')); };
+  return going != nullptr && asked != nullptr && withoutFragment(going) == withoutFragment(asked);
+}
+
+void TCustomBrowser::DownloadStarted(WebKitWebContext*, WebKitDownload* Download, gpointer Self) {
+  // Cancelled before a place to write to is chosen, so that nothing is written at all.
+  webkit_download_cancel(Download);
+  WebKitURIRequest* request = webkit_download_get_request(Download);
+  static_cast<TCustomBrowser*>(Self)->RefuseDownload(
+      request != nullptr ? webkit_uri_request_get_uri(request) : nullptr);
+}
+
+void TCustomBrowser::RefuseDownload(const char* Uri) {
+  const std::string address = Uri != nullptr ? Uri : "";
+  g_message("Refused a download: %s", address.substr(0, LoggedAddressLength).c_str());
+  if (OnDownloadRefused) OnDownloadRefused(address);
+}
+
+gboolean TCustomBrowser::AccessKeyPressed(GtkWidget*, GdkEventKey* Event, gpointer) {
+  // The page's access keys answer to Alt and a character; the window's own shortcuts have had
+  // the key before the view.
+  const bool alt = (Event->state & GDK_MOD1_MASK) != 0 && (Event->state & GDK_CONTROL_MASK) == 0;
+  return alt && gdk_keyval_to_unicode(Event->keyval) != 0 ? TRUE : FALSE;
 }
 
 }  // namespace pevrana

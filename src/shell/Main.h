@@ -309,6 +309,12 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Opens a document and, once its page is shown, runs PlaceScript there to scroll to a place.
   void OpenAtPlace(const std::string& FilePath, const std::string& PlaceScript);
   void ReportBrokenLink(TLinkTarget Target, const std::string& FilePath);
+  // Asks the reader, once the navigation is settled, whether FilePath may open in Program, and
+  // runs Open on yes; without a program the reader is told so in the bar.
+  void ConfirmOpenFile(const std::string& FilePath, const std::string& Program, std::function<void()> Open);
+  void ReportRunnableFile(const std::string& FilePath);
+  // Tells the reader in the bar that the view refused a download.
+  void ReportRefusedDownload();
   // Keeps the opened document in the history and reads it in the notation its file takes.
   void DocumentOpened(const std::string& FilePath, bool IsAnotherFile);
   void actGoBackExecute();

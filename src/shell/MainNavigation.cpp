@@ -92,6 +92,44 @@ void TfrmMain::ReportBrokenLink(TLinkTarget Target, const std::string& FilePath)
   }
 }
 
+void TfrmMain::ConfirmOpenFile(const std::string& FilePath, const std::string& Program,
+                               std::function<void()> Open) {
+  if (Program.empty()) {
+    FInfoBar.ShowText(FormatError(GetCaption("Main.Info.NoProgramForFile",
+                                             "ファイル「%s」を開くプログラムが設定されていません。"),
+                                  FilePath, 0));
+    return;
+  }
+  // Asked once the browser has settled the navigation, so that no dialog runs inside its handler.
+  Glib::signal_idle().connect_once([this, FilePath, Program, Open = std::move(Open)] {
+    Gtk::MessageDialog dialog(*this,
+                              FormatError(GetCaption("Main.Message.OpenFileWith", "「%s」を別のプログラムで開きますか?"),
+                                          FilePath, 0),
+                              false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true);
+    dialog.set_title("Pevrana");
+    dialog.set_secondary_text(FormatError(
+        GetCaption("Main.Message.OpenFileWithDetail",
+                   "このファイルは %s で開きます。文書を信頼できるときだけ開いてください。"),
+        Program, 0));
+    dialog.add_button(GetCaption("Main.Button.DoNotOpen", "開かない"), Gtk::RESPONSE_CANCEL);
+    dialog.add_button(GetCaption("Main.Button.OpenFile", "開く"), Gtk::RESPONSE_OK);
+    dialog.set_default_response(Gtk::RESPONSE_CANCEL);
+    if (RunDialog(dialog) == Gtk::RESPONSE_OK) Guarded(Open);
+  });
+}
+
+void TfrmMain::ReportRunnableFile(const std::string& FilePath) {
+  FInfoBar.ShowText(FormatError(GetCaption("Main.Info.RunnableFile",
+                                           "ファイル「%s」はプログラムを実行するため、開きませんでした。"),
+                                FilePath, 0),
+                    true);
+}
+
+void TfrmMain::ReportRefusedDownload() {
+  FInfoBar.ShowText(GetCaption("Main.Info.DownloadRefused",
+                               "この文書はファイルのダウンロードを求めました。Pevrana は何も保存しません。"));
+}
+
 void TfrmMain::DocumentOpened(const std::string& FilePath, bool IsAnotherFile) {
   if (IsAnotherFile) {
     SelectNotation(NotationForFile(FilePath, FFileNotations, FChosenNotation));

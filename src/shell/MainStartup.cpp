@@ -88,7 +88,12 @@ void TfrmMain::FormCreate() {
       std::string(BrowserScheme) + "://" + DocumentFolderHost + "/",
       [this] { return FolderOf(CurrentFile()); },
       [this](const std::string& FilePath, const std::string& Fragment) { OpenLinkedDocument(FilePath, Fragment); },
-      [this](TLinkTarget Target, const std::string& FilePath) { ReportBrokenLink(Target, FilePath); }});
+      [this](TLinkTarget Target, const std::string& FilePath) { ReportBrokenLink(Target, FilePath); },
+      [this](const std::string& FilePath, const std::string& Program, std::function<void()> Open) {
+        ConfirmOpenFile(FilePath, Program, std::move(Open));
+      },
+      [this](const std::string& FilePath) { ReportRunnableFile(FilePath); },
+      [this] { ReportRefusedDownload(); }});
 
   RestoreGeometry();
   try {
@@ -256,6 +261,7 @@ void TfrmMain::CreateBrowser() {
     brwMainWebMessageReceived(Json);
   };
   brwMain->OnPageRequest = [this](const std::string& Json) { return AnswerPage(Json); };
+  brwMain->OnDownloadRefused = [this](const std::string&) { ReportRefusedDownload(); };
   // The web process starts now, while the settings, the plug-ins and the document are read and
   // converted, rather than when the first page is shown.
   brwMain->StartWebProcess();

@@ -148,17 +148,26 @@ bool IsRemoteImagesNotice(std::string_view Json) {
   return flag != message.end() && flag->is_boolean() && flag->get<bool>();
 }
 
-bool IsWebAddress(std::string_view Uri) {
-  if (Uri.size() < 4) {
-    return false;
-  }
-  std::string head(Uri.substr(0, 4));
-  for (char& ch : head) {
-    if (ch >= 'A' && ch <= 'Z') {
-      ch = static_cast<char>(ch - 'A' + 'a');
+std::string SchemeOf(std::string_view Uri) {
+  std::string scheme;
+  for (const char ch : Uri) {
+    const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z');
+    if (ch == ':') return scheme;
+    if (!letter && (scheme.empty() || !((ch >= '0' && ch <= '9') || ch == '+' || ch == '-' || ch == '.'))) {
+      return {};
     }
+    scheme += static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
   }
-  return head == "http";
+  return {};
+}
+
+bool IsWebAddress(std::string_view Uri) {
+  const std::string scheme = SchemeOf(Uri);
+  return scheme == "http" || scheme == "https";
+}
+
+bool IsSystemAddress(std::string_view Uri) {
+  return IsWebAddress(Uri) || SchemeOf(Uri) == "mailto";
 }
 
 bool IsWebAddressForNewWindow(std::string_view Uri) {

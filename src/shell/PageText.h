@@ -59,9 +59,14 @@ bool IsBlockedNotice(std::string_view Json);
 // The page's message that its policy kept images of secure web addresses out: {"remoteImages": true}.
 bool IsRemoteImagesNotice(std::string_view Json);
 
-// A navigation that leaves the view for the system's browser: the address begins with "http" in
-// any letter case.
+// The scheme of an address in lower case ("HTTPS://x" gives "https"); empty when the address
+// does not begin with one.
+std::string SchemeOf(std::string_view Uri);
+// A navigation that leaves the view for the system's browser: the scheme is http or https, in any
+// letter case.
 bool IsWebAddress(std::string_view Uri);
+// An address that the system's handler may be given: http, https or mailto, in any letter case.
+bool IsSystemAddress(std::string_view Uri);
 // A new-window request that goes to the system's browser: "http://" or "https://", lower case.
 bool IsWebAddressForNewWindow(std::string_view Uri);
 

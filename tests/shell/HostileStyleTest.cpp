@@ -267,10 +267,13 @@ TEST_F(HostileStyleTest, TheLinkUnderThePointerShowsWhereAClickLeads) {
                {"#plain", ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Selector);
-    const auto middle = MiddleOf(c.Selector);
-    ASSERT_TRUE(middle);
-    SendMotion(view, middle->first, middle->second);
-    EXPECT_TRUE(RunUntil([&] { return window.LinkStatus().Text() == c.Shown; }));
+    // The pointer moves over the element until the view has hit-tested it where it is laid out
+    // now (a motion that arrives while the page is still being laid out tests the old layout).
+    EXPECT_TRUE(RunUntil([&] {
+      const auto middle = MiddleOf(c.Selector);
+      if (middle) SendMotion(view, middle->first, middle->second);
+      return middle && window.LinkStatus().Text() == c.Shown;
+    }));
     EXPECT_EQ(window.LinkStatus().IsShown(), !c.Shown.empty());
   }
 }

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
@@ -21,7 +22,9 @@ namespace pevrana::testing {
 
 class TLoopbackListener {
  public:
-  TLoopbackListener() {
+  // Reply, when given, is sent back on every connection (a whole HTTP response); without one the
+  // connection is closed unanswered.
+  explicit TLoopbackListener(std::string Reply = {}) : FReply(std::move(Reply)) {
     FSocket = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -71,12 +74,14 @@ class TLoopbackListener {
         got = ::recv(connection, start.data(), start.size(), 0);
       }
       start.resize(got > 0 ? static_cast<size_t>(got) : 0);
+      if (!FReply.empty()) ::send(connection, FReply.data(), FReply.size(), MSG_NOSIGNAL);
       ::close(connection);
       std::lock_guard<std::mutex> lock(FMutex);
       FReceived.push_back(start.substr(0, start.find('\n')));
     }
   }
 
+  std::string FReply;
   int FSocket = -1;
   int FPort = 0;
   std::atomic<bool> FStop{false};

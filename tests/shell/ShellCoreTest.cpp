@@ -289,6 +289,24 @@ TEST(PageTextTest, LinkAddresses) {
   EXPECT_FALSE(IsWebAddress("pevrana://document/a.md"));
   EXPECT_TRUE(IsWebAddressForNewWindow("http://example.org/"));
   EXPECT_FALSE(IsWebAddressForNewWindow("HTTPS://example.org/"));
+  // Only these exact schemes go to the system, whatever their letter case.
+  struct SchemeCase {
+    const char* Uri;
+    const char* Scheme;
+    bool System;
+  } schemes[] = {
+      {"MailTo:a@example.org", "mailto", true}, {"HTTPS://x", "https", true},
+      {"httpx://evil.example/", "httpx", false}, {"http-evil:x", "http-evil", false},
+      {"ftp://example.org/", "ftp", false},   {"smb://host/share", "smb", false},
+      {"javascript:alert(1)", "javascript", false}, {"data:text/html,x", "data", false},
+      {"http//no-scheme", "", false},        {"1http://x", "", false},
+      {" https://x", "", false},             {"", "", false},
+  };
+  for (const SchemeCase& c : schemes) {
+    SCOPED_TRACE(c.Uri);
+    EXPECT_EQ(SchemeOf(c.Uri), c.Scheme);
+    EXPECT_EQ(IsSystemAddress(c.Uri), c.System);
+  }
 
   struct Case {
     const char* Uri;
