@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "shell/Main.h"
 #include "support/TempFolder.h"
@@ -103,9 +106,23 @@ class TestDataHome {
   TempFolder FFolder;
 };
 
+// Services that outlive one test program (the session bus that a display starts on first use, and
+// the accessibility bus it starts) keep their sockets in the runtime folder, or in the cache folder
+// when there is none. Each test has a cache folder of its own, so without a runtime folder those
+// sockets would be left in the folder of a test that has ended, where the page's sandbox could not
+// reach them. A runtime folder that outlives the tests is given where the environment has none.
+inline void KeepRuntimeFolder() {
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && *runtime != '\0') return;
+  const fs::path folder = fs::temp_directory_path() / ("pevrana-gui-runtime-" + std::to_string(::getuid()));
+  fs::create_directories(folder);
+  fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+}
+
 class GuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    KeepRuntimeFolder();
     FRoot = FRootFolder.Path();
     ::setenv("XDG_CONFIG_HOME", (FRoot / "config").c_str(), 1);
     ::setenv("XDG_CACHE_HOME", (FRoot / "cache").c_str(), 1);
