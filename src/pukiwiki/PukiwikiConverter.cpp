@@ -73,8 +73,12 @@ void TPukiwikiConverter::ParseDocumentBlocks(std::u16string_view wikiText, const
   SplitLines(wikiText, state.Lines);
   // A plug-in body is converted in the block pass, and numbers its notes before those of the text
   // around it: the blocks before it may then be inline-parsed only after the whole block pass.
-  if (!BodyMayNumberNotes(state.Lines, wikiText)) state.Sink = sink;
+  // The contents list every heading, so a page that lists them is kept whole until they are known.
+  FContentsNodes.clear();
+  FListsContents = ListsContents(state.Lines);
+  if (!BodyMayNumberNotes(state.Lines, wikiText) && !FListsContents) state.Sink = sink;
   RunBlockPass(state);
+  FillContents();
 }
 
 bool TPukiwikiConverter::BodyMayNumberNotes(const std::vector<std::u16string_view>& lines,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,9 @@ class TPukiwikiConverter : public TWikiConverter {
   int ParseEmphasis(TInlineScan& scan, int a);
   int ParseBracketLink(TInlineScan& scan, int i);
   int ParseFootnote(TInlineScan& scan, int i);
+  // A page link of the page source's site to Target ("Page", "./Child", "Page#anchor", "#anchor")
+  // with Label as its text; 0 without a source.
+  int ParseSitePageLink(TInlineScan& scan, int i, int close, std::u16string_view label, std::u16string_view target);
   int ParseUrl(TInlineScan& scan, int i);
   void AddEscapedText(TInlineScan& scan, std::u16string_view text);
   void FlushPending(TInlineScan& scan, int i);
@@ -104,7 +108,33 @@ class TPukiwikiConverter : public TWikiConverter {
   static constexpr size_t PluginUnitsPerCallUnit = 16;
   bool PayForPluginOutput(size_t callSize, size_t outputSize);
 
+  // The plug-ins built into the converter (BuiltinPlugins.cpp), for the names no loaded plug-in
+  // has: a block call's line, and an inline call's name, arguments and converted body (its
+  // output, or nothing when the name is no built-in one or it cannot run here).
+  bool ParseBuiltinBlock(TBlockState& state, std::u16string_view line);
+  std::optional<std::u16string> RunBuiltinInline(std::u16string_view name, std::u16string_view arguments,
+                                                 std::u16string_view body);
+  static bool IsBuiltinInline(std::u16string_view name);
+  // The contents of the page (#contents), written in place once every heading is known.
+  std::u16string ContentsHtml();
+  void FillContents();
+  static bool ListsContents(const std::vector<std::u16string_view>& lines);
+  // The other page's body at an #include, bounded in depth and size.
+  std::u16string IncludeHtml(std::u16string_view arguments);
+  // The child pages as links (#ls, #ls2).
+  std::u16string ChildListHtml(std::u16string_view arguments);
+  // An attachment (&ref, #ref, Attachments.cpp); Block for the call on a line of its own.
+  std::optional<std::u16string> AttachmentHtml(std::u16string_view arguments, bool block);
+  // The page that relative names start from: the page being included, else the source's page.
+  std::u16string IncludingPage() const;
+
   THtmlEntities FHtmlEntities;
+  // Whether the document lists its contents (#contents): its headings then get identifiers and
+  // are kept until the block pass ends; and the nodes that the contents go into.
+  bool FListsContents = false;
+  std::vector<TWikiNode*> FContentsNodes;
+  // The pages being included, outermost first.
+  std::vector<std::u16string> FIncludeChain;
   // Longest key of FHtmlEntities: a longer "&...;" cannot be a named reference.
   size_t FLongestEntity = 0;
   // Footnote texts kept in one conversion, in characters, and the most allowed: a footnote
