@@ -228,8 +228,10 @@ void TPukiwikiConverter::ParseHeading(TBlockState& state, std::u16string_view li
     heading->AddChild(NewNode(TNodeType::Paragraph, TrimLeft(text.substr(1))));
   } else {
     heading = top->AddChild(NewNode(kind, text));
-    if (top == FRoot.get() && (FGiveIdToHeader || FListsContents))
+    if (top == FRoot.get() && (FGiveIdToHeader || FListsContents)) {
       AddHeading(*heading, static_cast<int>(state.Index), anchor);
+      anchor = {};
+    }
   }
   if (!anchor.empty()) heading->SetAttribute(u"id", std::u16string(anchor));
   ++state.Index;

@@ -533,7 +533,9 @@ int TPukiwikiConverter::ParseSitePageLink(TInlineScan& scan, int i, int close, s
     // "[[https://...]]": a web address is no page name.
     link = std::make_unique<TWikiNode>(TNodeType::Anchor);
     link->SetAttribute(u"href", std::u16string(target));
-    link->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(label), false));
+    // The address as its own text is not read again for addresses.
+    if (label == target) link->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, EscapeHtml(label), true));
+    else link->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(label), false));
     ParseInlineNode(*link);
   } else {
     const size_t hash = target.find(u'#');
