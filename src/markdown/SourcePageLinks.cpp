@@ -15,7 +15,9 @@ std::unique_ptr<TWikiNode> TMarkdownConverter::SourcePageLink(std::u16string_vie
     name = name.substr(0, hash);
   }
   if (name.empty() && anchor.empty()) return nullptr;
-  if (label.empty()) return nullptr;
+  // No document's name is this long.
+  constexpr size_t LongestName = 1024;
+  if (label.empty() || name.size() > LongestName) return nullptr;
   return MakePageLink(name, anchor, label, sourceSize, FProbeDepth == 0);
 }
 

@@ -77,24 +77,24 @@ std::u16string TPukiwikiConverter::IncludingPage() const {
   return FPageSource ? FPageSource->CurrentPage() : std::u16string();
 }
 
-bool TPukiwikiConverter::IsBuiltinInline(std::u16string_view name) {
-  return name == u"br" || name == u"size" || name == u"aname" || name == u"new" || name == u"ref";
+bool TPukiwikiConverter::TakesBuiltinInline(std::u16string_view name, std::u16string_view arguments) const {
+  if (name == u"br" || name == u"new") return true;
+  const size_t comma = arguments.find(u',');
+  const std::u16string_view first = Trim(arguments.substr(0, comma));
+  if (name == u"ref") return FPageSource && !first.empty();
+  if (name == u"size") return IsDigits(first) && first.size() <= 3;
+  if (name == u"aname") return IsAnchorName(first);
+  return false;
 }
 
-std::optional<std::u16string> TPukiwikiConverter::RunBuiltinInline(std::u16string_view name, std::u16string_view arguments,
-                                                                    std::u16string_view body) {
+std::u16string TPukiwikiConverter::RunBuiltinInline(std::u16string_view name, std::u16string_view arguments,
+                                                    std::u16string_view body) {
   if (name == u"br") return u"<br>";
   if (name == u"new") return u"";
-  if (name == u"ref") return AttachmentHtml(arguments, false);
-  const std::vector<std::u16string_view> parts = SplitArguments(arguments);
-  if (parts.empty()) return std::nullopt;
-  if (name == u"size") {
-    if (!IsDigits(parts[0]) || parts[0].size() > 3) return std::nullopt;
-    return u"<span style=\"font-size:" + std::u16string(parts[0]) + u"px\">" + std::u16string(body) + u"</span>";
-  }
-  // aname
-  if (!IsAnchorName(parts[0])) return std::nullopt;
-  return u"<a id=\"" + std::u16string(parts[0]) + u"\">" + std::u16string(body) + u"</a>";
+  if (name == u"ref") return AttachmentHtml(arguments, false).value_or(std::u16string());
+  const std::u16string first(Trim(arguments.substr(0, arguments.find(u','))));
+  if (name == u"size") return u"<span style=\"font-size:" + first + u"px\">" + std::u16string(body) + u"</span>";
+  return u"<a id=\"" + first + u"\">" + std::u16string(body) + u"</a>";
 }
 
 bool TPukiwikiConverter::ParseBuiltinBlock(TBlockState& state, std::u16string_view line) {
@@ -125,12 +125,12 @@ bool TPukiwikiConverter::ParseBuiltinBlock(TBlockState& state, std::u16string_vi
     output = u"<hr>";
   } else if (name == u"clear") {
     output = u"<div class=\"plugin-clear\" style=\"clear:both\"></div>";
-  } else if (name == u"ls" || name == u"ls2") {
+  } else if (name == u"ls" || name == u"ls2" || name == u"include") {
     if (!FPageSource) return false;
-    output = ChildListHtml(arguments);
-  } else if (name == u"include") {
-    if (!FPageSource) return false;
-    output = IncludeHtml(arguments);
+    // Each of these reads the site: a page may make only so many of them.
+    if (FSiteCalls >= MaxSiteCalls) output = Note(u"#" + name + u": too many pages read here");
+    else if (++FSiteCalls, name == u"include") output = IncludeHtml(arguments);
+    else output = ChildListHtml(arguments);
   } else if (name == u"ref") {
     std::optional<std::u16string> html = AttachmentHtml(arguments, true);
     if (!html) return false;

@@ -341,7 +341,7 @@ int TPukiwikiConverter::ParseInlinePlugin(TInlineScan& scan, int i) {
     const auto found = FWikiPlugins->find(key);
     if (found != FWikiPlugins->end()) plugin = found->second.get();
   }
-  if (!plugin && !IsBuiltinInline(key)) return 0;
+  if (!plugin && !TakesBuiltinInline(key, arguments)) return 0;
 
   std::u16string html;
   if (!body.empty()) {
@@ -350,13 +350,8 @@ int TPukiwikiConverter::ParseInlinePlugin(TInlineScan& scan, int i) {
     html = NodeToHtml(bodyNode);
   }
   std::u16string output;
-  if (plugin) {
-    output = RunPlugin(*plugin, false, arguments, html);
-  } else if (std::optional<std::u16string> builtin = RunBuiltinInline(key, arguments, html)) {
-    output = std::move(*builtin);
-  } else {
-    return 0;
-  }
+  if (plugin) output = RunPlugin(*plugin, false, arguments, html);
+  else output = RunBuiltinInline(key, arguments, html);
   // A call that writes more than its share draws the rest on the budget; a call the budget
   // cannot pay for stays text.
   if (!PayForPluginOutput(static_cast<size_t>(j - i + 1), output.size())) return 0;
@@ -525,7 +520,10 @@ int TPukiwikiConverter::ParseBracketLink(TInlineScan& scan, int i) {
 
 int TPukiwikiConverter::ParseSitePageLink(TInlineScan& scan, int i, int close, std::u16string_view label,
                                           std::u16string_view target) {
-  if (!FPageSource || target.empty()) return 0;
+  // No page name is this long: a longer text is not read as one (and a run of "[[" before one
+  // "]]" is not read again and again).
+  constexpr size_t LongestTarget = 512, LongestLabel = 1024;
+  if (!FPageSource || target.empty() || target.size() > LongestTarget || label.size() > LongestLabel) return 0;
   std::unique_ptr<TWikiNode> link;
   const size_t sourceSize = static_cast<size_t>(close + 2 - i);
   Match match;
@@ -541,7 +539,7 @@ int TPukiwikiConverter::ParseSitePageLink(TInlineScan& scan, int i, int close, s
     const size_t hash = target.find(u'#');
     const std::u16string_view written = target.substr(0, hash);
     const std::u16string_view anchor = hash == NotFound ? std::u16string_view() : target.substr(hash + 1);
-    if (hash != NotFound && !IsAnchorName(anchor)) return 0;
+    if ((hash != NotFound && !IsAnchorName(anchor)) || (!written.empty() && !IsPageName(written))) return 0;
     const std::u16string current = IncludingPage();
     std::u16string name = written.empty() ? std::u16string() : ResolvePageName(current, written);
     if (!anchor.empty() && name == current && FIncludeChain.empty()) name.clear();

@@ -57,6 +57,23 @@ std::u16string ResolvePageName(std::u16string_view current, std::u16string_view 
   return JoinPath(base);
 }
 
+bool IsPageName(std::u16string_view name) {
+  if (name.empty() || name.front() == u' ' || name.back() == u' ') return false;
+  for (size_t k = 0; k < name.size(); ++k) {
+    switch (name[k]) {
+      case u'\r': case u'\n': case u'\t': case u'\f':
+      case u'[': case u']': case u'<': case u'>': case u'#': case u'&': case u'"':
+        return false;
+      case u':':
+        if (k != 0 && k + 1 != name.size()) return false;
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
+}
+
 bool IsAnchorName(std::u16string_view name) {
   if (name.empty() || !IsAsciiLetter(name[0])) return false;
   for (const char16_t c : name)

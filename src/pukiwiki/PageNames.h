@@ -15,6 +15,10 @@ inline constexpr std::u16string_view DefaultPage = u"FrontPage";
 // top the default page), "/Page" is from the top; any other name is already full.
 std::u16string ResolvePageName(std::u16string_view current, std::u16string_view written);
 
+// Whether Name, as a link writes it, may name a page: no blanks at its ends, no line ends, tabs
+// or form feeds, none of [ ] < > # & " and a ":" only first or last.
+bool IsPageName(std::u16string_view name);
+
 // Whether Name may be an anchor: an ASCII letter, then letters, digits, "_" and "-".
 bool IsAnchorName(std::u16string_view name);
 

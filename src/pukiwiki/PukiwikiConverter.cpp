@@ -37,6 +37,7 @@ TPukiwikiConverter::~TPukiwikiConverter() = default;
 
 void TPukiwikiConverter::StartConversion(size_t textSize) {
   FFootnoteTextSize = 0;
+  FSiteCalls = 0;
   FFootnoteTextLimit = 4 * textSize + 65536;
   FLongestPage = 0;
   if (FPageList)

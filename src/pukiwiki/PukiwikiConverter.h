@@ -33,6 +33,8 @@ class TPukiwikiConverter : public TWikiConverter {
   // tree; a block that would open deeper starts again at the top of the document. This keeps
   // the recursive passes over the tree far from the end of the stack.
   static constexpr int MaxBlockDepth = 100;
+  // A page makes at most this many calls that read its site (#include, #ls); the rest are notes.
+  static constexpr int MaxSiteCalls = 256;
 
   TPukiwikiConverter();
   ~TPukiwikiConverter() override;
@@ -112,9 +114,8 @@ class TPukiwikiConverter : public TWikiConverter {
   // has: a block call's line, and an inline call's name, arguments and converted body (its
   // output, or nothing when the name is no built-in one or it cannot run here).
   bool ParseBuiltinBlock(TBlockState& state, std::u16string_view line);
-  std::optional<std::u16string> RunBuiltinInline(std::u16string_view name, std::u16string_view arguments,
-                                                 std::u16string_view body);
-  static bool IsBuiltinInline(std::u16string_view name);
+  bool TakesBuiltinInline(std::u16string_view name, std::u16string_view arguments) const;
+  std::u16string RunBuiltinInline(std::u16string_view name, std::u16string_view arguments, std::u16string_view body);
   // The contents of the page (#contents), written in place once every heading is known.
   std::u16string ContentsHtml();
   void FillContents();
@@ -135,6 +136,8 @@ class TPukiwikiConverter : public TWikiConverter {
   std::vector<TWikiNode*> FContentsNodes;
   // The pages being included, outermost first.
   std::vector<std::u16string> FIncludeChain;
+  // The calls that read the site (#include, #ls) in one conversion.
+  int FSiteCalls = 0;
   // Longest key of FHtmlEntities: a longer "&...;" cannot be a named reference.
   size_t FLongestEntity = 0;
   // Footnote texts kept in one conversion, in characters, and the most allowed: a footnote

@@ -12,6 +12,7 @@ namespace pevrana::testing {
 class TMemoryPageSource : public TPageSource {
  public:
   std::u16string Current = u"FrontPage";
+  std::u16string HrefPrefix = u"pages/";  // a page's address is this, its name and ".txt"
   std::map<std::u16string, std::u16string> Pages;                                    // name to text
   std::map<std::pair<std::u16string, std::u16string>, std::u16string> Attachments;  // (page, file) to href
 
@@ -19,7 +20,7 @@ class TMemoryPageSource : public TPageSource {
   std::optional<TPage> FindPage(std::u16string_view name) const override {
     const auto found = Pages.find(std::u16string(name));
     if (found == Pages.end()) return std::nullopt;
-    return TPage{u"pages/" + found->first + u".txt", found->first};
+    return TPage{HrefPrefix + found->first + u".txt", found->first};
   }
   std::vector<std::u16string> ChildPages(std::u16string_view name) const override {
     const std::u16string prefix = name.empty() ? std::u16string() : std::u16string(name) + u"/";
