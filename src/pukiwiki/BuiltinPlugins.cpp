@@ -202,8 +202,9 @@ std::u16string TPukiwikiConverter::ChildListHtml(std::u16string_view arguments) 
     const std::optional<TPageSource::TPage> page = FPageSource->FindPage(child);
     if (!page) continue;
     std::u16string item = u"\r\n<li>" + PageLinkHtml(page->Href, child) + u"</li>";
-    // Each entry is written from the site, not from the call: it draws on the budget.
-    if (!PayForExpansion(item.size(), 0)) break;
+    // The entries are written from the site, not from the call: the list ends where the budget
+    // could no longer pay for it.
+    if (html.size() + item.size() > FExpansion.Left()) break;
     html.append(item);
   }
   html.append(u"\r\n</ul>");

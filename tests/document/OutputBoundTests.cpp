@@ -69,10 +69,6 @@ const TPageSource& Site() {
   return site;
 }
 
-auto Count(std::string piece, size_t uses) {
-  return [=](const std::string& html, const THeader&) { EXPECT_EQ(Occurrences(html, piece), uses); };
-}
-
 struct TBoundCase {
   const char* Name;
   bool Pukiwiki;
@@ -171,7 +167,12 @@ std::vector<TBoundCase> Cases() {
                    250u);
        }},
       {"child lists of a large site", true, Repeat("#ls(s)\n", 300),
-       Count("<p class=\"plugin-note\">#ls: too many pages read here</p>", 300 - TPukiwikiConverter::MaxSiteCalls)},
+       [](const std::string& html, const THeader&) {
+         // The first list is cut short, not refused.
+         EXPECT_EQ(html.find("<ul class=\"list1\">\r\n<li><a href=\"/ppp"), 0u);
+         EXPECT_EQ(Occurrences(html, "<p class=\"plugin-note\">#ls: too many pages read here</p>"),
+                   300 - TPukiwikiConverter::MaxSiteCalls);
+       }},
       {"contents of many headings, listed many times", true, Repeat("* a\n", 5000) + Repeat("#contents\n", 1000),
        [](const std::string& html, const THeader&) {
          const size_t lists = Occurrences(html, "<div class=\"contents\">");
