@@ -218,7 +218,7 @@ void TPukiwikiConverter::ParseHeading(TBlockState& state, std::u16string_view li
   TWikiNode* top = state.Current;
   while (top->ParentNode()) top = top->ParentNode();
   state.Current = top;
-  // A heading may end in the fixed anchor that links to it name ("* Caption [#a1b2c3d4]").
+  // A heading may end in a fixed anchor ("* Caption [#a1b2c3d4]"), which becomes its identifier.
   std::u16string_view anchor;
   const std::u16string_view text =
       WithoutHeadingAnchor(TrimLeft(line.substr(static_cast<size_t>(level))), anchor);

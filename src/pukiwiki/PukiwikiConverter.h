@@ -111,8 +111,8 @@ class TPukiwikiConverter : public TWikiConverter {
   bool PayForPluginOutput(size_t callSize, size_t outputSize);
 
   // The plug-ins built into the converter (BuiltinPlugins.cpp), for the names no loaded plug-in
-  // has: a block call's line, and an inline call's name, arguments and converted body (its
-  // output, or nothing when the name is no built-in one or it cannot run here).
+  // has: a block call's line (false when it is none), whether an inline call of a (lower-case)
+  // name with these arguments is one that can run here, and its output for its converted body.
   bool ParseBuiltinBlock(TBlockState& state, std::u16string_view line);
   bool TakesBuiltinInline(std::u16string_view name, std::u16string_view arguments) const;
   std::u16string RunBuiltinInline(std::u16string_view name, std::u16string_view arguments, std::u16string_view body);
