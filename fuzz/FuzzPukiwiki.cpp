@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "FuzzConversion.h"
+#include "FuzzPageSource.h"
 #include "plugins/PluginTable.h"
 #include "plugins/WikiPlugin.h"
 #include "pukiwiki/PukiwikiConverter.h"
@@ -47,6 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static pevrana::TPukiwikiConverter converter;
   converter.SetGiveIdToHeader(true);
   converter.SetPlugins(&Plugins());
+  // Every other input is converted as a page of a site.
+  static const pevrana::fuzzing::TFuzzPageSource site;
+  converter.SetPageSource(size % 2 ? &site : nullptr);
   pevrana::fuzzing::Convert(converter, data, size);
   return 0;
 }

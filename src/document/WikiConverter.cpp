@@ -301,12 +301,14 @@ bool TWikiConverter::IsInsideItem(const TWikiNode& node) {
   return parent && (parent->NodeType() == TNodeType::ListItem || parent->NodeType() == TNodeType::DescriptionDetail);
 }
 
-void TWikiConverter::AddHeading(TWikiNode& node, int line) {
+void TWikiConverter::AddHeading(TWikiNode& node, int line, std::u16string_view fixedId) {
   auto item = std::make_unique<THeaderItem>();
-  item->Caption = node.Text();
+  // A fixed identifier is made unique as a caption's is.
+  item->Caption = fixedId.empty() ? node.Text() : std::u16string(fixedId);
   item->Level = HeadingLevel(node.NodeType());
   item->Line = line;
   THeaderItem& added = FHeader.Add(std::move(item), &FIdSuffixes);
+  if (!fixedId.empty()) added.Caption = node.Text();
   node.SetAttribute(u"id", added.Id);
   FHeadingNodes.emplace_back(&added, &node);
 }

@@ -113,7 +113,9 @@ class TWikiConverter {
   static std::u16string AppendLine(std::u16string_view text, std::u16string_view line);
   static bool IsInsideItem(const TWikiNode& node);
 
-  void AddHeading(TWikiNode& node, int line);
+  // Registers Node as a heading of the document; a FixedId, when given, is its identifier instead
+  // of the one its caption makes.
+  void AddHeading(TWikiNode& node, int line, std::u16string_view fixedId = {});
   // Whether the expansion budget pays for a construct of SourceSize code units that writes Written
   // units of text of its own, beyond its source; drawn from it unless Draw is clear (for a parse
   // that only checks what a text holds).
@@ -121,6 +123,12 @@ class TWikiConverter {
   // Starts the budgets of a conversion of a document of DocumentUnits code units.
   void StartBudgets(size_t documentUnits);
   void AddFootnoteSection(TWikiNode& root);
+  // A page link of the page source (which must be set) to the page Name at Anchor, with Label
+  // (unparsed) as its text: a link when the page exists (an empty Name is the page itself), else
+  // the label marked as a missing page. Null when the expansion budget cannot pay for what it
+  // writes beyond its SourceSize code units (drawn from it unless Draw is clear).
+  std::unique_ptr<TWikiNode> MakePageLink(std::u16string_view name, std::u16string_view anchor,
+                                          std::u16string_view label, size_t sourceSize, bool draw = true);
   // Whether the budget pays for the back link that the Use-th use (from 1) of the footnote Id
   // adds to the footnotes section, beyond the UseSize code units the use itself takes; drawn
   // from it if so.

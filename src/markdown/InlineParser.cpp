@@ -602,7 +602,13 @@ bool TMarkdownConverter::ParsePageLink(TInlineScan& scan, TWikiNode& node) {
     anchor = listedPage(FPageList->at(target), target);
   } else {
     const size_t bar = target.find(u'|');
-    if (bar == std::u16string::npos) return false;
+    if (bar == std::u16string::npos) {
+      if (!FPageSource) return false;
+      anchor = SourcePageLink(target, static_cast<size_t>(close + 2 - pos));
+      if (!anchor) return false;
+      EmitConstruct(scan, node, std::move(anchor), close + 1);
+      return true;
+    }
     std::u16string alias = target.substr(0, bar);
     std::u16string page = target.substr(bar + 1);
     if (FPageList && FPageList->count(page)) {
@@ -613,7 +619,7 @@ bool TMarkdownConverter::ParsePageLink(TInlineScan& scan, TWikiNode& node) {
       anchor->SetAttribute(u"href", std::move(page));
       anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(alias), false));
       ParseInlineNode(*anchor);
-    } else {
+    } else if (!FPageSource || !(anchor = SourcePageLink(target, static_cast<size_t>(close + 2 - pos)))) {
       return false;
     }
   }

@@ -164,6 +164,9 @@ class TMarkdownConverter : public TWikiConverter {
   bool ParseBareUrl(TInlineScan& scan, TWikiNode& node);
   bool ParseFootnoteReference(TInlineScan& scan, TWikiNode& node);
   bool ParsePageLink(TInlineScan& scan, TWikiNode& node);
+  // The link (or missing page's mark) of a page link to a document the page source knows; Target
+  // is the text between the brackets. Null when it names none or the budget cannot pay for it.
+  std::unique_ptr<TWikiNode> SourcePageLink(std::u16string_view target, size_t sourceSize);
   bool ParseEmphasis(TInlineScan& scan, TWikiNode& node);
   // The forms of other sites' Markdown (DollarMath.cpp, ExtendedAutolinks.cpp, EmojiShortcodes.cpp).
   bool ParseDollarMath(TInlineScan& scan, TWikiNode& node);

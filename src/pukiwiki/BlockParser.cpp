@@ -3,6 +3,7 @@
 
 #include "plugins/WikiPlugin.h"
 #include "pukiwiki/BlockState.h"
+#include "pukiwiki/PageNames.h"
 #include "pukiwiki/PukiwikiPatterns.h"
 #include "text/Lines.h"
 #include "text/Unicode.h"
@@ -88,6 +89,7 @@ void TPukiwikiConverter::RunBlockPass(TBlockState& state) {
     } else if ((first == u'L' || first == u'C' || first == u'R') && AlignmentLineRegex().Test(line)) {
       ParseAlignment(state, line);
     } else if (first == u'#' && FWikiPlugins && ParseBlockPlugin(state, line)) {
+    } else if (first == u'#' && ParseBuiltinBlock(state, line)) {
     } else {
       ParseParagraphText(state, line);
     }
@@ -216,14 +218,22 @@ void TPukiwikiConverter::ParseHeading(TBlockState& state, std::u16string_view li
   TWikiNode* top = state.Current;
   while (top->ParentNode()) top = top->ParentNode();
   state.Current = top;
-  const std::u16string_view text = TrimLeft(line.substr(static_cast<size_t>(level)));
+  // A heading may end in a fixed anchor ("* Caption [#a1b2c3d4]"), which becomes its identifier.
+  std::u16string_view anchor;
+  const std::u16string_view text =
+      WithoutHeadingAnchor(TrimLeft(line.substr(static_cast<size_t>(level))), anchor);
+  TWikiNode* heading = nullptr;
   if (!text.empty() && text[0] == u'~') {
-    TWikiNode* heading = top->AddChild(NewNode(kind));
+    heading = top->AddChild(NewNode(kind));
     heading->AddChild(NewNode(TNodeType::Paragraph, TrimLeft(text.substr(1))));
   } else {
-    TWikiNode* heading = top->AddChild(NewNode(kind, text));
-    if (top == FRoot.get() && FGiveIdToHeader) AddHeading(*heading, static_cast<int>(state.Index));
+    heading = top->AddChild(NewNode(kind, text));
+    if (top == FRoot.get() && (FGiveIdToHeader || FListsContents)) {
+      AddHeading(*heading, static_cast<int>(state.Index), anchor);
+      anchor = {};
+    }
   }
+  if (!anchor.empty()) heading->SetAttribute(u"id", std::u16string(anchor));
   ++state.Index;
 }
 

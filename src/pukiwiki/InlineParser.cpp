@@ -9,6 +9,7 @@
 
 #include "plugins/WikiPlugin.h"
 #include "pukiwiki/PukiwikiConverter.h"
+#include "pukiwiki/PageNames.h"
 #include "pukiwiki/PukiwikiPatterns.h"
 #include "text/Unicode.h"
 #include "text/UnitSearch.h"
@@ -278,7 +279,7 @@ void TPukiwikiConverter::ScanInlineText(TWikiNode& node) {
         }
         break;
       case u'&':
-        if (FWikiPlugins) consumed = ParseInlinePlugin(scan, i);
+        consumed = ParseInlinePlugin(scan, i);
         if (consumed == 0) consumed = ParseCharacterReference(scan, i);
         break;
       case u'%':
@@ -334,8 +335,13 @@ int TPukiwikiConverter::ParseInlinePlugin(TInlineScan& scan, int i) {
     j = static_cast<int>(close) + 2;
   }
   if (scan.At(j) != u';') return 0;
-  const auto found = FWikiPlugins->find(AsciiLower(name));
-  if (found == FWikiPlugins->end() || !found->second) return 0;
+  const std::u16string key = AsciiLower(name);
+  const TWikiPlugin* plugin = nullptr;
+  if (FWikiPlugins) {
+    const auto found = FWikiPlugins->find(key);
+    if (found != FWikiPlugins->end()) plugin = found->second.get();
+  }
+  if (!plugin && !TakesBuiltinInline(key, arguments)) return 0;
 
   std::u16string html;
   if (!body.empty()) {
@@ -343,7 +349,9 @@ int TPukiwikiConverter::ParseInlinePlugin(TInlineScan& scan, int i) {
     ParseInlineNode(bodyNode);
     html = NodeToHtml(bodyNode);
   }
-  std::u16string output = RunPlugin(*found->second, false, arguments, html);
+  std::u16string output;
+  if (plugin) output = RunPlugin(*plugin, false, arguments, html);
+  else output = RunBuiltinInline(key, arguments, html);
   // A call that writes more than its share draws the rest on the budget; a call the budget
   // cannot pay for stays text.
   if (!PayForPluginOutput(static_cast<size_t>(j - i + 1), output.size())) return 0;
@@ -478,7 +486,7 @@ int TPukiwikiConverter::ParseBracketLink(TInlineScan& scan, int i) {
     label = inner;
   } else {
     const size_t greater = scan.Greater.Find(scan.T, static_cast<size_t>(i) + 1);
-    if (greater == NotFound || greater >= closeIndex) return 0;
+    if (greater == NotFound || greater >= closeIndex) return ParseSitePageLink(scan, i, close, inner, inner);
     const int gt = static_cast<int>(greater) + 1;
     label = scan.Slice(i + 2, gt - 1);
     inner = scan.Slice(gt + 1, close - 1);
@@ -493,7 +501,7 @@ int TPukiwikiConverter::ParseBracketLink(TInlineScan& scan, int i) {
         scan.LinkTo = closeIndex;
         scan.LinkMatches = LinkUrlRegex().Find(inner, 0, match) && match.End(0) == inner.size();
       }
-      if (!scan.LinkMatches) return 0;
+      if (!scan.LinkMatches) return ParseSitePageLink(scan, i, close, label.empty() ? inner : label, inner);
       href = std::u16string(inner);
     }
   }
@@ -507,6 +515,39 @@ int TPukiwikiConverter::ParseBracketLink(TInlineScan& scan, int i) {
   anchor->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(label), false));
   ParseInlineNode(*anchor);
   AddInlineNode(scan.Run, scan.Node, std::move(anchor));
+  return close + 1;
+}
+
+int TPukiwikiConverter::ParseSitePageLink(TInlineScan& scan, int i, int close, std::u16string_view label,
+                                          std::u16string_view target) {
+  // No page name is this long: a longer text is not read as one (and a run of "[[" before one
+  // "]]" is not read again and again).
+  constexpr size_t LongestTarget = 512, LongestLabel = 1024;
+  if (!FPageSource || target.empty() || target.size() > LongestTarget || label.size() > LongestLabel) return 0;
+  std::unique_ptr<TWikiNode> link;
+  const size_t sourceSize = static_cast<size_t>(close + 2 - i);
+  Match match;
+  if (LinkUrlRegex().Find(target, 0, match) && match.End(0) == target.size()) {
+    // "[[https://...]]": a web address is no page name.
+    link = std::make_unique<TWikiNode>(TNodeType::Anchor);
+    link->SetAttribute(u"href", std::u16string(target));
+    // The address as its own text is not read again for addresses.
+    if (label == target) link->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, EscapeHtml(label), true));
+    else link->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::u16string(label), false));
+    ParseInlineNode(*link);
+  } else {
+    const size_t hash = target.find(u'#');
+    const std::u16string_view written = target.substr(0, hash);
+    const std::u16string_view anchor = hash == NotFound ? std::u16string_view() : target.substr(hash + 1);
+    if ((hash != NotFound && !IsAnchorName(anchor)) || (!written.empty() && !IsPageName(written))) return 0;
+    const std::u16string current = IncludingPage();
+    std::u16string name = written.empty() ? std::u16string() : ResolvePageName(current, written);
+    if (!anchor.empty() && name == current && FIncludeChain.empty()) name.clear();
+    link = MakePageLink(name, anchor, label, sourceSize);
+  }
+  if (!link) return 0;
+  FlushPending(scan, i);
+  AddInlineNode(scan.Run, scan.Node, std::move(link));
   return close + 1;
 }
 

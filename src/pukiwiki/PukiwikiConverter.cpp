@@ -37,6 +37,7 @@ TPukiwikiConverter::~TPukiwikiConverter() = default;
 
 void TPukiwikiConverter::StartConversion(size_t textSize) {
   FFootnoteTextSize = 0;
+  FSiteCalls = 0;
   FFootnoteTextLimit = 4 * textSize + 65536;
   FLongestPage = 0;
   if (FPageList)
@@ -73,8 +74,12 @@ void TPukiwikiConverter::ParseDocumentBlocks(std::u16string_view wikiText, const
   SplitLines(wikiText, state.Lines);
   // A plug-in body is converted in the block pass, and numbers its notes before those of the text
   // around it: the blocks before it may then be inline-parsed only after the whole block pass.
-  if (!BodyMayNumberNotes(state.Lines, wikiText)) state.Sink = sink;
+  // The contents list every heading, so a page that lists them is kept whole until they are known.
+  FContentsNodes.clear();
+  FListsContents = ListsContents(state.Lines);
+  if (!BodyMayNumberNotes(state.Lines, wikiText) && !FListsContents) state.Sink = sink;
   RunBlockPass(state);
+  FillContents();
 }
 
 bool TPukiwikiConverter::BodyMayNumberNotes(const std::vector<std::u16string_view>& lines,

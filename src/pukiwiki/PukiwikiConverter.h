@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ class TPukiwikiConverter : public TWikiConverter {
   // tree; a block that would open deeper starts again at the top of the document. This keeps
   // the recursive passes over the tree far from the end of the stack.
   static constexpr int MaxBlockDepth = 100;
+  // A page makes at most this many calls that read its site (#include, #ls); the rest are notes.
+  static constexpr int MaxSiteCalls = 256;
 
   TPukiwikiConverter();
   ~TPukiwikiConverter() override;
@@ -92,6 +95,9 @@ class TPukiwikiConverter : public TWikiConverter {
   int ParseEmphasis(TInlineScan& scan, int a);
   int ParseBracketLink(TInlineScan& scan, int i);
   int ParseFootnote(TInlineScan& scan, int i);
+  // A page link of the page source's site to Target ("Page", "./Child", "Page#anchor", "#anchor")
+  // with Label as its text; 0 without a source.
+  int ParseSitePageLink(TInlineScan& scan, int i, int close, std::u16string_view label, std::u16string_view target);
   int ParseUrl(TInlineScan& scan, int i);
   void AddEscapedText(TInlineScan& scan, std::u16string_view text);
   void FlushPending(TInlineScan& scan, int i);
@@ -104,7 +110,34 @@ class TPukiwikiConverter : public TWikiConverter {
   static constexpr size_t PluginUnitsPerCallUnit = 16;
   bool PayForPluginOutput(size_t callSize, size_t outputSize);
 
+  // The plug-ins built into the converter (BuiltinPlugins.cpp), for the names no loaded plug-in
+  // has: a block call's line (false when it is none), whether an inline call of a (lower-case)
+  // name with these arguments is one that can run here, and its output for its converted body.
+  bool ParseBuiltinBlock(TBlockState& state, std::u16string_view line);
+  bool TakesBuiltinInline(std::u16string_view name, std::u16string_view arguments) const;
+  std::u16string RunBuiltinInline(std::u16string_view name, std::u16string_view arguments, std::u16string_view body);
+  // The contents of the page (#contents), written in place once every heading is known.
+  std::u16string ContentsHtml();
+  void FillContents();
+  static bool ListsContents(const std::vector<std::u16string_view>& lines);
+  // The other page's body at an #include, bounded in depth and size.
+  std::u16string IncludeHtml(std::u16string_view arguments);
+  // The child pages as links (#ls, #ls2).
+  std::u16string ChildListHtml(std::u16string_view arguments);
+  // An attachment (&ref, #ref, Attachments.cpp); Block for the call on a line of its own.
+  std::optional<std::u16string> AttachmentHtml(std::u16string_view arguments, bool block);
+  // The page that relative names start from: the page being included, else the source's page.
+  std::u16string IncludingPage() const;
+
   THtmlEntities FHtmlEntities;
+  // Whether the document lists its contents (#contents): its headings then get identifiers and
+  // are kept until the block pass ends; and the nodes that the contents go into.
+  bool FListsContents = false;
+  std::vector<TWikiNode*> FContentsNodes;
+  // The pages being included, outermost first.
+  std::vector<std::u16string> FIncludeChain;
+  // The calls that read the site (#include, #ls) in one conversion.
+  int FSiteCalls = 0;
   // Longest key of FHtmlEntities: a longer "&...;" cannot be a named reference.
   size_t FLongestEntity = 0;
   // Footnote texts kept in one conversion, in characters, and the most allowed: a footnote

@@ -13,6 +13,7 @@
 #include "plugins/PluginTable.h"
 #include "plugins/WikiPlugin.h"
 #include "pukiwiki/PukiwikiConverter.h"
+#include "support/MemoryPageSource.h"
 #include "text/Utf.h"
 
 namespace pevrana::testing {
@@ -51,6 +52,21 @@ const TWikiPluginTable& Plugins() {
 const TPageList& Pages() {
   static const TPageList pages = {{u"a", u"/" + std::u16string(4000, u'p')}};
   return pages;
+}
+
+// A site whose pages and attachments have addresses four thousand characters long, a page with
+// three thousand children and a long page.
+const TPageSource& Site() {
+  static const TMemoryPageSource site = [] {
+    TMemoryPageSource made;
+    made.HrefPrefix = u"/" + std::u16string(4000, u'p');
+    made.Pages[u"s"] = u"";
+    for (int k = 0; k < 3000; ++k) made.Pages[u"s/" + IntToText(k)] = u"";
+    made.Pages[u"t"] = Utf8ToUtf16(Repeat("text ", 8000));
+    made.Attachments[{u"FrontPage", u"f.png"}] = u"/" + std::u16string(4000, u'p');
+    return made;
+  }();
+  return site;
 }
 
 struct TBoundCase {
@@ -132,6 +148,37 @@ std::vector<TBoundCase> Cases() {
       {"inline plug-in calls", true, Repeat("&big;", 100000), ExpandedThenLiteral("<b>xxx", "&amp;big;", 100000)},
       {"block plug-in calls", true, Repeat("#big\n\n", 100000), ExpandedThenLiteral("<b>xxx", "<p>#big", 100000)},
       {"repeated captions", true, Repeat("* a\n", 200000), RepeatedIds(u"a", 200000)},
+      {"links to a site's page", false, Repeat("[[s]] ", 80000), ExpandedThenLiteral("<a href=\"/ppp", "[[s]]", 80000)},
+      {"links to a site's page", true, Repeat("[[s]] ", 80000), ExpandedThenLiteral("<a href=\"/ppp", "[[s]]", 80000)},
+      {"links to a missing page", false, Repeat("[[m]] ", 200000),
+       ExpandedThenLiteral("<span class=\"page-missing\">m?", "[[m]]", 200000)},
+      {"links to a missing page", true, Repeat("[[m]] ", 200000),
+       ExpandedThenLiteral("<span class=\"page-missing\">m?", "[[m]]", 200000)},
+      {"attachments", true, Repeat("&ref(f.png);", 50000),
+       ExpandedThenLiteral("<img class=\"attachment\" src=\"/ppp", "&amp;ref(f.png);", 50000)},
+      {"inclusions of a long page", true, Repeat("#include(t,notitle)\n", 250),
+       [](const std::string& html, const THeader&) {
+         const size_t included = Occurrences(html, "<p>text text");
+         EXPECT_GT(included, 0u);
+         // The budget pays for the text first and for what it writes then: refused either way,
+         // an inclusion is a note or its source.
+         EXPECT_EQ(included + Occurrences(html, "#include: t is too long to include here") +
+                       Occurrences(html, "#include(t,notitle)"),
+                   250u);
+       }},
+      {"child lists of a large site", true, Repeat("#ls(s)\n", 300),
+       [](const std::string& html, const THeader&) {
+         // The first list is cut short, not refused.
+         EXPECT_EQ(html.find("<ul class=\"list1\">\r\n<li><a href=\"/ppp"), 0u);
+         EXPECT_EQ(Occurrences(html, "<p class=\"plugin-note\">#ls: too many pages read here</p>"),
+                   300 - TPukiwikiConverter::MaxSiteCalls);
+       }},
+      {"contents of many headings, listed many times", true, Repeat("* a\n", 5000) + Repeat("#contents\n", 1000),
+       [](const std::string& html, const THeader&) {
+         const size_t lists = Occurrences(html, "<div class=\"contents\">");
+         EXPECT_GT(lists, 0u);
+         EXPECT_LT(lists, 1000u);
+       }},
   };
 }
 
@@ -148,6 +195,7 @@ TEST(OutputBound, HostileDocumentsStayWithinTheBoundAndSayWhatTheySay) {
     }
     converter->SetGiveIdToHeader(true);
     converter->SetPageList(&Pages());
+    converter->SetPageSource(&Site());
     const std::u16string source = Utf8ToUtf16(item.Source);
     const std::u16string html = converter->WikiToHtml(source);
     EXPECT_LE(html.size(), UnitsPerDocumentUnit * source.size() + FixedUnits);

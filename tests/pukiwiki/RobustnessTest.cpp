@@ -1,6 +1,7 @@
 // Hostile and broken input: every document converts, in time roughly linear in its size, with
 // trees shallow enough for the recursive passes.
 #include "PukiwikiTestSupport.h"
+#include "support/MemoryPageSource.h"
 
 #include <chrono>
 #include <functional>
@@ -94,6 +95,34 @@ TEST(PukiwikiRobustness, HostileDocumentsConvertInLinearTime) {
     TPukiwikiConverter converter;
     converter.SetGiveIdToHeader(true);
     converter.SetPlugins(&Plugins());
+    const auto start = std::chrono::steady_clock::now();
+    const std::u16string html = converter.WikiToHtml(source);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, SecondsAllowed);
+    item.Check(html);
+  }
+}
+
+TEST(PukiwikiRobustness, HostileDocumentsOfASiteConvertInLinearTime) {
+  testing::TMemoryPageSource site;
+  site.Pages[u"a"] = u"";
+  site.Pages[u"Self"] = u"#include(Self)\n#include(Self)\n#include(Self)\n#include(Self)";
+  const std::vector<TStressCase> cases = {
+      {"500,000 link openers before one end", [] { return Repeat(u"[[", 500000) + u"a]]"; },
+       [](const std::u16string& html) { EXPECT_EQ(CountOf(html, u"<a href=\"pages/a.txt\">"), 1u); }},
+      {"500,000 labels before one page", [] { return Repeat(u"[[x>", 500000) + u"a]]"; },
+       [](const std::u16string& html) { EXPECT_EQ(CountOf(html, u"<a href=\"pages/a.txt\">"), 1u); }},
+      {"a page that includes itself, 100,000 times", [] { return Repeat(u"#include(Self,notitle)\n", 100000); },
+       [](const std::u16string& html) {
+         EXPECT_GT(CountOf(html, u"is already included here"), 0u);
+         EXPECT_GE(CountOf(html, u"too many pages read here"), 100000u - TPukiwikiConverter::MaxSiteCalls);
+       }},
+  };
+  for (const TStressCase& item : cases) {
+    SCOPED_TRACE(item.Name);
+    const std::u16string source = item.Make();
+    TPukiwikiConverter converter;
+    converter.SetPageSource(&site);
     const auto start = std::chrono::steady_clock::now();
     const std::u16string html = converter.WikiToHtml(source);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
