@@ -3,14 +3,17 @@
 // KaTeX for a code block of the language "math" (a display formula) and for a code span written
 // between dollar signs (an inline formula). A formula that KaTeX cannot read shows its source and
 // the reason in place. Without a library its part stays as it is: plain code, formulas as source.
-// A formula keeps its source in the attribute data-math-source, which the copy button of a
-// display formula copies. The document element is rewritten in place when the file changes,
+// The copy button of a display formula copies the source recorded here (pevranaFormulaSources),
+// not the attribute data-math-source, which is for the saved page. The document element is
+// rewritten in place when the file changes,
 // so whatever arrives in it later is decorated as well, every element once. A page whose
 // document gives the libraries nothing to do is loaded without them; when a change brings code
 // or a formula, the viewer runs them in the page and calls pevranaLibrariesArrived.
 (function () {
   "use strict";
 
+  var dom = window.pevranaDom;
+  var formulaSources = window.pevranaFormulaSources;
   var hljs = window.hljs;
   var katex = window.katex;
 
@@ -48,18 +51,18 @@
   }
 
   function addMathSheet() {
-    if (document.querySelector("link[href=\"" + mathSheet + "\"]")) {
+    if (dom.documentQuery("link[href=\"" + mathSheet + "\"]")) {
       return;
     }
-    var link = document.createElement("link");
+    var link = dom.create("link");
     link.rel = "stylesheet";
     link.href = mathSheet;
-    document.head.appendChild(link);
+    dom.appendChild(dom.head(), link);
   }
 
   // KaTeX gives its reasons in English; the reader's language says what happened.
   function errorCaption() {
-    return /^ja\b/i.test(document.documentElement.lang || "") ?
+    return /^ja\b/i.test(dom.language()) ?
       "\u3053\u306E\u6570\u5F0F\u306F\u7D44\u3081\u307E\u305B\u3093\u3002" :
       "This formula cannot be set.";
   }
@@ -67,10 +70,10 @@
   function showError(code, source, error) {
     code.textContent = "";
     code.classList.add("math-error");
-    var text = document.createElement("span");
+    var text = dom.create("span");
     text.className = "math-error-source";
     text.textContent = source;
-    var reason = document.createElement("span");
+    var reason = dom.create("span");
     reason.className = "math-error-message";
     reason.textContent = errorCaption() + " " +
       String(error && error.message || error).replace(parseErrorPrefix, "");
@@ -81,7 +84,10 @@
   // it keeps the source in an attribute.
   function setFormula(code, display) {
     addMathSheet();
-    var source = code.textContent;
+    var source = dom.textContent(code);
+    if (formulaSources) {
+      formulaSources.set(code, source);
+    }
     code.dataset.mathSource = source;
     code.classList.add(mathClass, display ? "math-display" : "math-inline");
     try {
@@ -92,31 +98,31 @@
   }
 
   function endsWithDollar(node) {
-    return node && node.nodeType === Node.TEXT_NODE && node.data.slice(-1) === dollar;
+    return node && dom.nodeType(node) === dom.TEXT && node.data.slice(-1) === dollar;
   }
 
   function startsWithDollar(node) {
-    return node && node.nodeType === Node.TEXT_NODE && node.data.charAt(0) === dollar;
+    return node && dom.nodeType(node) === dom.TEXT && node.data.charAt(0) === dollar;
   }
 
   // A code span between dollar signs: the signs go, the formula comes.
   function setInlineFormula(code) {
-    var before = code.previousSibling;
-    var after = code.nextSibling;
+    var before = dom.previousSibling(code);
+    var after = dom.nextSibling(code);
     if (!endsWithDollar(before) || !startsWithDollar(after)) {
       return;
     }
     before.data = before.data.slice(0, -1);
     after.data = after.data.slice(1);
-    setFormula(code, blockHolders.test(code.parentNode.nodeName));
+    setFormula(code, blockHolders.test(dom.nodeName(dom.parentNode(code))));
   }
 
   function decorateCode(code) {
     if (code.classList.contains(highlightedClass) || code.classList.contains(mathClass)) {
       return;
     }
-    var pre = code.parentNode;
-    if (!pre || pre.nodeName !== "PRE") {
+    var pre = dom.parentNode(code);
+    if (!pre || dom.nodeName(pre) !== "PRE") {
       if (katex) {
         setInlineFormula(code);
       }
@@ -134,14 +140,14 @@
   }
 
   function decorate(root) {
-    if (root.nodeName === "CODE") {
+    if (dom.nodeName(root) === "CODE") {
       decorateCode(root);
     }
-    root.querySelectorAll("code").forEach(decorateCode);
+    dom.queryAll(root, "code").forEach(decorateCode);
   }
 
   function watch() {
-    var content = document.getElementById("content");
+    var content = dom.content();
     if (!content) {
       return;
     }
@@ -149,7 +155,7 @@
     var observer = new MutationObserver(function (records) {
       records.forEach(function (record) {
         record.addedNodes.forEach(function (node) {
-          if (node.nodeType === Node.ELEMENT_NODE && node.isConnected) {
+          if (dom.nodeType(node) === dom.ELEMENT && dom.isConnected(node)) {
             decorate(node);
           }
         });
@@ -162,14 +168,14 @@
   window.pevranaLibrariesArrived = function () {
     hljs = window.hljs;
     katex = window.katex;
-    var content = document.getElementById("content");
+    var content = dom.content();
     if (content) {
       decorate(content);
     }
   };
 
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", watch);
+  if (dom.readyState() === "loading") {
+    dom.on(document, "DOMContentLoaded", watch);
   } else {
     watch();
   }

@@ -8,6 +8,7 @@
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
 #include "text/Encoding.h"
+#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -99,7 +100,15 @@ std::unique_ptr<TWikiConverter> TDocumentSession::NewConverter() const {
   std::unique_ptr<TWikiConverter> converter = CreateConverter(FConverterType);
   converter->SetPlugins(FPlugins);
   converter->SetGiveIdToHeader(true);
+  converter->SetCodeBlockMark(FCodeBlockMark);
   return converter;
+}
+
+void TDocumentSession::SetCodeBlockMark(const std::string& Mark) {
+  RequireIdle("SetCodeBlockMark");
+  FCodeBlockMark = Utf8ToUtf16(Mark);
+  DropAhead();
+  if (FConverter) FConverter->SetCodeBlockMark(FCodeBlockMark);
 }
 
 void TDocumentSession::SetPlugins(const TWikiPluginTable* Plugins) {

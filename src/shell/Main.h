@@ -320,6 +320,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
 
   // What the window delegates to; made after the browser, destroyed before it.
   std::unique_ptr<TDocumentSession> FSession;
+  std::string FCodeBlockMark;  // of the converter's code blocks (see TWikiConverter)
   std::unique_ptr<TBrowserPolicy> FBrowserPolicy;
   std::unique_ptr<TPageExporter> FExporter;
 
@@ -369,8 +370,8 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 5> ViewerScriptFiles = {
-    "script/viewer.js", "script/libraries.js", "script/page-patch.js", "script/reading-position.js",
+inline constexpr std::array<const char*, 6> ViewerScriptFiles = {
+    "script/dom.js", "script/viewer.js", "script/libraries.js", "script/page-patch.js", "script/reading-position.js",
     "script/find.js"};
 
 }  // namespace pevrana
