@@ -91,7 +91,8 @@
     code.dataset.mathSource = source;
     code.classList.add(mathClass, display ? "math-display" : "math-inline");
     try {
-      katex.render(source, code, Object.assign({ displayMode: display }, mathOptions));
+      // As text, which KaTeX makes without the document's methods (a named element may hide them).
+      dom.setInnerHTML(code, katex.renderToString(source, Object.assign({ displayMode: display }, mathOptions)));
     } catch (error) {
       showError(code, source, error);
     }

@@ -186,5 +186,72 @@ TEST_F(HostilePageScriptTest, CopyPutsOnlyTheConvertersCodeTextOnTheClipboard) {
   }
 }
 
+// Named elements that hide the document's methods and properties of the same name, a form
+// whose controls hide those of the form, and a second element with the id of the document's
+// part of the page (and the page's body, which takes the id of a body tag of the document), as
+// one line of markup with single quotes and no commas or parentheses.
+constexpr const char* Shadows =
+    "<img name='getElementById'><img name='readyState'><img name='documentElement'><img name='body'>"
+    "<img name='createElement'><img name='createDocumentFragment'><img name='createTreeWalker'>"
+    "<img name='addEventListener'><img name='head'><img name='visibilityState'><img name='getSelection'>"
+    "<img name='adoptedStyleSheets'><img name='querySelectorAll'>"
+    "<form name='querySelector'><input name='querySelectorAll'><input name='parentNode'><input name='nodeType'>"
+    "<input name='classList'><input name='children'><input name='firstChild'><input name='nextSibling'></form>"
+    "<div id='content'>a second content</div><body id='content'>";
+
+// The document: the genuine code block, coloured code (Markdown) and a formula, the word
+// "needle" twice, the shadows, and enough paragraphs after them that the page streams in.
+std::string ShadowedDocument(TNotation Notation) {
+  const bool markdown = Notation == TNotation::Markdown;
+  std::string text = markdown ? "# Shadows\n\n```\necho genuine\n```\n\n```js\nvar answer = 42;\n```\n\n"
+                                "The square $`a^2`$ and a needle.\n\n<div>\n" + std::string(Shadows) + "\n</div>\n\n"
+                              : "* Shadows\n\n echo genuine\n\nThe square &math(a^2); and a needle.\n\n#note(" +
+                                    std::string(Shadows) + ")\n\n";
+  for (int i = 0; i < 3000; ++i) text += "Filler paragraph " + std::to_string(i) + " of a long page.\n\n";
+  return text + "The last needle.\n";
+}
+
+TEST_F(HostilePageScriptTest, NamedElementsLeaveThePageScriptsWorking) {
+  for (const TNotation notation : {TNotation::Markdown, TNotation::Pukiwiki}) {
+    const bool markdown = notation == TNotation::Markdown;
+    SCOPED_TRACE(markdown ? "Markdown" : "PukiWiki");
+    StoreNotation(notation);
+    const fs::path doc = FDocs / (markdown ? "shadows.md" : "shadows.pukiwiki");
+    const std::string text = ShadowedDocument(notation);
+    WriteFile(doc, text);
+    TfrmMain& window = StartWindow();
+    Open(doc);
+    // The whole page arrives, with the genuine block's copy button, coloured code and the formula.
+    EXPECT_TRUE(WaitFor("return Q('div#content').textContent.indexOf('The last needle') >= 0;", "true", 30));
+    EXPECT_TRUE(WaitFor("return [QA('pre[data-pevrana-code] > button.copy-code').length,"
+                        " QA('code.language-js .hljs-keyword').length, QA('.katex').length > 0];",
+                        markdown ? "[2,1,true]" : "[1,0,true]"))
+        << Page("return [QA('pre[data-pevrana-code] > button.copy-code').length,"
+                " QA('code.language-js .hljs-keyword').length, QA('.katex').length];");
+    RecordCopies();
+    EXPECT_TRUE(CopyGenuine());
+    FCopyWatch.disconnect();
+
+    // Find counts the matches, and counts again when a save patches the page in place.
+    window.FindBar().Open();
+    window.FindBar().Entry().set_text("needle");
+    EXPECT_TRUE(RunUntil([&window] { return window.FindBar().CountText() == "1 of 2"; }, 10))
+        << window.FindBar().CountText();
+    Page("window.samePage = true; return 1;");
+    WriteFile(doc, text + "\nA third needle.\n");
+    EXPECT_TRUE(WaitFor("return Q('div#content').textContent.indexOf('A third needle') >= 0 && window.samePage;", "true"));
+    EXPECT_TRUE(RunUntil([&window] { return window.FindBar().CountText().ends_with("of 3"); }, 10))
+        << window.FindBar().CountText();
+    window.FindBar().Close();
+
+    // A PDF export completes.
+    const fs::path pdf = FRoot / "out" / "shadows.pdf";
+    fs::create_directories(pdf.parent_path());
+    EXPECT_EQ(Export(true, pdf), "");
+    EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+    CloseWindow();
+  }
+}
+
 }  // namespace
 }  // namespace pevrana::testing
