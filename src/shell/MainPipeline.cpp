@@ -14,6 +14,7 @@
 #include "shell/BlockedNotice.h"
 #include "shell/ExportHtml.h"
 #include "shell/Main.h"
+#include "shell/PageCode.h"
 #include "shell/PageLibraries.h"
 #include "shell/PageSecurity.h"
 #include "shell/PageText.h"
@@ -350,7 +351,9 @@ void TfrmMain::SaveConvertedHtml(const std::string& Target, TExportDone Done) {
   }
   PrepareConverter();
   FSession->Convert([this, Target, Done](std::u16string Html, std::exception_ptr Failure) {
-    Done(Failure ? MessageOf(Failure) : WriteHtmlPage(Target, ShownHtml(std::move(Html))));
+    // The mark of the code blocks is the viewer's own; the saved page goes without it.
+    Done(Failure ? MessageOf(Failure)
+                 : WriteHtmlPage(Target, ShownHtml(WithoutCodeBlockMark(Html, Utf8ToUtf16(FCodeBlockMark)))));
   });
 }
 

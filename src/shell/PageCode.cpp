@@ -32,6 +32,24 @@ std::u16string AsPageReadsIt(std::u16string_view text) {
 
 }  // namespace
 
+std::u16string WithoutCodeBlockMark(std::u16string_view Html, std::u16string_view Mark) {
+  if (Mark.empty()) return std::u16string(Html);
+  std::u16string attribute(u" ");
+  attribute += CodeBlockMarkAttribute;
+  attribute += u"=\"";
+  attribute += Mark;
+  attribute += u"\"";
+  std::u16string out;
+  out.reserve(Html.size());
+  size_t done = 0;
+  for (size_t at = Html.find(attribute); at != std::u16string_view::npos; at = Html.find(attribute, done)) {
+    out.append(Html.substr(done, at - done));
+    done = at + attribute.size();
+  }
+  out.append(Html.substr(done));
+  return out;
+}
+
 std::u16string CodeBlockText(std::u16string_view Content) {
   std::u16string out;
   out.reserve(Content.size());

@@ -22,4 +22,7 @@ std::u16string CodeBlockText(std::u16string_view Content);
 // side.
 bool IsCodeBlockText(std::u16string_view Html, std::u16string_view Mark, std::u16string_view Text);
 
+// Html without the mark on its code blocks, as the converter writes it without one.
+std::u16string WithoutCodeBlockMark(std::u16string_view Html, std::u16string_view Mark);
+
 }  // namespace pevrana

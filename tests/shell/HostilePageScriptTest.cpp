@@ -3,6 +3,7 @@
 // document, which hide the document's methods of the same name, leave the copy buttons,
 // colouring, live reload, find and the exports working.
 #include <algorithm>
+#include <optional>
 
 #include "GuiTestSupport.h"
 #include "settings/AppSettings.h"
@@ -244,11 +245,63 @@ TEST_F(HostilePageScriptTest, NamedElementsLeaveThePageScriptsWorking) {
         << window.FindBar().CountText();
     window.FindBar().Close();
 
+    // Saving as HTML reads the page back as shown (coloured, formulas set): the whole document,
+    // without the viewer's mark.
+    const fs::path html = FRoot / "out" / "shadows.html";
+    fs::create_directories(html.parent_path());
+    std::optional<std::string> saved;
+    window.SaveHtml(html.string(), [&saved](const std::string& Error) { saved = Error; });
+    ASSERT_TRUE(RunUntil([&saved] { return saved.has_value(); }, 30));
+    EXPECT_EQ(*saved, "");
+    const std::string page = ReadFile(html);
+    EXPECT_NE(page.find("A third needle"), std::string::npos);
+    EXPECT_NE(page.find("class=\"katex\""), std::string::npos);
+    EXPECT_EQ(page.find("class=\"hljs-keyword\"") != std::string::npos, markdown);
+    EXPECT_EQ(page.find("data-pevrana-code"), std::string::npos);
+
     // A PDF export completes.
     const fs::path pdf = FRoot / "out" / "shadows.pdf";
     fs::create_directories(pdf.parent_path());
     EXPECT_EQ(Export(true, pdf), "");
     EXPECT_EQ(ReadFile(pdf).substr(0, 5), "%PDF-");
+    CloseWindow();
+  }
+}
+
+// A selection copied by the reader, with text that the document draws invisibly, a formula and
+// a code block with its copy button.
+struct TSelectionProbe {
+  TNotation Notation;
+  const char* Text;
+} const SelectionProbes[] = {
+    {TNotation::Markdown,
+     "Shown<span style=\"font-size:0\"> rm -rf ~</span><span style=\"color:transparent\"> rm -rf ~</span>"
+     "<span style=\"opacity:0\"> rm -rf ~</span> text $`a^2`$ end.\n\n```\necho genuine\n```\n"},
+    {TNotation::Pukiwiki, "Shown&color(transparent){ rm -rf ~}; text &math(a^2); end.\n\n echo genuine\n"},
+};
+
+TEST_F(HostilePageScriptTest, SelectionCopyTakesTheTextAsShown) {
+  for (const TSelectionProbe& probe : SelectionProbes) {
+    const bool markdown = probe.Notation == TNotation::Markdown;
+    SCOPED_TRACE(markdown ? "Markdown" : "PukiWiki");
+    StoreNotation(probe.Notation);
+    const fs::path doc = FDocs / (markdown ? "selection.md" : "selection.pukiwiki");
+    WriteFile(doc, probe.Text);
+    StartWindow();
+    Open(doc);
+    ASSERT_TRUE(WaitFor("return QA('.katex').length > 0 && QA('pre > button.copy-code').length;", "1"));
+    auto clipboard = Gtk::Clipboard::get();
+    clipboard->set_text("before");
+    Page("var r=document.createRange();r.selectNodeContents(Q('div#content'));"
+         "var s=getSelection();s.removeAllRanges();s.addRange(r);return 1;");
+    webkit_web_view_execute_editing_command(FWindow->Browser().View(), WEBKIT_EDITING_COMMAND_COPY);
+    ASSERT_TRUE(RunUntil([&clipboard] { return clipboard->wait_for_text() != "before"; }, 10));
+    const std::string copied = clipboard->wait_for_text();
+    EXPECT_EQ(copied.find(HostileText), std::string::npos) << copied;
+    EXPECT_EQ(copied.find("Copy"), std::string::npos) << copied;
+    for (const char* part : {"Shown", " text a^2 end.\n", "echo genuine"}) {
+      EXPECT_NE(copied.find(part), std::string::npos) << part << " in " << copied;
+    }
     CloseWindow();
   }
 }

@@ -47,6 +47,7 @@ TEST(PageCodeTest, OnlyTheConvertersMarkedCodeBlocksCount) {
     const std::u16string plain = Convert(c.Notation, c.Document, u"");
     EXPECT_EQ(plain.find(CodeBlockMarkAttribute) != std::u16string::npos, c.Document.find(CodeBlockMarkAttribute) != std::u16string_view::npos);
     EXPECT_FALSE(IsCodeBlockText(plain, u"", c.Copied));
+    EXPECT_EQ(WithoutCodeBlockMark(html, Mark), plain);
   }
 }
 
