@@ -60,7 +60,9 @@
     documentQueryAll: function (selector) { return documentQueryAll(document, selector); },
     create: function (tag) { return createElement(document, tag); },
     createFragment: function () { return createFragment(document); },
-    createTreeWalker: function (root, show, filter) { return createTreeWalker(document, root, show, filter); },
+    createTreeWalker: function (root, show, filter) {
+      return createTreeWalker(document, root, show, filter);
+    },
     selection: function () { return getSelection(document); },
     root: function () { return documentElement(document); },
     head: function () { return head(document); },

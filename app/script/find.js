@@ -16,7 +16,8 @@
     var walker = dom.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
       acceptNode: function (node) {
         var parent = dom.parentElement(node);
-        return parent && dom.closest(parent, "button.copy-code") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+        return parent && dom.closest(parent, "button.copy-code") ? NodeFilter.FILTER_REJECT
+                                                                   : NodeFilter.FILTER_ACCEPT;
       }
     });
     var parts = [];

@@ -92,7 +92,8 @@
     code.classList.add(mathClass, display ? "math-display" : "math-inline");
     try {
       // As text, which KaTeX makes without the document's methods (a named element may hide them).
-      dom.setInnerHTML(code, katex.renderToString(source, Object.assign({ displayMode: display }, mathOptions)));
+      dom.setInnerHTML(code,
+                       katex.renderToString(source, Object.assign({ displayMode: display }, mathOptions)));
     } catch (error) {
       showError(code, source, error);
     }

@@ -56,9 +56,9 @@ bool WaitForPage(TfrmMain& Window, const bool& Failed) {
           asked = true;
           Window.Browser().EvaluateScript(
               // The prototype's getters, which no named element of the document hides.
-              "(function(d){return Object.getOwnPropertyDescriptor(Document.prototype,'readyState').get.call(d)"
-              "==='complete'&&!!Object.getOwnPropertyDescriptor(Document.prototype,'body').get.call(d)"
-              "&&location.protocol!=='about:';})(document)",
+              "(function(d,p){return Object.getOwnPropertyDescriptor(p,'readyState').get.call(d)==='complete'"
+              "&&!!Object.getOwnPropertyDescriptor(p,'body').get.call(d)&&location.protocol!=='about:';})"
+              "(document,Document.prototype)",
               [&loaded, &asked](std::optional<std::string> Json, std::string) {
                 loaded = Json && *Json == "true";
                 asked = false;

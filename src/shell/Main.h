@@ -370,8 +370,8 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 6> ViewerScriptFiles = {
-    "script/dom.js", "script/viewer.js", "script/libraries.js", "script/page-patch.js", "script/reading-position.js",
-    "script/find.js"};
+inline constexpr std::array<const char*, 7> ViewerScriptFiles = {
+    "script/dom.js",  "script/viewer.js", "script/libraries.js",     "script/page-patch.js",
+    "script/reading-position.js", "script/find.js",   "script/copy-selection.js"};
 
 }  // namespace pevrana

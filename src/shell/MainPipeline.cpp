@@ -352,8 +352,11 @@ void TfrmMain::SaveConvertedHtml(const std::string& Target, TExportDone Done) {
   PrepareConverter();
   FSession->Convert([this, Target, Done](std::u16string Html, std::exception_ptr Failure) {
     // The mark of the code blocks is the viewer's own; the saved page goes without it.
-    Done(Failure ? MessageOf(Failure)
-                 : WriteHtmlPage(Target, ShownHtml(WithoutCodeBlockMark(Html, Utf8ToUtf16(FCodeBlockMark)))));
+    if (Failure) {
+      Done(MessageOf(Failure));
+      return;
+    }
+    Done(WriteHtmlPage(Target, ShownHtml(WithoutCodeBlockMark(Html, Utf8ToUtf16(FCodeBlockMark)))));
   });
 }
 

@@ -30,7 +30,8 @@ using TSurface = TOwned<cairo_surface_t, cairo_surface_destroy>;
 // buttons) are hidden then.
 // The root element is read with the prototype's getter, which no named element of the document
 // hides.
-#define PEVRANA_ROOT "Object.getOwnPropertyDescriptor(Document.prototype,'documentElement').get.call(document)"
+#define PEVRANA_ROOT \
+  "Object.getOwnPropertyDescriptor(Document.prototype,'documentElement').get.call(document)"
 constexpr const char* PageSizeScript =
     "(function(){var root=" PEVRANA_ROOT ";root.classList.add('exporting');"
     "return [Math.max(root.scrollWidth, root.clientWidth),"
