@@ -7,15 +7,17 @@
 (function () {
   "use strict";
 
+  var dom = window.pevranaDom;
   var channel = window.webkit.messageHandlers.pevranaFind;
   var settleMilliseconds = 300;
 
   // The text of the document as the find bar searches it, without the copy buttons' captions.
   function documentText(content) {
-    var walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
+    var walker = dom.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
       acceptNode: function (node) {
-        var parent = node.parentElement;
-        return parent && parent.closest("button.copy-code") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+        var parent = dom.parentElement(node);
+        return parent && dom.closest(parent, "button.copy-code") ? NodeFilter.FILTER_REJECT
+                                                                   : NodeFilter.FILTER_ACCEPT;
       }
     });
     var parts = [];
@@ -37,7 +39,7 @@
   };
 
   function watch() {
-    content = document.getElementById("content");
+    content = dom.content();
     if (!content || !channel) {
       return;
     }
@@ -63,8 +65,8 @@
     }).observe(content, { childList: true, subtree: true, characterData: true });
   }
 
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", watch);
+  if (dom.readyState() === "loading") {
+    dom.on(document, "DOMContentLoaded", watch);
   } else {
     watch();
   }

@@ -6,6 +6,7 @@
 (function () {
   "use strict";
 
+  var dom = window.pevranaDom;
   var headingSelector = "h1[id], h2[id], h3[id], h4[id], h5[id], h6[id]";
 
   // The heading as the reader sees it, without its footnote marks.
@@ -71,11 +72,11 @@
     } catch (error) {
       // an escape that is not UTF-8 is read as written
     }
-    return document.getElementById(fragment) ? null : fragment;
+    return dom.byId(fragment) ? null : fragment;
   }
 
-  document.addEventListener("click", function (event) {
-    var content = document.getElementById("content");
+  dom.on(document, "click", function (event) {
+    var content = dom.content();
     var link = event.target instanceof Element ? event.target.closest("a[href]") : null;
     if (!content || !link || !content.contains(link)) {
       return;
@@ -91,7 +92,7 @@
   // Writes each such link of the page as a link to its heading's id, so that a page saved or
   // printed from the view keeps links that land. Called by the viewer before it exports.
   window.pevranaResolveHeadingLinks = function () {
-    var content = document.getElementById("content");
+    var content = dom.content();
     if (!content) {
       return 0;
     }
@@ -114,7 +115,7 @@
 
   // The heading that a link from another document leads to, by the same rule.
   window.pevranaHeadingOf = function (fragment) {
-    var content = document.getElementById("content");
+    var content = dom.content();
     return content ? headingOf(content, fragment, headingSlugs(content)) : null;
   };
 })();

@@ -6,14 +6,17 @@
 // its source and the reason in place. Without a library its part stays as it is: plain code,
 // formulas as source. Work is bounded: a code block, formula or diagram longer than its limit
 // below is left as it is and says why (a code block or diagram on hover).
-// A formula keeps its source in the attribute data-math-source, which the copy button of a
-// display formula copies. The document element is rewritten in place when the file changes,
+// The copy button of a display formula copies the source recorded here (pevranaFormulaSources),
+// not the attribute data-math-source, which is for the saved page. The document element is
+// rewritten in place when the file changes,
 // so whatever arrives in it later is decorated as well, every element once. A page whose
 // document gives the libraries nothing to do is loaded without them; when a change brings code
 // or a formula, the viewer runs them in the page and calls pevranaLibrariesArrived.
 (function () {
   "use strict";
 
+  var dom = window.pevranaDom;
+  var formulaSources = window.pevranaFormulaSources;
   var hljs = window.hljs;
   var katex = window.katex;
   var mermaid = window.mermaid;
@@ -50,7 +53,7 @@
   }
 
   function japanese() {
-    return /^ja\b/i.test(document.documentElement.lang || "");
+    return /^ja\b/i.test(dom.language());
   }
 
   // "12,345" in either language.
@@ -74,13 +77,13 @@
   }
 
   function addMathSheet() {
-    if (document.querySelector("link[href=\"" + mathSheet + "\"]")) {
+    if (dom.documentQuery("link[href=\"" + mathSheet + "\"]")) {
       return;
     }
-    var link = document.createElement("link");
+    var link = dom.create("link");
     link.rel = "stylesheet";
     link.href = mathSheet;
-    document.head.appendChild(link);
+    dom.appendChild(dom.head(), link);
   }
 
   // KaTeX gives its reasons in English; the reader's language says what happened.
@@ -93,10 +96,10 @@
   function showError(code, source, error) {
     code.textContent = "";
     code.classList.add("math-error");
-    var text = document.createElement("span");
+    var text = dom.create("span");
     text.className = "math-error-source";
     text.textContent = source;
-    var reason = document.createElement("span");
+    var reason = dom.create("span");
     reason.className = "math-error-message";
     reason.textContent = errorCaption() + " " +
       String(error && error.message || error).replace(parseErrorPrefix, "");
@@ -107,7 +110,10 @@
   // it keeps the source in an attribute.
   function setFormula(code, display) {
     addMathSheet();
-    var source = code.textContent;
+    var source = dom.textContent(code);
+    if (formulaSources) {
+      formulaSources.set(code, source);
+    }
     code.dataset.mathSource = source;
     code.classList.add(mathClass, display ? "math-display" : "math-inline");
     try {
@@ -116,11 +122,14 @@
           "\u6570\u5F0F\u304C " + count(formulaLimit) + " \u6587\u5B57\u3092\u8D85\u3048\u3066\u3044\u307E\u3059\u3002" :
           "It is longer than " + count(formulaLimit) + " characters.");
       }
-      katex.render(source, code, Object.assign({ displayMode: display }, mathOptions));
+      // As text, which KaTeX makes without the document's methods (a named element may hide them).
+      dom.setInnerHTML(code,
+                       katex.renderToString(source, Object.assign({ displayMode: display }, mathOptions)));
       // The formula's own layout places its parts; the mark lets it do so while the document's
       // content stays where it is.
-      if (window.pevranaOwnMark && code.firstElementChild) {
-        code.firstElementChild.setAttribute("data-pevrana-own", window.pevranaOwnMark);
+      var rendered = dom.firstChild(code);
+      if (window.pevranaOwnMark && rendered && dom.nodeType(rendered) === dom.ELEMENT) {
+        rendered.setAttribute("data-pevrana-own", window.pevranaOwnMark);
       }
     } catch (error) {
       showError(code, source, error);
@@ -128,23 +137,23 @@
   }
 
   function endsWithDollar(node) {
-    return node && node.nodeType === Node.TEXT_NODE && node.data.slice(-1) === dollar;
+    return node && dom.nodeType(node) === dom.TEXT && node.data.slice(-1) === dollar;
   }
 
   function startsWithDollar(node) {
-    return node && node.nodeType === Node.TEXT_NODE && node.data.charAt(0) === dollar;
+    return node && dom.nodeType(node) === dom.TEXT && node.data.charAt(0) === dollar;
   }
 
   // A code span between dollar signs: the signs go, the formula comes.
   function setInlineFormula(code) {
-    var before = code.previousSibling;
-    var after = code.nextSibling;
+    var before = dom.previousSibling(code);
+    var after = dom.nextSibling(code);
     if (!endsWithDollar(before) || !startsWithDollar(after)) {
       return;
     }
     before.data = before.data.slice(0, -1);
     after.data = after.data.slice(1);
-    setFormula(code, blockHolders.test(code.parentNode.nodeName));
+    setFormula(code, blockHolders.test(dom.nodeName(dom.parentNode(code))));
   }
 
   // Diagrams: Mermaid draws each as an SVG text, asynchronously; the drawing is read into an
@@ -164,16 +173,16 @@
 
   // The design's sheets decide the diagram's theme, so drawing starts once they have loaded.
   var stylesLoaded = new Promise(function (resolve) {
-    if (document.readyState === "complete") {
+    if (dom.readyState() === "complete") {
       resolve();
     } else {
-      window.addEventListener("load", function () { resolve(); }, { once: true });
+      dom.on(window, "load", function () { resolve(); }, { once: true });
     }
   });
 
   function diagramConfig() {
     var config = diagramConfigWithoutTheme();
-    var scheme = getComputedStyle(document.documentElement).colorScheme || "";
+    var scheme = getComputedStyle(dom.root()).colorScheme || "";
     config.theme = /dark/.test(scheme) ? "dark" : "default";
     return config;
   }
@@ -194,10 +203,10 @@
   function diagramError(code, source, reason) {
     code.textContent = "";
     code.classList.add("diagram-error");
-    var text = document.createElement("span");
+    var text = dom.create("span");
     text.className = "diagram-error-source";
     text.textContent = source;
-    var message = document.createElement("span");
+    var message = dom.create("span");
     message.className = "diagram-error-message";
     message.textContent = (japanese() ?
       "\u3053\u306E\u56F3\u306F\u63CF\u3051\u307E\u305B\u3093\u3002" :
@@ -234,7 +243,7 @@
         }
       });
     });
-    return document.importNode(svg, true);
+    return dom.importNode(svg, true);
   }
 
   function diagramSettled() {
@@ -257,7 +266,10 @@
     }
     code.classList.add(diagramClass);
     pre.classList.add(diagramBlockClass);
-    code.dataset.mathSource = source;  // what the copy button copies, as for a formula
+    // What the copy button copies, as for a formula.
+    if (formulaSources) {
+      formulaSources.set(code, source);
+    }
     diagramsPending++;
     var id = "pevrana-diagram-" + (++diagramCount);
     stylesLoaded.then(function () {
@@ -292,8 +304,8 @@
         code.classList.contains(diagramClass)) {
       return;
     }
-    var pre = code.parentNode;
-    if (!pre || pre.nodeName !== "PRE") {
+    var pre = dom.parentNode(code);
+    if (!pre || dom.nodeName(pre) !== "PRE") {
       if (katex) {
         setInlineFormula(code);
       }
@@ -313,14 +325,14 @@
   }
 
   function decorate(root) {
-    if (root.nodeName === "CODE") {
+    if (dom.nodeName(root) === "CODE") {
       decorateCode(root);
     }
-    root.querySelectorAll("code").forEach(decorateCode);
+    dom.queryAll(root, "code").forEach(decorateCode);
   }
 
   function watch() {
-    var content = document.getElementById("content");
+    var content = dom.content();
     if (!content) {
       return;
     }
@@ -328,7 +340,7 @@
     var observer = new MutationObserver(function (records) {
       records.forEach(function (record) {
         record.addedNodes.forEach(function (node) {
-          if (node.nodeType === Node.ELEMENT_NODE && node.isConnected) {
+          if (dom.nodeType(node) === dom.ELEMENT && dom.isConnected(node)) {
             decorate(node);
           }
         });
@@ -350,15 +362,15 @@
     katex = window.katex;
     mermaid = window.mermaid;
     setUpDiagrams();
-    var content = document.getElementById("content");
+    var content = dom.content();
     if (content) {
       decorate(content);
     }
   };
 
   setUpDiagrams();
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", watch);
+  if (dom.readyState() === "loading") {
+    dom.on(document, "DOMContentLoaded", watch);
   } else {
     watch();
   }

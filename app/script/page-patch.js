@@ -11,6 +11,9 @@
 (function () {
   "use strict";
 
+  // DOM operations taken from the prototypes: the blocks are the document's elements, and a form
+  // among them has its controls' names as properties (see dom.js).
+  var dom = window.pevranaDom;
   var channel = window.webkit.messageHandlers.pevranaPage;
   var ELEMENT = 1;
   var groups = null;     // the top-level nodes of each block, in order; null until known
@@ -34,7 +37,7 @@
     var result = [];
     var last = null;
     for (var i = 0; i < nodes.length; i++) {
-      var element = nodes[i].nodeType === ELEMENT;
+      var element = dom.nodeType(nodes[i]) === ELEMENT;
       if (last === null || (element && last.hasElement)) {
         last = { nodes: [], hasElement: false };
         result.push(last);
@@ -46,7 +49,7 @@
   }
 
   function parseOne(html) {
-    var holder = document.createElement("div");
+    var holder = dom.create("div");
     holder.innerHTML = html;
     return Array.prototype.slice.call(holder.childNodes);
   }
@@ -59,8 +62,8 @@
 
   // The template puts a line break before the document; it is not part of the first block.
   function templateBreak(content) {
-    var first = content.firstChild;
-    if (first && first.nodeType === Node.TEXT_NODE && first.data.charAt(0) === "\n") {
+    var first = dom.firstChild(content);
+    if (first && dom.nodeType(first) === dom.TEXT && first.data.charAt(0) === "\n") {
       if (first.data.length > 1) {
         first.splitText(1);
       }
@@ -72,9 +75,9 @@
   // The nodes of the blocks, those in parts with the others, in order.
   function blockNodes(content) {
     var nodes = [];
-    content.childNodes.forEach(function (node) {
+    dom.childNodes(content).forEach(function (node) {
       if (isPart(node)) {
-        node.childNodes.forEach(function (inner) { nodes.push(inner); });
+        dom.childNodes(node).forEach(function (inner) { nodes.push(inner); });
       } else {
         nodes.push(node);
       }
@@ -92,14 +95,14 @@
   function inPlace(content, run) {
     return run.every(function (nodes) {
       return nodes.every(function (node) {
-        var parent = node.parentNode;
-        return parent === content || (isPart(parent) && parent.parentNode === content);
+        var parent = dom.parentNode(node);
+        return parent === content || (isPart(parent) && dom.parentNode(parent) === content);
       });
     });
   }
 
   function newPart() {
-    var part = document.createElement("div");
+    var part = dom.create("div");
     part.className = PART_CLASS;
     parts.add(part);
     return part;
@@ -107,13 +110,13 @@
 
   // A fragment of Blocks (lists of nodes): in parts when they are many.
   function fragmentOf(blocks) {
-    var fragment = document.createDocumentFragment();
+    var fragment = dom.createFragment();
     var holder = fragment;
     blocks.forEach(function (nodes, i) {
       if (blocks.length >= PARTS_FROM && i % PART_BLOCKS === 0) {
         holder = fragment.appendChild(newPart());
       }
-      nodes.forEach(function (node) { holder.appendChild(node); });
+      nodes.forEach(function (node) { dom.appendChild(holder, node); });
     });
     return fragment;
   }
@@ -122,12 +125,12 @@
   // there, so that the new parts stand beside the old ones.
   function insertBlocks(content, blocks, next) {
     var fragment = fragmentOf(blocks);
-    var parent = next ? next.parentNode : content;
+    var parent = next ? dom.parentNode(next) : content;
     if (isPart(parent) && blocks.length >= PARTS_FROM) {
       if (next !== parent.firstChild) {
         var tail = newPart();
-        while (next.nextSibling) {
-          tail.appendChild(next.nextSibling);
+        while (dom.nextSibling(next)) {
+          tail.appendChild(dom.nextSibling(next));
         }
         tail.insertBefore(next, tail.firstChild);
         content.insertBefore(tail, parent.nextSibling);
@@ -136,7 +139,7 @@
       next = parent;
       parent = content;
     }
-    parent.insertBefore(fragment, next);
+    dom.insertBefore(parent, fragment, next);
   }
 
   // Takes the nodes of Blocks off the page, and the parts that they leave empty.
@@ -144,8 +147,8 @@
     var emptied = [];
     blocks.forEach(function (nodes) {
       nodes.forEach(function (node) {
-        var parent = node.parentNode;
-        parent.removeChild(node);
+        var parent = dom.parentNode(node);
+        dom.removeChild(parent, node);
         if (isPart(parent) && !parent.firstChild) {
           emptied.push(parent);
         }
@@ -160,7 +163,7 @@
     var high = elements.length;
     while (low < high) {
       var middle = (low + high) >> 1;
-      if (elements[middle].getBoundingClientRect().bottom <= 0) {
+      if (dom.rect(elements[middle]).bottom <= 0) {
         low = middle + 1;
       } else {
         high = middle;
@@ -174,11 +177,11 @@
     if (window.scrollY <= 0) {
       return null;  // at the top of the page the reader stays there
     }
-    var element = firstBelowTop(content.children);
+    var element = firstBelowTop(dom.children(content));
     while (element && isPart(element)) {
-      element = firstBelowTop(element.children);
+      element = firstBelowTop(dom.children(element));
     }
-    return element ? { element: element, top: element.getBoundingClientRect().top } : null;
+    return element ? { element: element, top: dom.rect(element).top } : null;
   }
 
   // Brings the text the reader looked at back to where it was; when that block was replaced, the
@@ -187,16 +190,16 @@
     if (!position) {
       return;
     }
-    var element = position.element.isConnected ? position.element : standIn;
+    var element = dom.isConnected(position.element) ? position.element : standIn;
     if (element) {
-      window.scrollBy(0, element.getBoundingClientRect().top - position.top);
+      window.scrollBy(0, dom.rect(element).top - position.top);
     }
   }
 
   function firstElement(run) {
     for (var i = 0; i < run.length; i++) {
       for (var j = 0; j < run[i].length; j++) {
-        if (run[i][j].nodeType === ELEMENT) {
+        if (dom.nodeType(run[i][j]) === ELEMENT) {
           return run[i][j];
         }
       }
@@ -206,14 +209,14 @@
 
   function removeAll(content) {
     var lead = templateBreak(content);
-    while (content.lastChild && content.lastChild !== lead) {
-      content.removeChild(content.lastChild);
+    while (dom.lastChild(content) && dom.lastChild(content) !== lead) {
+      dom.removeChild(content, dom.lastChild(content));
     }
   }
 
   // Applies a patch; false when the page's blocks are not known and every block is needed.
   function apply(patch) {
-    var content = document.getElementById("content");
+    var content = dom.content();
     if (!content) {
       return true;
     }
@@ -243,11 +246,17 @@
     return true;
   }
 
+  // The document's heading with the id: the first element in the document's part that has it.
+  function headingById(id) {
+    var content = dom.content();
+    return content && dom.query(content, "[id=\"" + CSS.escape(id) + "\"]");
+  }
+
   function scrollToAwaited() {
-    var heading = awaited && document.getElementById(awaited);
+    var heading = awaited && headingById(awaited);
     if (heading) {
       awaited = null;
-      heading.scrollIntoView({ behavior: "auto" });
+      dom.scrollIntoView(heading, { behavior: "auto" });
     }
   }
 
@@ -263,7 +272,7 @@
         next();
       }
     }
-    if (document.visibilityState === "visible") {
+    if (dom.visibilityState() === "visible") {
       window.requestAnimationFrame(function () { window.setTimeout(once, 0); });
       window.setTimeout(once, PAINT_WAIT_MS);
     } else {
@@ -317,8 +326,8 @@
     afterPaint(function () { request("start"); });
   }
 
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", start);
+  if (dom.readyState() === "loading") {
+    dom.on(document, "DOMContentLoaded", start);
   } else {
     start();
   }

@@ -7,6 +7,7 @@
 (function () {
   "use strict";
 
+  var dom = window.pevranaDom;
   var channel = window.webkit.messageHandlers.pevrana;
   // A heading counts as reached when its top is at most this many pixels below the place it is
   // scrolled to, so that a heading scrolled to from the table of contents counts as the one read.
@@ -17,7 +18,7 @@
   // How far down the view a heading counts as reached: near the top, or anywhere in the view once
   // the page cannot scroll further, so that the last headings of a page count as well.
   function reachedLine() {
-    var end = document.documentElement.scrollHeight - 1;
+    var end = dom.root().scrollHeight - 1;
     return window.scrollY + window.innerHeight >= end ? window.innerHeight : reachedWithin;
   }
 
@@ -25,17 +26,17 @@
   // heading scrolled to (its scroll margin).
   function topOf(heading) {
     var margin = parseFloat(window.getComputedStyle(heading).scrollMarginTop) || 0;
-    return heading.getBoundingClientRect().top - margin;
+    return dom.rect(heading).top - margin;
   }
 
   // The last heading (in document order, which is top to bottom) whose top is above the line.
   function headingAtTop() {
-    var content = document.getElementById("content");
+    var content = dom.content();
     if (!content) {
       return "";
     }
     var line = reachedLine();
-    var headings = content.querySelectorAll(headingSelector);
+    var headings = dom.queryAll(content, headingSelector);
     var low = 0;
     var high = headings.length;
     while (low < high) {
@@ -46,7 +47,7 @@
         high = middle;
       }
     }
-    return low > 0 ? headings[low - 1].id : "";
+    return low > 0 ? dom.id(headings[low - 1]) : "";
   }
 
   function report() {
@@ -54,7 +55,7 @@
     channel.postMessage({ position: { top: window.scrollY, heading: headingAtTop() } });
   }
 
-  window.addEventListener("scroll", function () {
+  dom.on(window, "scroll", function () {
     if (!scheduled) {
       scheduled = true;
       window.requestAnimationFrame(report);

@@ -1,20 +1,35 @@
 // The viewer's own script in the shown page. It runs apart from the page's scripts, which can
 // neither see its message channel nor call its functions. It puts a copy button on every code
-// block of the document: the reader's click sends the block's text to the viewer, which places
-// it on the clipboard. It also tells the viewer when the page's security policy has blocked
-// something that the document asked for. The document element is rewritten in place when the
-// file changes, so the buttons are added to the blocks that arrive. Only the code blocks and
-// tables wider than their room, and near the view, scroll.
+// block that the converter made (its pre element carries the viewer's mark, which no document
+// can know): the reader's click sends the block's text to the viewer, which places it on the
+// clipboard when it is the text of one of the converter's code blocks. It also tells the viewer
+// when the page's security policy has blocked something that the document asked for. The
+// document element is rewritten in place when the file changes, so the buttons are added to the
+// blocks that arrive. Only the code blocks and tables wider than their room, and near the view,
+// scroll. Every DOM operation on the document's elements goes through window.pevranaDom.
 (function () {
   "use strict";
 
+  var dom = window.pevranaDom;
   var channel = window.webkit.messageHandlers.pevrana;
   // The viewer refuses longer texts as well (it counts UTF-8 bytes).
   var maxCopyLength = 1048576;
+  // The sources of the formulas that the viewer's own script has set (code element to TeX),
+  // shared with libraries.js in this script world.
+  var formulaSources = window.pevranaFormulaSources = new WeakMap();
+  // The copy buttons this script made.
+  var buttons = new WeakSet();
+  // What a block whose text the reader can see has at least: a font size in pixels, an opacity
+  // (its own times its ancestors') and the opacity of its text's colour.
+  var minFontPixels = 4;
+  var minOpacity = 0.5;
+  // How far the drawn size of a copy button may be from its laid-out size: a transform of the
+  // document's that scales it is refused.
+  var sizeTolerance = 0.1;
 
   var blocked = 0;
   var remoteImages = false;
-  document.addEventListener("securitypolicyviolation", function (event) {
+  dom.on(document, "securitypolicyviolation", function (event) {
     // An image of a secure web address waits for the reader's choice; it is no attack.
     if (event.effectiveDirective === "img-src" && /^https:/i.test(event.blockedURI || "")) {
       if (!remoteImages) {
@@ -29,11 +44,93 @@
     }
   }, true);
 
+  // Whether Pre is a code block that the converter made. The viewer sets the mark after this
+  // script has started.
+  function isCodeBlock(pre) {
+    var codeMark = String(window.pevranaCodeMark || "");
+    return codeMark !== "" && dom.nodeName(pre) === "PRE" &&
+           dom.getAttribute(pre, "data-pevrana-code") === codeMark;
+  }
+
+  function ownButtonOf(pre) {
+    var children = dom.children(pre);
+    for (var i = 0; i < children.length; i++) {
+      if (buttons.has(children[i])) {
+        return children[i];
+      }
+    }
+    return null;
+  }
+
+  // The code element of a block the converter made, or the block itself (preformatted text).
+  function codeOf(pre) {
+    var children = dom.children(pre);
+    for (var i = 0; i < children.length; i++) {
+      if (dom.nodeName(children[i]) === "CODE") {
+        return children[i];
+      }
+    }
+    return pre;
+  }
+
+  // The block's text as the converter wrote it: a formula's source as this script world
+  // recorded it when it set the formula, else the text of the code (colouring only wraps it).
+  function textOf(pre) {
+    var code = codeOf(pre);
+    if (formulaSources.has(code)) {
+      return formulaSources.get(code);
+    }
+    var text = "";
+    var nodes = dom.childNodes(code);
+    for (var i = 0; i < nodes.length; i++) {
+      if (!buttons.has(nodes[i])) {
+        text += dom.textContent(nodes[i]);
+      }
+    }
+    return text;
+  }
+
+  function alphaOf(color) {
+    var parts = /rgba?\(([^)]*)\)/.exec(color);
+    if (!parts) {
+      return 1;
+    }
+    var values = parts[1].split(/[\s,\/]+/).filter(function (v) { return v !== ""; });
+    return values.length >= 4 ? parseFloat(values[3]) : 1;
+  }
+
+  // Whether the reader sees the button as the viewer draws it, and the text of its block: the
+  // document's styles around the block may have made them transparent, scaled them up to lie
+  // over another block's button, or drawn the text at no size or in no colour.
+  function shownAsDrawn(button, pre) {
+    var opacity = 1;
+    for (var element = pre; element; element = dom.parentElement(element)) {
+      var style = window.getComputedStyle(element);
+      opacity *= parseFloat(style.opacity);
+      if (opacity < minOpacity) {
+        return false;
+      }
+    }
+    var buttonStyle = window.getComputedStyle(button);
+    if (buttonStyle.visibility !== "visible" || alphaOf(buttonStyle.color) < minOpacity) {
+      return false;
+    }
+    var drawn = dom.rect(button);
+    if (Math.abs(drawn.width - button.offsetWidth) > sizeTolerance * button.offsetWidth ||
+        Math.abs(drawn.height - button.offsetHeight) > sizeTolerance * button.offsetHeight) {
+      return false;
+    }
+    var textStyle = window.getComputedStyle(codeOf(pre));
+    return parseFloat(textStyle.fontSize) >= minFontPixels && textStyle.visibility === "visible" &&
+           alphaOf(textStyle.color) >= minOpacity && alphaOf(textStyle.webkitTextFillColor) >= minOpacity;
+  }
+
   function addButton(pre, captions) {
-    if (pre.querySelector(":scope > button.copy-code")) {
+    if (!isCodeBlock(pre) || ownButtonOf(pre)) {
       return;
     }
-    var button = document.createElement("button");
+    var button = dom.create("button");
+    buttons.add(button);
     button.type = "button";
     button.className = "copy-code";
     button.title = captions.copy;
@@ -41,12 +138,10 @@
     button.textContent = captions.copy;
     button.addEventListener("click", function (event) {
       event.preventDefault();
-      if (!event.isTrusted) {
-        return;  // only the reader's own click copies
+      if (!event.isTrusted || !shownAsDrawn(button, pre)) {
+        return;  // only the reader's own click on a button the reader can see copies
       }
-      var code = pre.querySelector("code");
-      // A formula's source, not the text of the formula set from it.
-      var text = code && "mathSource" in code.dataset ? code.dataset.mathSource : (code || pre).innerText;
+      var text = textOf(pre);
       if (text.length > maxCopyLength) {
         return;
       }
@@ -58,8 +153,8 @@
         button.textContent = captions.copy;
       }, 1200);
     });
-    pre.classList.add("has-copy");
-    pre.insertBefore(button, pre.firstChild);  // a float stands at the top of its block
+    dom.classList(pre).add("has-copy");
+    dom.insertBefore(pre, button, dom.firstChild(pre));  // a float stands at the top of its block
   }
 
   // Code blocks and tables scroll only when their content is wider than they are, and only while
@@ -76,8 +171,8 @@
   var nearViews = 1;
 
   function boxesIn(root) {
-    var boxes = Array.prototype.slice.call(root.querySelectorAll(boxSelector));
-    if (root.matches && root.matches(boxSelector)) {
+    var boxes = Array.prototype.slice.call(dom.queryAll(root, boxSelector));
+    if (dom.matches(root, boxSelector)) {
       boxes.unshift(root);
     }
     return boxes;
@@ -140,23 +235,23 @@
       }
       if (waiting.length === 0) {
         window.requestAnimationFrame(function () {
-          var boxes = waiting.filter(function (box) { return box.isConnected; });
+          var boxes = waiting.filter(function (box) { return dom.isConnected(box); });
           waiting = [];
           fitBoxes(boxes);
         });
       }
       waiting = waiting.concat(boxes);  // apply() would take every box as an argument
     }
-    document.documentElement.classList.add(measuredClass);
+    dom.classList(dom.root()).add(measuredClass);
     var width = -1;
     new ResizeObserver(function () {
-      if (content.clientWidth !== width) {
-        width = content.clientWidth;
+      if (dom.clientWidth(content) !== width) {
+        width = dom.clientWidth(content);
         fitBoxes(boxesIn(content));
       }
     }).observe(content);
-    content.addEventListener("toggle", function (event) {
-      if (event.target.open) {
+    dom.on(content, "toggle", function (event) {
+      if (dom.nodeName(event.target) === "DETAILS" && dom.open(event.target)) {
         fitBeforePaint(boxesIn(event.target));
       }
     }, true);
@@ -164,15 +259,15 @@
     // scrolls, and to the match. The box may have begun to scroll after the browser brought the
     // match into view and before this is heard, when the page came near it; a match still wholly
     // beyond its right edge is then scrolled to as well.
-    document.addEventListener("selectionchange", function () {
-      var selection = document.getSelection();
+    dom.on(document, "selectionchange", function () {
+      var selection = dom.selection();
       if (!selection || selection.rangeCount === 0 || selection.isCollapsed) {
         return;
       }
       var node = selection.focusNode;
-      var element = node && (node.nodeType === Node.ELEMENT_NODE ? node : node.parentElement);
-      var box = element && element.closest(boxSelector);
-      if (!box || !content.contains(box) || box.scrollWidth <= box.clientWidth) {
+      var element = node && (dom.nodeType(node) === dom.ELEMENT ? node : dom.parentElement(node));
+      var box = element && dom.closest(element, boxSelector);
+      if (!box || !dom.contains(content, box) || box.scrollWidth <= box.clientWidth) {
         return;
       }
       var scrolled = box.classList.contains(scrollsClass);
@@ -192,22 +287,22 @@
   }
 
   function watch() {
-    var content = document.getElementById("content");
+    var content = dom.content();
     if (!content) {
       return;
     }
     var widths = watchWidths(content);
-    var japanese = /^ja\b/i.test(document.documentElement.lang || "");
+    var japanese = /^ja\b/i.test(dom.language());
     var captions = {
       copy: japanese ? "\u30B3\u30D4\u30FC" : "Copy",
       copied: japanese ? "\u30B3\u30D4\u30FC\u3057\u307E\u3057\u305F" : "Copied"
     };
     // The code blocks of Root and below it.
     function decorate(root) {
-      if (root.nodeName === "PRE") {
+      if (dom.nodeName(root) === "PRE") {
         addButton(root, captions);
       }
-      root.querySelectorAll("pre").forEach(function (pre) { addButton(pre, captions); });
+      dom.queryAll(root, "pre").forEach(function (pre) { addButton(pre, captions); });
     }
     decorate(content);
     // Only the blocks that arrived are looked at: a change of a big page touches a few of them.
@@ -216,18 +311,19 @@
     new MutationObserver(function (records) {
       records.forEach(function (record) {
         var target = record.target;
-        var isPart = target.parentNode === content && target.classList.contains(partClass);
+        var isPart = dom.parentNode(target) === content && dom.nodeType(target) === dom.ELEMENT &&
+                     dom.classList(target).contains(partClass);
         if (target !== content && !isPart) {
           return;
         }
         record.addedNodes.forEach(function (node) {
-          if (node.nodeType === Node.ELEMENT_NODE && node.isConnected) {
+          if (dom.nodeType(node) === dom.ELEMENT && dom.isConnected(node)) {
             decorate(node);
             widths.arrived(boxesIn(node));
           }
         });
         record.removedNodes.forEach(function (node) {
-          if (node.nodeType === Node.ELEMENT_NODE && !node.isConnected) {
+          if (dom.nodeType(node) === dom.ELEMENT && !dom.isConnected(node)) {
             widths.left(boxesIn(node));
           }
         });
@@ -236,15 +332,15 @@
   }
 
   // A task list's check boxes show the state the file has: a click (or a key) changes nothing.
-  document.addEventListener("click", function (event) {
+  dom.on(document, "click", function (event) {
     var box = event.target;
-    if (box instanceof HTMLInputElement && box.type === "checkbox" && box.closest("#content")) {
+    if (box instanceof HTMLInputElement && box.type === "checkbox" && dom.closest(box, "#content")) {
       event.preventDefault();
     }
   }, true);
 
-  if (document.readyState === "loading") {
-    document.addEventListener("DOMContentLoaded", watch);
+  if (dom.readyState() === "loading") {
+    dom.on(document, "DOMContentLoaded", watch);
   } else {
     watch();
   }

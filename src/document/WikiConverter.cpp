@@ -440,6 +440,11 @@ void TWikiConverter::WriteOpening(const TWikiNode& node, TOutput& out) const {
     }
     out.Append(u'"');
   }
+  if (node.NodeType() == TNodeType::PreformattedText && !FCodeBlockMark.empty()) {
+    out.Append(u" data-pevrana-code=\"");
+    out.Append(FCodeBlockMark);
+    out.Append(u'"');
+  }
   out.Append(node.NodeType() == TNodeType::Image ? u" />" : u">");
   if (HasBreakAfterOpeningTag(node)) out.Append(u"\r\n");
 }

@@ -53,6 +53,12 @@ class TWikiConverter {
 
   bool GiveIdToHeader() const { return FGiveIdToHeader; }
   void SetGiveIdToHeader(bool giveIdToHeader) { FGiveIdToHeader = giveIdToHeader; }
+  // A value written as the attribute data-pevrana-code of every code block the converter makes
+  // (the pre element of fenced, indented and preformatted text), so that a page can tell them
+  // from pre elements written as HTML by the document; empty (the default) writes none. Letters
+  // and digits only.
+  const std::u16string& CodeBlockMark() const { return FCodeBlockMark; }
+  void SetCodeBlockMark(std::u16string mark) { FCodeBlockMark = std::move(mark); }
   const THeader& Header() const { return FHeader; }
 
   // Converts a whole document; returns the HTML of its body and refills Header. The tree may read
@@ -157,6 +163,7 @@ class TWikiConverter {
   TExtensions FExtensions;
   std::u16string FDocumentTitle;
   bool FGiveIdToHeader = false;
+  std::u16string FCodeBlockMark;
   // The document of the conversion running when its caller gave it up (see
   // WikiToHtmlUtf8Consuming), else null.
   std::u16string* FGivenDocument = nullptr;

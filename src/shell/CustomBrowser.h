@@ -93,6 +93,9 @@ class TCustomBrowser {
   // the viewer's world), so that their requests can be told apart from those of a page that is
   // being replaced at the same address.
   void SetPageSerial(long Serial);
+  // The mark of the converter's code blocks, which the generated pages loaded from now on find in
+  // window.pevranaCodeMark (in the viewer's world): only blocks that carry it get copy buttons.
+  void SetCodeBlockMark(std::string Mark);
   // Gives true, once, when a press of the reader (mouse button or key) reached the view and has
   // not yet been used for anything.
   bool TakeReaderPress();
@@ -195,7 +198,9 @@ class TCustomBrowser {
   std::string FGeneratedPageUri;
   std::string FGeneratedPage;
   long FPageSerial = 0;
-  TOwned<WebKitUserScript, webkit_user_script_unref> FSerialScript;  // sets window.pevranaPageSerial
+  std::string FCodeBlockMark;
+  // Sets window.pevranaPageSerial and window.pevranaCodeMark.
+  TOwned<WebKitUserScript, webkit_user_script_unref> FSerialScript;
   TOwned<WebKitUserStyleSheet, webkit_user_style_sheet_unref> FBoundsSheet;
   TOwned<WebKitUserScript, webkit_user_script_unref> FOwnMarkScript;  // sets window.pevranaOwnMark
   std::string FOwnMark;

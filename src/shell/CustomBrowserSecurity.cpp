@@ -121,9 +121,16 @@ void TCustomBrowser::SetPageSerial(long Serial) {
   if (FSerialScript) {
     webkit_user_content_manager_remove_script(FContentManager, FSerialScript.get());
   }
-  FSerialScript.reset(NewViewerScript(
-      "window.pevranaPageSerial = " + std::to_string(FPageSerial) + ";", FGeneratedPageUri));
+  // The mark is made of letters and digits.
+  FSerialScript.reset(NewViewerScript("window.pevranaPageSerial = " + std::to_string(FPageSerial) +
+                                          "; window.pevranaCodeMark = \"" + FCodeBlockMark + "\";",
+                                      FGeneratedPageUri));
   webkit_user_content_manager_add_script(FContentManager, FSerialScript.get());
+}
+
+void TCustomBrowser::SetCodeBlockMark(std::string Mark) {
+  FCodeBlockMark = std::move(Mark);
+  SetPageSerial(FPageSerial);
 }
 
 bool TCustomBrowser::TakeReaderPress() {

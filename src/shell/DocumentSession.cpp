@@ -9,6 +9,7 @@
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
 #include "text/Encoding.h"
+#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -101,6 +102,7 @@ std::unique_ptr<TWikiConverter> TDocumentSession::NewConverter() const {
   converter->SetPlugins(FPlugins);
   converter->SetExtensions(FExtensions);
   converter->SetGiveIdToHeader(true);
+  converter->SetCodeBlockMark(FCodeBlockMark);
   return converter;
 }
 
@@ -110,6 +112,13 @@ void TDocumentSession::SetExtensions(const TExtensions& Extensions) {
   FExtensions = Extensions;
   DropAhead();
   if (FConverter) FConverter->SetExtensions(FExtensions);
+}
+
+void TDocumentSession::SetCodeBlockMark(const std::string& Mark) {
+  RequireIdle("SetCodeBlockMark");
+  FCodeBlockMark = Utf8ToUtf16(Mark);
+  DropAhead();
+  if (FConverter) FConverter->SetCodeBlockMark(FCodeBlockMark);
 }
 
 void TDocumentSession::SetPlugins(const TWikiPluginTable* Plugins) {

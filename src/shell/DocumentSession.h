@@ -69,6 +69,9 @@ class TDocumentSession {
   void Close();
   // Makes sure the converter is one of Notation, lent the plug-in table.
   void PrepareConverter(TNotation Notation, const TWikiPluginTable* Plugins);
+  // Has every converter from now on mark its code blocks with Mark (see
+  // TWikiConverter::SetCodeBlockMark).
+  void SetCodeBlockMark(const std::string& Mark);
   // Lends the converter (also every later one) another plug-in table.
   void SetPlugins(const TWikiPluginTable* Plugins);
   // The forms of other sites' Markdown of the converter and every later one.
@@ -126,6 +129,7 @@ class TDocumentSession {
   TNotation FConverterType = TNotation::Markdown;
   const TWikiPluginTable* FPlugins = nullptr;
   TExtensions FExtensions;
+  std::u16string FCodeBlockMark;
   std::unique_ptr<TFileChangeNotification> FFileChangeNotification;
   // Watchers told to stop whose threads may not have ended yet.
   std::vector<std::unique_ptr<TFileChangeNotification>> FRetiredWatchers;

@@ -55,7 +55,10 @@ bool WaitForPage(TfrmMain& Window, const bool& Failed) {
         if (!asked && !Window.IsConverting() && !webkit_web_view_is_loading(Window.Browser().View())) {
           asked = true;
           Window.Browser().EvaluateScript(
-              "document.readyState === 'complete' && !!document.body && location.protocol !== 'about:'",
+              // The prototype's getters, which no named element of the document hides.
+              "(function(d,p){return Object.getOwnPropertyDescriptor(p,'readyState').get.call(d)==='complete'"
+              "&&!!Object.getOwnPropertyDescriptor(p,'body').get.call(d)&&location.protocol!=='about:';})"
+              "(document,Document.prototype)",
               [&loaded, &asked](std::optional<std::string> Json, std::string) {
                 loaded = Json && *Json == "true";
                 asked = false;

@@ -343,6 +343,7 @@ class TfrmMain : public Gtk::ApplicationWindow {
 
   // What the window delegates to; made after the browser, destroyed before it.
   std::unique_ptr<TDocumentSession> FSession;
+  std::string FCodeBlockMark;  // of the converter's code blocks (see TWikiConverter)
   std::unique_ptr<TBrowserPolicy> FBrowserPolicy;
   std::unique_ptr<TPageExporter> FExporter;
 
@@ -410,8 +411,8 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 6> ViewerScriptFiles = {
-    "script/viewer.js", "script/libraries.js", "script/page-patch.js", "script/reading-position.js",
-    "script/find.js", "script/heading-links.js"};
+inline constexpr std::array<const char*, 8> ViewerScriptFiles = {
+    "script/dom.js",  "script/viewer.js", "script/libraries.js",     "script/page-patch.js",
+    "script/reading-position.js", "script/find.js",   "script/copy-selection.js", "script/heading-links.js"};
 
 }  // namespace pevrana

@@ -7,8 +7,10 @@
 #include "shell/BlockedNotice.h"
 #include "shell/BrowserPolicy.h"
 #include "shell/Main.h"
+#include "shell/PageCode.h"
 #include "shell/PageText.h"
 #include "shell/ReadingPosition.h"
+#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -76,6 +78,11 @@ void TfrmMain::brwMainWebMessageReceived(const std::string& Json) {
   const auto text = ClipboardTextOfMessage(Json);
   if (!text) {
     return;  // not a message of ours; the page gets no answer either way
+  }
+  // Only the text of a code block that the converter made reaches the clipboard, as it wrote it.
+  if (!IsCodeBlockText(FPagePatches.PageHtml(), Utf8ToUtf16(FCodeBlockMark), Utf8ToUtf16(*text))) {
+    g_message("Refused a copy of a text that is no code block of the document");
+    return;
   }
   // The copy button sends its text only for the reader's click; the press must have reached
   // the view as well.

@@ -16,6 +16,7 @@
 #include "shell/ExportHtml.h"
 #include "shell/ImageHints.h"
 #include "shell/Main.h"
+#include "shell/PageCode.h"
 #include "shell/PageLibraries.h"
 #include "shell/PageSecurity.h"
 #include "shell/PageText.h"
@@ -362,10 +363,15 @@ void TfrmMain::SaveConvertedHtml(const std::string& Target, TExportDone Done) {
   }
   PrepareConverter();
   FSession->Convert([this, Target, Done](std::u16string Html, std::exception_ptr Failure) {
-    if (const TWikiConverter* converter = FSession->Converter(); !Failure && converter != nullptr) {
+    // The mark of the code blocks is the viewer's own; the saved page goes without it.
+    if (Failure) {
+      Done(MessageOf(Failure));
+      return;
+    }
+    if (const TWikiConverter* converter = FSession->Converter(); converter != nullptr) {
       ResolveHeadingLinks(Html, converter->Header());
     }
-    Done(Failure ? MessageOf(Failure) : WriteHtmlPage(Target, ShownHtml(std::move(Html))));
+    Done(WriteHtmlPage(Target, ShownHtml(WithoutCodeBlockMark(Html, Utf8ToUtf16(FCodeBlockMark)))));
   });
 }
 

@@ -13,6 +13,7 @@
 #include "shell/DocumentSession.h"
 #include "shell/Main.h"
 #include "shell/PageLibraries.h"
+#include "shell/PageSecurity.h"
 #include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
 #include "shell/WebDataFolders.h"
@@ -80,6 +81,11 @@ void TfrmMain::FormCreate() {
   FDesign = std::move(start.Design);
   FLanguage = std::move(start.Language);
   FSession = std::make_unique<TDocumentSession>(&PostToMainLoop);
+  // The converter marks its code blocks with a value that no document can know, so that the page
+  // tells them from pre elements the document writes itself.
+  FCodeBlockMark = NewScriptNonce();
+  FSession->SetCodeBlockMark(FCodeBlockMark);
+  brwMain->SetCodeBlockMark(FCodeBlockMark);
   FExporter = std::make_unique<TPageExporter>(*brwMain, *FSettings, FOptions.OpenUri);
   FBrowserPolicy = std::make_unique<TBrowserPolicy>(TBrowserPolicy::THooks{
       [this] { return FSettings->GetOpenLinkInBrowser(); }, FOptions.OpenUri,

@@ -45,11 +45,17 @@ unsigned NeededLibraries(std::u16string_view Html);
 
 // The script that gives the shown document as the reader sees it (code coloured, formulas set)
 // without the viewer's controls, and with the blocks of a big page out of the parts that hold
-// them: the inner HTML of element "content", or null when there is none.
+// them, and without the mark of the converter's code blocks: the inner HTML of the page's element
+// "content" (the first div with that id: the document's elements, which may have it too, come
+// after it), or null when there is none. The document's named elements hide the methods of the
+// same name on the document, so the method is the prototype's.
 inline constexpr std::string_view ShownContentScript = R"((function () {
-  var content = document.getElementById("content");
+  var content = Document.prototype.querySelector.call(document, "div#content");
   if (!content) return null;
   var copy = content.cloneNode(true);
+  copy.querySelectorAll("pre[data-pevrana-code]").forEach(function (pre) {
+    pre.removeAttribute("data-pevrana-code");
+  });
   copy.querySelectorAll(":scope > div.pevrana-part").forEach(function (part) {
     part.replaceWith.apply(part, Array.prototype.slice.call(part.childNodes));
   });

@@ -35,6 +35,8 @@ class TPagePatches {
   // loaded: when it is not the page last built (the history brought it back), it gets every
   // block anew; "all" asks for every block, as the page lost track of them.
   std::string Answer(const std::string& RequestJson);
+  // The document's HTML as the page holds it once it has fetched every patch.
+  const std::u16string& PageHtml() const { return FShown->Html; }
   // Whether patches wait to be fetched.
   bool Pending() const { return !FPending.empty(); }
   // Whether the page holds every block: no patch waits and the page has asked for more since it

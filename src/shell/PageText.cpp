@@ -84,9 +84,13 @@ std::u16string EscapeScriptString(std::u16string_view Text) {
 
 std::u16string ScrollToHeadingScript(std::u16string_view Id) {
   const std::u16string id = u"\"" + EscapeScriptString(Id) + u"\"";
-  return u"(function (heading) { if (heading) heading.scrollIntoView({behavior: \"auto\"}); "
+  // The heading is looked for in the document's part of the page with the methods the viewer's
+  // scripts took from the prototypes, which no element of the document hides.
+  return u"(function (dom, id) { var content = dom && dom.content(); "
+         u"var heading = content && dom.query(content, \"[id=\\\"\" + CSS.escape(id) + \"\\\"]\"); "
+         u"if (heading) dom.scrollIntoView(heading, {behavior: \"auto\"}); "
          u"else if (window.pevranaAwaitHeading) window.pevranaAwaitHeading(" + id + u"); })"
-         u"(document.getElementById(" + id + u"));";
+         u"(window.pevranaDom, " + id + u");";
 }
 
 std::u16string ScrollToFragmentScript(std::u16string_view Fragment) {

@@ -28,23 +28,29 @@ using TSurface = TOwned<cairo_surface_t, cairo_surface_destroy>;
 
 // The page is marked as exporting while it is captured: its controls (the code blocks' copy
 // buttons) are hidden then.
+// The root element is read with the prototype's getter, which no named element of the document
+// hides.
+#define PEVRANA_ROOT \
+  "Object.getOwnPropertyDescriptor(Document.prototype,'documentElement').get.call(document)"
 constexpr const char* PageSizeScript =
-    "document.documentElement.classList.add('exporting');"
-    "[Math.max(document.documentElement.scrollWidth, document.documentElement.clientWidth),"
-    " Math.max(document.documentElement.scrollHeight, document.documentElement.clientHeight)]";
+    "(function(){var root=" PEVRANA_ROOT ";root.classList.add('exporting');"
+    "return [Math.max(root.scrollWidth, root.clientWidth),"
+    " Math.max(root.scrollHeight, root.clientHeight)];})()";
 // Scroll bars and smooth scrolling stay out of the pictures while they are taken. The rules go
 // in as a constructed style sheet, which the page's security policy does not count as inline.
 constexpr const char* HideScrollBarsScript =
     "(function(){var s=new CSSStyleSheet();"
     "s.replaceSync('html{scrollbar-width:none !important;scroll-behavior:auto !important}"
     "::-webkit-scrollbar{display:none !important}');"
-    "document.adoptedStyleSheets=document.adoptedStyleSheets.concat([s]);"
+    "var a=Object.getOwnPropertyDescriptor(Document.prototype,'adoptedStyleSheets');"
+    "a.set.call(document,a.get.call(document).concat([s]));"
     "window.__pevranaCapture=s;window.__pevranaScroll=[window.scrollX,window.scrollY];})()";
-constexpr const char* EndExportingScript =
-    "document.documentElement.classList.remove('exporting')";
+constexpr const char* EndExportingScript = PEVRANA_ROOT ".classList.remove('exporting')";
+#undef PEVRANA_ROOT
 constexpr const char* RestoreScrollBarsScript =
-    "(function(){var s=window.__pevranaCapture;document.adoptedStyleSheets="
-    "document.adoptedStyleSheets.filter(function(x){return x!==s;});"
+    "(function(){var s=window.__pevranaCapture;"
+    "var a=Object.getOwnPropertyDescriptor(Document.prototype,'adoptedStyleSheets');"
+    "a.set.call(document,a.get.call(document).filter(function(x){return x!==s;}));"
     "var p=window.__pevranaScroll||[0,0];window.scrollTo(p[0],p[1]);})()";
 
 // The JSON numbers of a text such as "[800,42000,600,0]".
