@@ -18,7 +18,18 @@ void TBrowserPolicy::OpenWebAddress(const std::string& Uri) const {
 }
 
 std::optional<TLocalLink> TBrowserPolicy::LocalLink(const std::string& Uri) const {
-  return LocalLinkOf(Uri, FHooks.DocumentHostAddress, FHooks.DocumentFolder());
+  std::string uri = Uri;
+  const std::string page = FHooks.PagePath ? FHooks.PagePath() : std::string();
+  const std::string pageAddress = FHooks.DocumentHostAddress + page;
+  if (!page.empty() && uri.starts_with(pageAddress) &&
+      (uri.size() == pageAddress.size() || uri[pageAddress.size()] == '#' || uri[pageAddress.size()] == '?')) {
+    uri = FHooks.DocumentHostAddress + uri.substr(pageAddress.size());  // a place of the page itself
+  }
+  std::optional<TLocalLink> link = LocalLinkOf(uri, FHooks.DocumentHostAddress, FHooks.DocumentFolder());
+  if (link && link->Target == TLinkTarget::OtherFile && FHooks.IsBookDocument && FHooks.IsBookDocument(link->Path)) {
+    link->Target = TLinkTarget::Document;
+  }
+  return link;
 }
 
 bool TBrowserPolicy::ViewShows(const TLocalLink& Link) const {

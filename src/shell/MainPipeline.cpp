@@ -82,7 +82,7 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   ReadDocument(path);
   DocumentOpened(path, isAnotherFile);
   ShowEncodingNote();
-  brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
+  ShowDocumentFolder(path);
   FBlockedNotice->SetDocument(path);
   ShowPage();
   // The recent-file lists are written while the document converts.

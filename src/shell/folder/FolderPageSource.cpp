@@ -40,17 +40,6 @@ std::optional<std::string> ReadBytes(const fs::path& file, size_t largest) {
   return bytes;
 }
 
-std::u16string SiteText(std::string_view bytes, TSiteEncoding encoding) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) {
-    bytes.remove_prefix(3);
-    encoding = TSiteEncoding::Utf8;
-  }
-  if (std::optional<std::u16string> text = DecodeStrictly(bytes, encoding)) return std::move(*text);
-  const TSiteEncoding other = encoding == TSiteEncoding::Utf8 ? TSiteEncoding::EucJp : TSiteEncoding::Utf8;
-  if (std::optional<std::u16string> text = DecodeStrictly(bytes, other)) return std::move(*text);
-  return DecodeLeniently(bytes, encoding);
-}
-
 }  // namespace
 
 TFolderPageSource::TFolderPageSource(std::shared_ptr<const TFolderBook> Book, const fs::path& Document,
@@ -142,7 +131,7 @@ std::optional<std::u16string> TFolderPageSource::PageText(std::u16string_view Na
     if (!page) return std::nullopt;
     std::optional<std::string> bytes = ReadBytes(page->File, LargestPageText);
     if (!bytes) return std::nullopt;
-    return SiteText(*bytes, page->Encoding);
+    return DecodePageText(*bytes, page->Encoding);
   }
   const std::optional<TFound> found = Find(Name);
   if (!found) return std::nullopt;

@@ -43,6 +43,17 @@ bool HoldsPageFile(const fs::path& folder) {
 
 }  // namespace
 
+std::u16string DecodePageText(std::string_view Bytes, TSiteEncoding Encoding) {
+  if (Bytes.starts_with("\xEF\xBB\xBF")) {
+    Bytes.remove_prefix(3);
+    Encoding = TSiteEncoding::Utf8;
+  }
+  if (std::optional<std::u16string> text = DecodeStrictly(Bytes, Encoding)) return std::move(*text);
+  const TSiteEncoding other = Encoding == TSiteEncoding::Utf8 ? TSiteEncoding::EucJp : TSiteEncoding::Utf8;
+  if (std::optional<std::u16string> text = DecodeStrictly(Bytes, other)) return std::move(*text);
+  return DecodeLeniently(Bytes, Encoding);
+}
+
 std::optional<fs::path> TPukiwikiSite::RootOf(const fs::path& Folder) {
   std::error_code error;
   if (fs::is_directory(Folder / "wiki", error) && HoldsPageFile(Folder / "wiki")) return Folder;

@@ -19,6 +19,11 @@ struct TSitePage {
   TSiteEncoding Encoding;      // what its name, and so its text, is read in
 };
 
+// The text of a page file: in Encoding, the one its name is read in, when it is well-formed in it,
+// else in the other encoding, else in Encoding with U+FFFD for what is ill-formed. A UTF-8
+// byte-order mark is left out and decides.
+std::u16string DecodePageText(std::string_view Bytes, TSiteEncoding Encoding);
+
 class TPukiwikiSite {
  public:
   // The root of the site that Folder is or belongs to: Folder when it holds a wiki/ folder with a
