@@ -119,6 +119,7 @@ void TFilesSidebar::StartWalk() {
   FRowsByFile.clear();
   FListing = true;
   FReported = false;
+  FWatchedFolders = 0;
   if (FWatcher) {
     FWatcher->Watch(FFolder);
     FWatcher->Watch(FFolder / "wiki");  // a site's pages
@@ -170,7 +171,11 @@ void TFilesSidebar::TakeBatch(std::vector<TFolderEntry> Batch) {
         parent == FRowsByTreePath.end() ? FStore->append() : FStore->append(parent->second->children());
     (*row)[FNameColumn] = Utf16ToUtf8(LastPart(entry.TreePath));
     if (entry.Kind == TFolderEntryKind::Folder) {
-      if (FWatcher && !entry.Path.empty()) FWatcher->Watch(entry.Path);
+      // The system's watches are shared by all programs of the user: a big tree gets a part.
+      if (FWatcher && !entry.Path.empty() && FWatchedFolders < MostWatchedFolders) {
+        ++FWatchedFolders;
+        FWatcher->Watch(entry.Path);
+      }
     } else {
       (*row)[FPathColumn] = entry.Path.string();
       FRowsByFile.emplace(entry.Path.string(), row);

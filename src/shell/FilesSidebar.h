@@ -99,6 +99,9 @@ class TFilesSidebar {
   bool FListing = false;
   bool FReported = false;
   long FBatchesTaken = 0;
+  // The folders below the root watched for changes, up to a bound.
+  static constexpr int MostWatchedFolders = 1024;
+  int FWatchedFolders = 0;
   std::shared_ptr<TInbox> FInbox;
   sigc::connection FTaking;
   std::shared_ptr<TFilesSidebar*> FSelf = std::make_shared<TFilesSidebar*>(this);

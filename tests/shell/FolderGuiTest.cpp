@@ -140,6 +140,23 @@ TEST_F(GuiTest, SiteShowsItsPagesByNameAndReadsTheirEncoding) {
   EXPECT_TRUE(WaitForPage("document.getElementById('content').textContent.trim()", "\"" + ShitaUtf8 + "\""));
 }
 
+TEST_F(GuiTest, DroppedFolderOpensAtItsFirstDocumentAndADocumentAloneShowsItsOwnFolder) {
+  WriteFile(FDocs / "b.md", "# b\n");
+  WriteFile(FDocs / "a.md", "# a\n");
+  WriteFile(FDocs / "sub/c.md", "# c\n");
+  TfrmMain& window = StartWindow();
+  window.OpenDroppedFiles({Glib::filename_to_uri(FDocs.string())});
+  ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == (FDocs / "a.md").string(); }));
+  EXPECT_EQ(window.RecentFolders(), std::vector<std::string>{FDocs.string()});
+
+  // A document of another folder, opened on its own, brings its own folder.
+  WriteFile(FRoot / "elsewhere/alone.md", "# alone\n");
+  window.OpenFile((FRoot / "elsewhere/alone.md").string(), false);
+  ASSERT_TRUE(RunUntil([&] { return !window.FilesSidebar().IsListing(); }));
+  EXPECT_EQ(window.FilesSidebar().Lines(), std::vector<std::string>{"alone.md"});
+  EXPECT_EQ(window.DocumentBoundary(), (FRoot / "elsewhere").string() + "/");
+}
+
 TEST_F(GuiTest, FolderWithoutDocumentsShowsTheTreeAndAHint) {
   WriteFile(FDocs / "empty/picture.png", OnePixelPng);
   TfrmMain& window = StartWindow();

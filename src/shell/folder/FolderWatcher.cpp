@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
+
+#include "shell/folder/DocumentNames.h"
 
 namespace pevrana {
 
@@ -41,9 +44,18 @@ void TFolderWatcher::Run(std::stop_token Stop) {
     pollfd descriptor{FDescriptor, POLLIN, 0};
     const int ready = poll(&descriptor, 1, PollMilliseconds);
     if (ready > 0) {
-      // Drained whole: what it says is only that something changed.
-      while (read(FDescriptor, buffer, sizeof buffer) > 0) {
-        pending = true;
+      // Drained whole; only documents and folders count (not an editor's temporary files).
+      ssize_t length = 0;
+      while ((length = read(FDescriptor, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < length;) {
+          const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+          const std::string_view name = event->len > 0 ? std::string_view(event->name) : std::string_view();
+          if ((event->mask & (IN_DELETE_SELF | IN_MOVE_SELF | IN_ISDIR)) != 0 ||
+              (!IsLeftOut(name) && IsDocumentName(name))) {
+            pending = true;
+          }
+          at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
       }
       continue;  // a burst goes on while events keep arriving within the poll's time
     }

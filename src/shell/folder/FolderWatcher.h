@@ -1,6 +1,7 @@
 // Follows the folders of an open folder's tree from a thread of its own (inotify) and tells when
-// an entry of one of them has been created, removed or renamed, so that the tree can be listed
-// anew. Changes of a file's content are left to the watcher of the open document.
+// a document or a folder in one of them has been created, removed or renamed, so that the tree
+// can be listed anew. Other files (an editor's temporary ones) and changes of a file's content
+// are left out.
 #pragma once
 
 #include <atomic>

@@ -35,7 +35,15 @@ TEST(FolderWatcher, CreationRemovalAndRenameInAWatchedFolderAreTold) {
     lock.lock();
     return told.wait_for(lock, std::chrono::seconds(30), [&] { return calls > before; });
   };
+  // Other files tell nothing: the document created after them is the first news.
+  top.WriteFile("watched/a.md.swp", "x");
+  top.WriteFile("watched/.a.md", "x");
+  top.WriteFile("other/c.md", "x");
   EXPECT_TRUE(changeAndWait([&] { top.WriteFile("watched/a.md", "x"); }));
+  {
+    const std::lock_guard lock(mutex);
+    EXPECT_EQ(calls, 1);
+  }
   EXPECT_TRUE(changeAndWait([&] { std::filesystem::rename(top.Path() / "watched/a.md", top.Path() / "watched/b.md"); }));
   EXPECT_TRUE(changeAndWait([&] { std::filesystem::remove(top.Path() / "watched/b.md"); }));
 }
