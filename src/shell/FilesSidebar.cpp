@@ -141,6 +141,13 @@ void TFilesSidebar::StartWalk() {
       });
 }
 
+bool TFilesSidebar::WalkHandedOver() const {
+  const std::shared_ptr<TInbox> inbox = FInbox;
+  if (!inbox) return false;
+  const std::lock_guard lock(inbox->Mutex);
+  return inbox->Finished;
+}
+
 bool TFilesSidebar::TakeOne() {
   std::vector<TFolderEntry> batch;
   {

@@ -51,6 +51,8 @@ class TFilesSidebar {
   void MarkDocument(const std::string& Path);
   // Whether the walk of the folder is still going.
   bool IsListing() const { return FListing; }
+  // Whether the walk has handed over all it found, taken by the tree or not (asked from any thread).
+  bool WalkHandedOver() const;
   // How many batches of the walk the tree has taken.
   long BatchesTaken() const { return FBatchesTaken; }
   // The rows as shown, each indented by two spaces per level, folded ones included.

@@ -3,6 +3,8 @@
 // lists while the window goes on answering.
 #include "GuiTestSupport.h"
 
+#include <set>
+
 #include "settings/AppSettings.h"
 #include "shell/FilesSidebar.h"
 #include "shell/folder/FolderFixtures.h"
@@ -138,6 +140,13 @@ TEST_F(GuiTest, SiteShowsItsPagesByNameAndReadsTheirEncoding) {
   ClickRow(files.Tree(), ShitaUtf8);
   ASSERT_TRUE(RunUntil([&] { return window.get_title() == NihongoUtf8 + "/" + ShitaUtf8 + " - Pevrana"; }));
   EXPECT_TRUE(WaitForPage("document.getElementById('content').textContent.trim()", "\"" + ShitaUtf8 + "\""));
+
+  // A page of another site opened on its own is read in that site's encoding as well.
+  const TempFolder other;
+  other.WriteFile("wiki/" + HexOf(NihongoEucJp) + ".txt", NihongoEucJp + "\n");
+  window.OpenFile((other.Path() / "wiki" / (HexOf(NihongoEucJp) + ".txt")).string(), false);
+  EXPECT_EQ(window.get_title(), NihongoUtf8 + " - Pevrana");
+  EXPECT_TRUE(WaitForPage("document.getElementById('content').textContent.trim()", "\"" + NihongoUtf8 + "\""));
 }
 
 TEST_F(GuiTest, DroppedFolderOpensAtItsFirstDocumentAndADocumentAloneShowsItsOwnFolder) {
@@ -181,6 +190,9 @@ TEST_F(GuiTest, HundredThousandFilesListWhileTheWindowAnswers) {
   TFilesSidebar& files = window.FilesSidebar();
   window.OpenFolder(big.string(), false);
   ASSERT_TRUE(files.IsListing());
+  // However far ahead of the window the walk is, the tree takes its batches one a turn: the main
+  // loop is held until the walk has handed everything over.
+  while (!files.WalkHandedOver()) std::this_thread::yield();
   // Another idle call of the main loop, beside the tree's: the batches seen each time it runs.
   std::vector<long> seen;
   Glib::signal_idle().connect(
@@ -191,10 +203,13 @@ TEST_F(GuiTest, HundredThousandFilesListWhileTheWindowAnswers) {
       Glib::PRIORITY_DEFAULT_IDLE);
   ASSERT_TRUE(RunUntil([&] { return !files.IsListing(); }, 120));
   EXPECT_EQ(files.Lines().size(), static_cast<size_t>(Folders * (FilesEach + 1) + 1));
-  // It ran between the batches: after the first and before the last.
+  // It ran between the batches, though all were waiting: it saw most counts from the first to the
+  // last but one.
   const long all = files.BatchesTaken();
   EXPECT_GT(all, 2);
-  EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [all](long taken) { return taken > 0 && taken < all; }));
+  const std::set<long> between(std::find_if(seen.begin(), seen.end(), [](long taken) { return taken > 0; }),
+                               std::find(seen.begin(), seen.end(), all));
+  EXPECT_GT(static_cast<long>(between.size()), all / 2) << between.size() << " of " << all;
 }
 
 }  // namespace
