@@ -141,6 +141,14 @@ TEST_F(GuiTest, SiteShowsItsPagesByNameAndReadsTheirEncoding) {
   ASSERT_TRUE(RunUntil([&] { return window.get_title() == NihongoUtf8 + "/" + ShitaUtf8 + " - Pevrana"; }));
   EXPECT_TRUE(WaitForPage("document.getElementById('content').textContent.trim()", "\"" + ShitaUtf8 + "\""));
 
+  // A link to a page file is followed as a link to a document of the site.
+  site.WriteFile("notes.md", "# notes\n\n[front](wiki/46726F6E7450616765.txt)\n");
+  window.OpenFile((site.Path() / "notes.md").string(), false);
+  ASSERT_TRUE(WaitForPage("document.readyState === 'complete' && document.title === 'notes'", "true"));
+  ASSERT_TRUE(ClickElement("a[href=\"wiki/46726F6E7450616765.txt\"]"));
+  ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == front.string(); }));
+  EXPECT_EQ(window.get_title(), "FrontPage - Pevrana");
+
   // A page of another site opened on its own is read in that site's encoding as well.
   const TempFolder other;
   other.WriteFile("wiki/" + HexOf(NihongoEucJp) + ".txt", NihongoEucJp + "\n");
@@ -164,6 +172,17 @@ TEST_F(GuiTest, DroppedFolderOpensAtItsFirstDocumentAndADocumentAloneShowsItsOwn
   ASSERT_TRUE(RunUntil([&] { return !window.FilesSidebar().IsListing(); }));
   EXPECT_EQ(window.FilesSidebar().Lines(), std::vector<std::string>{"alone.md"});
   EXPECT_EQ(window.DocumentBoundary(), (FRoot / "elsewhere").string() + "/");
+}
+
+TEST_F(GuiTest, UnreadableEntryIsNamedInTheBarWithTheReason) {
+  WriteFile(FDocs / "book/README.md", "# README\n");
+  fs::create_symlink(FDocs / "book/nowhere.md", FDocs / "book/gone.md");
+  TfrmMain& window = StartWindow({(FDocs / "book").string()});
+  ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == (FDocs / "book/README.md").string() &&
+                                    !window.FilesSidebar().IsListing(); }));
+  EXPECT_NE(window.InfoBar().Text().find((FDocs / "book/gone.md").string() + " (No such file or directory)"),
+            std::string::npos)
+      << window.InfoBar().Text();
 }
 
 TEST_F(GuiTest, FolderWithoutDocumentsShowsTheTreeAndAHint) {
