@@ -34,8 +34,11 @@ class TBrowserPolicy {
     std::function<void(const std::string& FilePath, const std::string& Fragment)> OpenLinkedDocument;
     // Tells the reader that a link leads to a missing file or out of the folder tree.
     std::function<void(TLinkTarget Target, const std::string& FilePath)> ReportBrokenLink;
-    // The path of the shown page below DocumentHostAddress ("docs/" for a document of a folder's
-    // docs/; empty at the root): an address of that path is the page itself.
+    // The address under which DocumentFolder is served, when it is not DocumentHostAddress but a
+    // folder of it ("pevrana://document/~folder/"); other addresses of the host lead out of it.
+    std::function<std::string()> FolderAddress;
+    // The path of the shown page below DocumentHostAddress ("~folder/docs/" for a document of an
+    // opened folder's docs/; empty at the host's root): an address of that path is the page itself.
     std::function<std::string()> PagePath;
     // Whether a file whose name makes it no document is one all the same (a site's page).
     std::function<bool(const std::string& FilePath)> IsBookDocument;

@@ -408,7 +408,10 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::shared_ptr<const TFolderBook> FBook;
   std::shared_ptr<const TFolderBook> FDecoderBook;  // the book the session's decoder reads pages of
   std::string FOpenedFolder;  // the folder the reader opened; empty when none
-  std::string FPagePath;      // the shown page's path below the document host ("docs/")
+  std::string FPagePath;      // the shown page's path below the document host ("~folder/docs/")
+  std::string FFolderAddress;  // where the opened folder is served; empty when at the host's root
+  // Maps the document host for the book's root, with the shown document in the folder Below.
+  void MapBook(const std::string& Below);
   std::string FSitePageName;  // the shown site page's name; empty for other documents
   std::unique_ptr<TRecentFile> FRecentFolders;
   Gtk::MenuItem mniFileOpenFolder, mniFileOpenRecentFolder;

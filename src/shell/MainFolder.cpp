@@ -29,6 +29,10 @@ constexpr int RecentFolderLimit = 10;
 // them; the tree still lists them all.
 constexpr size_t FirstDocumentSearch = 20000;
 
+// The folder of the document host under which an opened folder is served, so that a ".." that
+// would leave it stops at the host's root, outside that folder's addresses.
+constexpr const char* BookSegment = "~folder";
+
 std::string RecentFolderKey(int Slot) { return "RecentFolder" + std::to_string(Slot); }
 
 fs::path Resolved(const fs::path& Path) {
@@ -234,11 +238,8 @@ void TfrmMain::ShowDocumentFolder(const std::string& FilePath) {
   }
   if (!book) book = std::make_shared<const TFolderBook>(file.parent_path());
   FBook = book;
-  const std::string folder = book->Root().string() + "/";
-  brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, folder, 1);
   const std::u16string below = RelativeHref(file.parent_path(), book->Root());
-  FPagePath = below == u"." || below.empty() ? std::string() : Utf16ToUtf8(below) + "/";
-  brwMain->SetGeneratedPagePath(FPagePath);
+  MapBook(below == u"." || below.empty() ? std::string() : Utf16ToUtf8(below) + "/");
 
   auto source = std::make_unique<TFolderPageSource>(book, file, FFilesSidebar->ShowsConfigPages());
   const TSitePage* page = source->SitePage();
@@ -266,13 +267,29 @@ void TfrmMain::ShowDocumentFolder(const std::string& FilePath) {
   FFilesSidebar->MarkDocument(file.string());
 }
 
+void TfrmMain::MapBook(const std::string& Below) {
+  const std::string folder = FBook->Root().string() + "/";
+  const std::string segmentHost = std::string(DocumentFolderHost) + "/" + BookSegment;
+  if (FOpenedFolder.empty() && Below.empty()) {
+    // A document on its own: its folder is the host's root, as it always was.
+    brwMain->SetVirtualHostNameToFolderMapping(segmentHost, {}, 0);
+    brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, folder, 1);
+    FFolderAddress.clear();
+    FPagePath.clear();
+  } else {
+    brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, {}, 0);
+    brwMain->SetVirtualHostNameToFolderMapping(segmentHost, folder, 1);
+    FFolderAddress = std::string(BrowserScheme) + "://" + segmentHost + "/";
+    FPagePath = std::string(BookSegment) + "/" + Below;
+  }
+  brwMain->SetGeneratedPagePath(FPagePath);
+}
+
 void TfrmMain::ShowFolderHint() {
   CloseDocument();
   FSession->SetPageSource(nullptr);
   FSitePageName.clear();
-  brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FBook->Root().string() + "/", 1);
-  FPagePath.clear();
-  brwMain->SetGeneratedPagePath(FPagePath);
+  MapBook({});
   TPageScripts scripts;
   scripts.Nonce = NewScriptNonce();
   const bool remoteImages = FSettings->GetLoadRemoteImages();

@@ -90,7 +90,8 @@ void TfrmMain::FormCreate() {
       [this] { return DocumentBoundary(); },
       [this](const std::string& FilePath, const std::string& Fragment) { OpenLinkedDocument(FilePath, Fragment); },
       [this](TLinkTarget Target, const std::string& FilePath) { ReportBrokenLink(Target, FilePath); },
-      [this] { return FPagePath; }, [this](const std::string& FilePath) { return IsSitePage(FilePath); }});
+      [this] { return FFolderAddress; }, [this] { return FPagePath; },
+      [this](const std::string& FilePath) { return IsSitePage(FilePath); }});
 
   RestoreGeometry();
   try {

@@ -78,7 +78,8 @@ std::string SelectedName(Gtk::TreeView& Tree) {
 TEST_F(GuiTest, FolderOpensAtItsReadmeAndItsLinksStayInsideIt) {
   WriteDocsTree(FRootFolder);
   const fs::path book = FRoot / "book";
-  WriteFile(book / "docs/guide.md", "# guide\n\n[Up](../README.md) [Out](escape.md) ![picture](../images/a.png)\n");
+  WriteFile(book / "docs/guide.md",
+            "# guide\n\n[Up](../README.md) [Out](escape.md) [Beyond](../../outside.md) ![picture](../images/a.png)\n");
   WriteFile(book / "images/a.png", OnePixelPng);
   fs::create_symlink(FRoot / "outside.md", book / "docs/escape.md");
   TfrmMain& window = StartWindow({book.string()});
@@ -99,9 +100,13 @@ TEST_F(GuiTest, FolderOpensAtItsReadmeAndItsLinksStayInsideIt) {
   EXPECT_TRUE(WaitForPage("(function(){var i=document.querySelector('img');return !!i&&i.complete&&i.naturalWidth;})()", "1"));
 
   // A link out of the folder is refused; one up inside it opens, and Back returns.
-  ASSERT_TRUE(ClickElement("a[href=\"escape.md\"]"));
-  ASSERT_TRUE(RunUntil([&] { return window.InfoBar().Text().find("outside") != std::string::npos; }));
-  EXPECT_EQ(window.CurrentFile(), (book / "docs/guide.md").string());
+  for (const char* out : {"escape.md", "../../outside.md"}) {
+    OpenAndWait(book / "docs/guide.md");  // with the bar cleared
+    ASSERT_FALSE(window.InfoBar().IsShown());
+    ASSERT_TRUE(ClickElement(std::string("a[href=\"") + out + "\"]"));
+    ASSERT_TRUE(RunUntil([&] { return window.InfoBar().Text().find("leads outside") != std::string::npos; })) << out;
+    EXPECT_EQ(window.CurrentFile(), (book / "docs/guide.md").string());
+  }
   ASSERT_TRUE(ClickElement("a[href=\"../README.md\"]"));
   ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == (book / "README.md").string(); }));
   EXPECT_EQ(SelectedName(files.Tree()), "README.md");
