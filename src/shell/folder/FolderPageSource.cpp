@@ -109,14 +109,14 @@ std::vector<std::u16string> TFolderPageSource::ChildPages(std::u16string_view Na
   const fs::path folder = (FBook->Root() / Utf16ToUtf8(Name)).lexically_normal();
   if (!FBook->Contains(folder)) return children;
   std::stop_source enough;
+  size_t seen = 0;
   WalkFolder(folder, {}, enough.get_token(), [&](std::vector<TFolderEntry> batch) {
     for (const TFolderEntry& entry : batch) {
-      if (entry.Kind != TFolderEntryKind::Document) continue;
-      if (children.size() >= MostChildPages) {
+      if (children.size() >= MostChildPages || ++seen > MostChildEntries) {
         enough.request_stop();
         return;
       }
-      children.push_back(DocumentName(entry.Path));
+      if (entry.Kind == TFolderEntryKind::Document) children.push_back(DocumentName(entry.Path));
     }
   });
   const TNaturalOrder order;

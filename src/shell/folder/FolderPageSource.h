@@ -13,8 +13,10 @@ namespace pevrana {
 
 class TFolderPageSource : public TPageSource {
  public:
-  // The most pages ChildPages lists below a folder of documents, and the largest page text given.
+  // The most pages ChildPages lists below a folder of documents, the most entries it looks at for
+  // them, and the largest page text given.
   static constexpr size_t MostChildPages = 10000;
+  static constexpr size_t MostChildEntries = 100000;
   static constexpr size_t LargestPageText = size_t{64} << 20;
 
   // The source of Document in Book; a site's ":" pages are listed only with ShowConfigPages.
