@@ -67,6 +67,19 @@ void ClickRow(Gtk::TreeView& Tree, const std::string& Name) {
   }
 }
 
+// The item of the menus (sub-menus included) whose widget name is Name.
+Gtk::MenuItem* FindMenuItem(Gtk::MenuShell& Menu, const std::string& Name) {
+  for (Gtk::Widget* child : Menu.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    if (item == nullptr) continue;
+    if (item->get_name() == Name) return item;
+    if (Gtk::Menu* sub = item->get_submenu()) {
+      if (Gtk::MenuItem* found = FindMenuItem(*sub, Name)) return found;
+    }
+  }
+  return nullptr;
+}
+
 std::string SelectedName(Gtk::TreeView& Tree) {
   const Gtk::TreeModel::iterator row = Tree.get_selection()->get_selected();
   if (!row) return {};
@@ -177,6 +190,13 @@ TEST_F(GuiTest, DroppedFolderOpensAtItsFirstDocumentAndADocumentAloneShowsItsOwn
   ASSERT_TRUE(RunUntil([&] { return !window.FilesSidebar().IsListing(); }));
   EXPECT_EQ(window.FilesSidebar().Lines(), std::vector<std::string>{"alone.md"});
   EXPECT_EQ(window.DocumentBoundary(), (FRoot / "elsewhere").string() + "/");
+
+  // The recent folder opens the folder again.
+  Gtk::MenuItem* recent = FindMenuItem(window.MainMenu(), "mniFileOpenRecentFolder0");
+  ASSERT_NE(recent, nullptr);
+  recent->activate();
+  ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == (FDocs / "a.md").string(); }));
+  EXPECT_EQ(window.DocumentBoundary(), FDocs.string() + "/");
 }
 
 TEST_F(GuiTest, UnreadableEntryIsNamedInTheBarWithTheReason) {
