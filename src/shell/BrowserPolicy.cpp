@@ -38,7 +38,22 @@ void TBrowserPolicy::OpenWebAddress(const std::string& Uri) const {
 }
 
 std::optional<TLocalLink> TBrowserPolicy::LocalLink(const std::string& Uri) const {
-  return LocalLinkOf(Uri, FHooks.DocumentHostAddress, FHooks.DocumentFolder());
+  std::string uri = Uri;
+  const std::string folderAddress = FHooks.FolderAddress ? FHooks.FolderAddress() : std::string();
+  const std::string& base = folderAddress.empty() ? FHooks.DocumentHostAddress : folderAddress;
+  // A ".." beyond the folder stops at the host's root, outside the folder's address.
+  if (uri.starts_with(FHooks.DocumentHostAddress) && !uri.starts_with(base)) return TLocalLink{};
+  const std::string page = FHooks.PagePath ? FHooks.PagePath() : std::string();
+  const std::string pageAddress = FHooks.DocumentHostAddress + page;
+  if (!page.empty() && uri.starts_with(pageAddress) &&
+      (uri.size() == pageAddress.size() || uri[pageAddress.size()] == '#' || uri[pageAddress.size()] == '?')) {
+    uri = base + uri.substr(pageAddress.size());  // a place of the page itself
+  }
+  std::optional<TLocalLink> link = LocalLinkOf(uri, base, FHooks.DocumentFolder());
+  if (link && link->Target == TLinkTarget::OtherFile && FHooks.IsBookDocument && FHooks.IsBookDocument(link->Path)) {
+    link->Target = TLinkTarget::Document;
+  }
+  return link;
 }
 
 bool TBrowserPolicy::ViewShows(const TLocalLink& Link) const {

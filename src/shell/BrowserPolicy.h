@@ -42,6 +42,14 @@ class TBrowserPolicy {
     std::function<void(const std::string& FilePath)> ReportRunnableFile;
     // Tells the reader that a download was refused (a "data:" or "blob:" address).
     std::function<void()> ReportRefusedDownload;
+    // The address under which DocumentFolder is served, when it is not DocumentHostAddress but a
+    // folder of it ("pevrana://document/~folder/"); other addresses of the host lead out of it.
+    std::function<std::string()> FolderAddress;
+    // The path of the shown page below DocumentHostAddress ("~folder/docs/" for a document of an
+    // opened folder's docs/; empty at the host's root): an address of that path is the page itself.
+    std::function<std::string()> PagePath;
+    // Whether a file whose name makes it no document is one all the same (a site's page).
+    std::function<bool(const std::string& FilePath)> IsBookDocument;
   };
 
   explicit TBrowserPolicy(THooks Hooks) : FHooks(std::move(Hooks)) {}

@@ -131,6 +131,14 @@ void TCustomBrowser::NavigateToString(const std::string& Html) {
   webkit_web_view_load_uri(FView, FGeneratedPageUri.c_str());
 }
 
+void TCustomBrowser::SetGeneratedPagePath(const std::string& Path) {
+  std::string uri = std::string(BrowserScheme) + "://" + FGeneratedPageHost + "/" + Path;
+  if (uri == FGeneratedPageUri) return;
+  FGeneratedPageUri = std::move(uri);
+  FGeneratedPagePath = "/" + Path;
+  InstallViewerScripts();  // they are given to the page's address only
+}
+
 void TCustomBrowser::ExecuteScript(const std::string& Script) {
   webkit_web_view_evaluate_javascript(FView, Script.c_str(), static_cast<gssize>(Script.size()),
                                       ViewerWorld, nullptr, nullptr, nullptr, nullptr);
@@ -299,7 +307,7 @@ void TCustomBrowser::ServeRequest(WebKitURISchemeRequest* Request) {
     return;
   }
   // The generated page itself, also when the history brings it back.
-  if (host == FGeneratedPageHost && (path.empty() || path == "/")) {
+  if (host == FGeneratedPageHost && (path == FGeneratedPagePath || (path.empty() && FGeneratedPagePath == "/"))) {
     FinishWithBytes(Request, FGeneratedPage, "text/html; charset=utf-8", FGeneratedPagePolicy);
     return;
   }

@@ -65,6 +65,10 @@ class TCustomBrowser {
 
   // Page operations.
   void NavigateToString(const std::string& Html);
+  // Serves the pages of NavigateToString at Path below the generated-page host (percent-encoded,
+  // ending in "/", such as "docs/"; empty for the host's root), so that their relative addresses
+  // resolve against that folder of the one mapped to the host.
+  void SetGeneratedPagePath(const std::string& Path);
   // Runs the viewer's Script in the viewer's script world (the page's scripts cannot reach it).
   void ExecuteScript(const std::string& Script);
   // Runs Script in the page's script world and hands its result, as JSON, to Done (or the error
@@ -196,6 +200,7 @@ class TCustomBrowser {
   std::map<std::string, std::string> FHostFolders;
   std::string FGeneratedPageHost;
   std::string FGeneratedPageUri;
+  std::string FGeneratedPagePath = "/";  // the path of FGeneratedPageUri
   std::string FGeneratedPage;
   long FPageSerial = 0;
   std::string FCodeBlockMark;

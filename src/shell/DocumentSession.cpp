@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "document/PageSource.h"
 #include "document/WikiConverter.h"
 #include "shell/ConverterFactory.h"
 #include "shell/DocumentReader.h"
@@ -68,7 +69,7 @@ bool TDocumentSession::ReadDocument(const std::string& FilePath) {
     FAhead->Read = true;
     return true;
   }
-  TDecodedText text = DecodeDocumentBytes(bytes);
+  TDecodedText text = Decoded(FilePath, bytes);
   DropAhead();
   const bool changed =
       FilePath != FCurrentFile || text.Text != FContent || text.AssumedEncoding != FAssumedEncoding;
@@ -101,6 +102,7 @@ std::unique_ptr<TWikiConverter> TDocumentSession::NewConverter() const {
   std::unique_ptr<TWikiConverter> converter = CreateConverter(FConverterType);
   converter->SetPlugins(FPlugins);
   converter->SetExtensions(FExtensions);
+  converter->SetPageSource(FPageSource.get());
   converter->SetGiveIdToHeader(true);
   converter->SetCodeBlockMark(FCodeBlockMark);
   return converter;
@@ -119,6 +121,26 @@ void TDocumentSession::SetCodeBlockMark(const std::string& Mark) {
   FCodeBlockMark = Utf8ToUtf16(Mark);
   DropAhead();
   if (FConverter) FConverter->SetCodeBlockMark(FCodeBlockMark);
+}
+
+void TDocumentSession::SetPageSource(std::unique_ptr<const TPageSource> Source) {
+  RequireIdle("SetPageSource");
+  DropAhead();
+  if (FConverter) FConverter->SetPageSource(Source.get());
+  FPageSource = std::move(Source);
+}
+
+void TDocumentSession::SetDecoder(TDecoder Decoder) {
+  RequireIdle("SetDecoder");
+  DropAhead();
+  FDecoder = std::move(Decoder);
+}
+
+TDecodedText TDocumentSession::Decoded(const std::string& FilePath, std::string_view Bytes) const {
+  if (FDecoder) {
+    if (std::optional<TDecodedText> text = FDecoder(FilePath, Bytes)) return std::move(*text);
+  }
+  return DecodeDocumentBytes(Bytes);
 }
 
 void TDocumentSession::SetPlugins(const TWikiPluginTable* Plugins) {
@@ -181,7 +203,7 @@ void TDocumentSession::ConvertAhead(const std::string& FilePath) {
       [this, ahead] {
         try {
           std::string bytes = ReadFileBytes(ahead->File);
-          TDecodedText text = DecodeDocumentBytes(bytes);
+          TDecodedText text = Decoded(ahead->File, bytes);
           if (text.Text == FContent) return;  // nothing new to show
           ahead->Bytes = std::move(bytes);
           ahead->Text = std::move(text.Text);

@@ -18,7 +18,9 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -26,9 +28,11 @@
 #include "plugins/PluginTable.h"
 #include "settings/Notation.h"
 #include "shell/FileChangeNotification.h"
+#include "text/Encoding.h"
 
 namespace pevrana {
 
+class TPageSource;
 class TWikiConverter;
 
 class TDocumentSession {
@@ -76,6 +80,14 @@ class TDocumentSession {
   void SetPlugins(const TWikiPluginTable* Plugins);
   // The forms of other sites' Markdown of the converter and every later one.
   void SetExtensions(const TExtensions& Extensions);
+  // Keeps Source, what the converter (also every later one) may ask of the document's folder or
+  // site; none leaves the converter with the document alone.
+  void SetPageSource(std::unique_ptr<const TPageSource> Source);
+  const TPageSource* PageSource() const { return FPageSource.get(); }
+  // Decodes a document's bytes, when it gives a text, instead of the detection of its encoding
+  // (a site's page in its site's encoding); it may run on the worker as well.
+  using TDecoder = std::function<std::optional<TDecodedText>(const std::string& FilePath, std::string_view Bytes)>;
+  void SetDecoder(TDecoder Decoder);
   // Converts the content. A short text, or one converted ahead, is done at once and Done runs
   // before Convert returns; a long one converts on the worker and Done runs later on the main
   // thread.
@@ -130,6 +142,10 @@ class TDocumentSession {
   const TWikiPluginTable* FPlugins = nullptr;
   TExtensions FExtensions;
   std::u16string FCodeBlockMark;
+  std::unique_ptr<const TPageSource> FPageSource;
+  TDecoder FDecoder;
+  // The text of Bytes, the document FilePath's: the decoder's, else the detected one.
+  TDecodedText Decoded(const std::string& FilePath, std::string_view Bytes) const;
   std::unique_ptr<TFileChangeNotification> FFileChangeNotification;
   // Watchers told to stop whose threads may not have ended yet.
   std::vector<std::unique_ptr<TFileChangeNotification>> FRetiredWatchers;

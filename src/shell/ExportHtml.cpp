@@ -14,6 +14,7 @@
 #include "shell/DocumentNotation.h"
 #include "shell/DocumentReader.h"
 #include "shell/ImageHints.h"
+#include "shell/folder/FolderPageSource.h"
 #include "shell/PageLibraries.h"
 #include "shell/StandalonePage.h"
 #include "shell/TextFormat.h"
@@ -26,14 +27,22 @@ namespace {
 
 std::string ConvertedPage(const TViewerStart& Start, const std::string& Document,
                           const TWikiPluginTable& Plugins, const TPageScripts& Scripts, bool RemoteImages) {
+  // The document's folder, or the site whose page it is, answers for the other pages.
+  const auto book = std::make_shared<const TFolderBook>(std::filesystem::absolute(Document).parent_path());
+  const TFolderPageSource source(book, Document);
+  const TSitePage* page = source.SitePage();
   std::u16string content;
   try {
-    content = ReadDocumentText(Document).Text;
+    content = page ? DecodePageText(ReadFileBytes(Document), page->Encoding) : ReadDocumentText(Document).Text;
   } catch (const TBinaryFileError&) {
     throw TBinaryFileError(BinaryFileMessage(Start.Language.get(), Document));
   }
-  const std::unique_ptr<TWikiConverter> converter = CreateConverter(
-      NotationForFile(Document, Start.Settings->GetRecentFileNotations(), Start.Settings->GetNotation()));
+  const auto remembered = Start.Settings->GetRecentFileNotations();
+  const std::unique_ptr<TWikiConverter> converter =
+      CreateConverter(page && !remembered.contains(Document)
+                          ? TNotation::Pukiwiki
+                          : NotationForFile(Document, remembered, Start.Settings->GetNotation()));
+  converter->SetPageSource(&source);
   converter->SetPlugins(&Plugins);
   converter->SetGiveIdToHeader(true);
   converter->SetExtensions(ExtensionsOf(

@@ -30,6 +30,8 @@ class TAppSettings;
 class TBlockedNotice;
 class TBrowserPolicy;
 class TDocumentSession;
+class TFilesSidebar;
+class TFolderBook;
 class TLanguage;
 class TRecentFile;
 class TResourceFolder;
@@ -401,6 +403,49 @@ class TfrmMain : public Gtk::ApplicationWindow {
   TLinkStatus FLinkStatus;
   bool FPageRemoteImages = false;  // the page shown was made with remote images allowed
   std::vector<std::string> FRemoteImageChoices;  // this run's choices, also when they cannot be stored
+
+  // The folder read as one book and the side bar's Files tab (MainFolder.cpp): the folder the
+  // reader opened, else the shown document's own, bounds where links lead and answers the
+  // converter's questions about other pages.
+ public:
+  // Opens Folder: its tree in the Files tab and its first document (README.md, index.md, a site's
+  // FrontPage, else the first listed), or a hint in the page when it holds none.
+  void OpenFolder(const std::string& Folder, bool SkipRecent);
+  TFilesSidebar& FilesSidebar() { return *FFilesSidebar; }
+  const std::vector<std::string>& RecentFolders() const;
+  // The root of the book of the shown document, with a trailing separator; empty when none.
+  std::string DocumentBoundary() const;
+
+ private:
+  Gtk::Widget& CreateFilesSidebar();
+  // Opens a folder, or else a document, and shows an error in the error box.
+  void TryOpenPath(const std::string& Path);
+  void CreateFolderActions();
+  void ShowFolderCaptions();
+  void BuildRecentFoldersMenu();
+  void RestoreFolderState();
+  void SaveFolderState();
+  void actOpenFolderExecute();
+  // Makes the book of FilePath current: the folder opened when it holds the file, else the file's
+  // own folder; maps it for the page, marks the file in the tree and lends the converter its pages.
+  void ShowDocumentFolder(const std::string& FilePath);
+  bool IsSitePage(const std::string& FilePath) const;
+  void ShowFolderHint();
+
+  std::unique_ptr<TFilesSidebar> FFilesSidebar;
+  std::shared_ptr<const TFolderBook> FBook;
+  std::shared_ptr<const TFolderBook> FDecoderBook;  // the book the session's decoder reads pages of
+  std::string FOpenedFolder;  // the folder the reader opened; empty when none
+  std::string FPagePath;      // the shown page's path below the document host ("~folder/docs/")
+  std::string FFolderAddress;  // where the opened folder is served; empty when at the host's root
+  // Maps the document host for the book's root, with the shown document in the folder Below.
+  void MapBook(const std::string& Below);
+  std::string FSitePageName;  // the shown site page's name; empty for other documents
+  std::unique_ptr<TRecentFile> FRecentFolders;
+  Gtk::MenuItem mniFileOpenFolder, mniFileOpenRecentFolder;
+  Gtk::Menu mnuFileOpenRecentFolder;
+  std::vector<std::unique_ptr<Gtk::MenuItem>> FRecentFolderItems;
+  Glib::RefPtr<Gio::SimpleAction> actOpenFolder;
 };
 
 // The visual styles offered.

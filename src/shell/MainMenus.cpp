@@ -67,6 +67,9 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Main.Menu.View.ZoomIn", "拡大(&I)"},
     {"Main.Menu.View.ZoomOut", "縮小(&O)"},
     {"Main.Menu.View.ZoomReset", "実際のサイズ(&A)"},
+    // Folders.
+    {"Main.Menu.File.OpenFolder", "フォルダーを開く(&F)..."},
+    {"Main.Menu.File.OpenRecentFolder", "最近使ったフォルダー(&D)"},
 };
 
 // The keyboard shortcuts of the actions; the menus show the first of each.
@@ -78,6 +81,7 @@ struct TShortcutRow {
 const std::vector<TShortcutRow>& ShortcutRows() {
   static const std::vector<TShortcutRow> rows = {
       {"win.open", {"<Primary>o"}},
+      {"win.open-folder", {"<Primary><Shift>o"}},
       {"win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"}},
       {"win.print", {"<Primary>p"}},
       {"win.go-back", {"<Alt>Left"}},
@@ -121,6 +125,7 @@ void TfrmMain::CreateActions() {
   actGoBack = add_action("go-back", sigc::mem_fun(*this, &TfrmMain::actGoBackExecute));
   actGoForward = add_action("go-forward", sigc::mem_fun(*this, &TfrmMain::actGoForwardExecute));
   CreateFindZoomActions();
+  CreateFolderActions();
 }
 
 void TfrmMain::CreateMenus() {
@@ -146,7 +151,7 @@ void TfrmMain::CreateMenus() {
   item(mniFileExit, nullptr);
   mniFileExit.signal_activate().connect(sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
   for (Gtk::MenuItem* entry :
-       {&mniFileOpen, &mniFileOpenRecent, &mniFileReOpen, static_cast<Gtk::MenuItem*>(&mniFileSeparator),
+       {&mniFileOpen, &mniFileOpenFolder, &mniFileOpenRecent, &mniFileOpenRecentFolder, &mniFileReOpen, static_cast<Gtk::MenuItem*>(&mniFileSeparator),
         &mniFileSavePDF, &mniFileSavePng, &mniFileSaveHtml, &mniFilePrint,
         static_cast<Gtk::MenuItem*>(&mniFileSeparator2), &mniFileRevealInExplorer, &mniFileExit}) {
     mnuFile.append(*entry);
@@ -225,6 +230,7 @@ void TfrmMain::ApplyCaptions() {
   cmbNotation.set_active(index);
   FNotationConnection.unblock();
   BuildRecentFilesMenu();
+  BuildRecentFoldersMenu();
   BuildDesignMenu();
   BuildTemplateMenu();
 }
@@ -236,6 +242,9 @@ void TfrmMain::ShowCaptions() {
   label(mniFile, "Main.Menu.File");
   label(mniFileOpen, "Main.Menu.File.Open");
   label(mniFileOpenRecent, "Main.Menu.File.OpenRecent");
+  label(mniFileOpenFolder, "Main.Menu.File.OpenFolder");
+  label(mniFileOpenRecentFolder, "Main.Menu.File.OpenRecentFolder");
+  ShowFolderCaptions();
   label(mniFileReOpen, "Main.Menu.File.Reload");
   label(mniFileRevealInExplorer, "Main.Menu.File.RevealInExplorer");
   label(mniFileSavePDF, "Main.Menu.File.SaveAsPDF");
@@ -281,7 +290,8 @@ void TfrmMain::UpdateTitle() {
     set_title("Pevrana");
   } else {
     const std::string title = DocumentTitle();
-    set_title((title.empty() ? FileNameOf(CurrentFile()) : title) + " - Pevrana");
+    const std::string name = FSitePageName.empty() ? FileNameOf(CurrentFile()) : FSitePageName;
+    set_title((title.empty() ? name : title) + " - Pevrana");
   }
 }
 

@@ -84,7 +84,7 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   ReadDocument(path);
   DocumentOpened(path, isAnotherFile);
   ShowEncodingNote();
-  brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);
+  ShowDocumentFolder(path);
   FBlockedNotice->SetDocument(path);
   if (isAnotherFile) FRemoteImagesBar.Clear();
   ShowPage();

@@ -11,6 +11,7 @@
 #include "shell/Common.h"
 #include "shell/DocumentReader.h"
 #include "shell/DocumentSession.h"
+#include "shell/FilesSidebar.h"
 #include "shell/Main.h"
 #include "shell/PageLibraries.h"
 #include "shell/PageSecurity.h"
@@ -92,14 +93,16 @@ void TfrmMain::FormCreate() {
       [this](const std::string& FilePath) { TryOpenFile(FilePath, false); },
       [this] { return GetCaption("Main.Message.LinkCanNotOpen", "リンクを開けません。%s [%d]"); },
       std::string(BrowserScheme) + "://" + DocumentFolderHost + "/",
-      [this] { return FolderOf(CurrentFile()); },
+      [this] { return DocumentBoundary(); },
       [this](const std::string& FilePath, const std::string& Fragment) { OpenLinkedDocument(FilePath, Fragment); },
       [this](TLinkTarget Target, const std::string& FilePath) { ReportBrokenLink(Target, FilePath); },
       [this](const std::string& FilePath, const std::string& Program, std::function<void()> Open) {
         ConfirmOpenFile(FilePath, Program, std::move(Open));
       },
       [this](const std::string& FilePath) { ReportRunnableFile(FilePath); },
-      [this] { ReportRefusedDownload(); }});
+      [this] { ReportRefusedDownload(); },
+      [this] { return FFolderAddress; }, [this] { return FPagePath; },
+      [this](const std::string& FilePath) { return IsSitePage(FilePath); }});
 
   RestoreGeometry();
   try {
@@ -146,6 +149,7 @@ void TfrmMain::FormCreate() {
     FFileNotations = FSettings->GetRecentFileNotations();
   });
   BuildRecentFilesMenu();
+  RestoreFolderState();
 }
 
 void TfrmMain::RestoreGeometry() {
@@ -246,7 +250,7 @@ void TfrmMain::CreateTocAndBrowser() {
   pnlToc.set_shadow_type(Gtk::SHADOW_NONE);
   CreateBrowser();
   splToc.set_wide_handle(true);
-  splToc.pack1(pnlToc, false, false);
+  splToc.pack1(CreateFilesSidebar(), false, false);
   FBlockedNotice = std::make_unique<TBlockedNotice>(brwMain->Widget());
   splToc.pack2(CreatePageArea(FBlockedNotice->Widget()), true, false);
 }
@@ -291,8 +295,8 @@ void TfrmMain::SetTocShown(bool Show) {
 }
 
 int TfrmMain::TocWidth() const {
-  return pnlToc.get_visible() ? pnlToc.get_allocated_width()
-                              : splToc.get_position() - FTocMarginLeft;
+  return FFilesSidebar->Widget().get_visible() ? FFilesSidebar->Widget().get_allocated_width()
+                                              : splToc.get_position() - FTocMarginLeft;
 }
 
 void TfrmMain::actToggleShowTocExecute() {
@@ -302,7 +306,7 @@ void TfrmMain::actToggleShowTocExecute() {
 
 void TfrmMain::ApplyShowToc() {
   const bool show = IsTocShown();
-  pnlToc.set_visible(show);
+  FFilesSidebar->Widget().set_visible(show);
   brwMain->Widget().set_margin_left(show ? 0 : FTocMarginLeft);
 }
 
@@ -329,14 +333,14 @@ void TfrmMain::FormActivate() {
   ApplyShortcuts();
   BuildLanguageMenu();
   ApplyCaptions();
-  if (pnlToc.get_visible()) {
+  if (FFilesSidebar->Widget().get_visible()) {
     lsbToc.grab_focus();
   } else {
     brwMain->Widget().grab_focus();
   }
   LoadPlugins();
   if (!FOptions.Arguments.empty()) {
-    TryOpenFile(FOptions.Arguments.front(), false);
+    TryOpenPath(FOptions.Arguments.front());
   } else {
     OpenReadme();
   }
@@ -373,6 +377,7 @@ void TfrmMain::SaveState() {
   FSettings->SetFormMainWidth(width);
   FSettings->SetSideBarWidth(TocWidth());
   FSettings->SetShowToc(IsTocShown());
+  SaveFolderState();
   if (FTemplate) FSettings->SetTemplate(FTemplate->CurrentName());
   if (FDesign) FSettings->SetDesign(FDesign->CurrentName());
   if (FLanguage) FSettings->SetLanguage(FLanguage->CurrentId());
@@ -426,7 +431,7 @@ void TfrmMain::OpenDroppedFiles(const std::vector<Glib::ustring>& Uris) {
     }
     if (!path.empty()) {
       // Opened after the drop has finished, so that an error box does not hold the drag.
-      Glib::signal_idle().connect_once([this, path] { TryOpenFile(path, false); });
+      Glib::signal_idle().connect_once([this, path] { TryOpenPath(path); });
       break;
     }
   }

@@ -249,10 +249,14 @@ class GuiTest : public ::testing::Test {
   }
 
   // Opens Path and waits until its page (the one titled by its name) has loaded.
+  // The page shown before is marked, so that a document opened again is waited for in its new
+  // page, not found at once in the page it replaces.
   void OpenAndWait(const fs::path& Path) {
+    Eval("window.pevranaTestPageLeft = true;");
     FWindow->OpenFile(Path.string(), false);
-    ASSERT_TRUE(WaitForPage("document.readyState === 'complete' && !!document.getElementById('content') && "
-                            "document.title === '" + Path.stem().string() + "'",
+    ASSERT_TRUE(WaitForPage("!window.pevranaTestPageLeft && document.readyState === 'complete' && "
+                            "!!document.getElementById('content') && document.title === '" +
+                                Path.stem().string() + "'",
                             "true"));
   }
 
