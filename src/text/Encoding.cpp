@@ -9,7 +9,6 @@
 #include <optional>
 #include <utility>
 
-#include "text/HugePages.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -165,7 +164,6 @@ TDecodedText DecodeDocumentStream(std::istream& stream, size_t expectedSize, siz
   }
   std::u16string text;
   text.reserve(expectedSize);
-  AdviseHugePages(text.data(), text.capacity() * sizeof(char16_t));
   for (;;) {
     const size_t cut = pieces.AtEnd() ? pieces.Held.size() : CharacterBoundary(pieces.Held);
     if (!AppendWellFormedUtf8(std::string_view(pieces.Held).substr(0, cut), text)) break;

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "text/HugePages.h"
 #include "text/UnitSearch.h"
 
 namespace pevrana {
@@ -31,7 +30,6 @@ void SplitLines(std::u16string_view text, std::vector<std::u16string_view>& line
   ForEachLine(text, [&count](size_t, size_t) { ++count; });
   std::vector<std::u16string_view> table;
   table.reserve(count);
-  AdviseHugePages(table.data(), table.capacity() * sizeof(table[0]));
   ForEachLine(text, [&](size_t start, size_t length) { table.push_back(text.substr(start, length)); });
   lines = std::move(table);
 }
