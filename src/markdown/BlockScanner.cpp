@@ -220,7 +220,6 @@ void TMarkdownConverter::RunBlockPass(TBlockState& state, size_t textSize) {
 
 void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line, size_t indent) {
   TWikiNode& parent = state.Parent;
-  Match& match = state.LineMatch;
   char16_t first = FirstAfterSpaces(line, indent);
 
   // The rules are tried in this order; the first that takes the line decides.
@@ -309,21 +308,10 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
 
   // ATX headings, without and with text.
   if (indent <= 3 && first == u'#') {
-    bool found = false;
-    std::u16string headingText;
-    size_t signs = 0;
-    if (EmptyAtxHeadingRegex().Find(line, 0, match)) {
-      found = true;
-      signs = match.Length(1);
-    } else if (AtxHeadingRegex().Find(line, 0, match)) {
-      found = true;
-      signs = match.Length(1);
-      headingText = match.Group(2);
-    }
-    if (found) {
+    if (const std::optional<TAtxHeading> atx = AtxHeadingLine(line)) {
       CloseCurrentBlock(state);
-      auto heading = std::make_unique<TWikiNode>(HeadingNodeType(signs));
-      heading->SetText(std::move(headingText));
+      auto heading = std::make_unique<TWikiNode>(HeadingNodeType(atx->Signs));
+      heading->SetText(std::u16string(atx->Text));
       if (&parent == FRoot.get() && FGiveIdToHeader) AddHeading(*heading, static_cast<int>(state.LineNumber()));
       parent.AddChild(std::move(heading));
       ++state.LineIndex;
