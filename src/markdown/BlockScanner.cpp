@@ -368,7 +368,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
   if (state.CurrentIs(TNodeType::BlockQuote))
     state.AppendToQuote(line, !state.IsRawLine(line), state.PlainLines);
   else
-    state.AppendParagraphLine(line);
+    state.AppendParagraphLine(line, FDocumentText);
   ++state.LineIndex;
 }
 
@@ -403,8 +403,12 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
   }
   const bool isCode = node->NodeType() == TNodeType::PreformattedText;
   if (state.CurrentIsSource && (isCode || state.CurrentSource.size() > MaxListParagraphLength)) {
-    // A block of the document's own lines keeps its text there until its inline pass.
-    FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.CurrentSource, state.CurrentSourceLines, isCode});
+    // A block of the document's own lines keeps its text there until its inline pass: a block of
+    // the document's top level by its place, a paragraph in a container in its node.
+    if (state.LinesViewDocument())
+      FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.CurrentSource, state.CurrentSourceLines, isCode});
+    else
+      node->LendText(state.CurrentSource);
     state.CurrentIsSource = false;
   } else {
     node->SetText(state.TakeCurrentText());

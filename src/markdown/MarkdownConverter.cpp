@@ -138,6 +138,7 @@ void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   TBlockState state(*FRoot);
   SplitLines(wikiText, state.Lines);
   state.Document = wikiText;
+  FDocumentText = wikiText;
   FDocumentTitle.clear();
   if (const std::optional<markdown::TFrontMatter> frontMatter = markdown::ReadFrontMatter(state.Lines)) {
     // Its lines are not Markdown; the headings below keep their line numbers.

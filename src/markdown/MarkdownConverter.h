@@ -304,6 +304,8 @@ class TMarkdownConverter : public TWikiConverter {
     std::u16string_view Text;
   };
   TLentText FLentText;
+  // The document of the conversion running, which the lent texts of blocks are stretches of.
+  std::u16string_view FDocumentText;
   // The texts of block quotes past the nesting bound that were joined in the given document (each
   // in the stretch where its lines stood, read by nothing else), by the paragraph they are.
   std::unordered_map<const TWikiNode*, std::u16string_view> FJoinedInDocument;
