@@ -120,6 +120,7 @@ void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
 }
 
 void TMarkdownConverter::RestoreSourceText(const TSourceText& source, TWikiNode& block) {
+  if (source.IsHtml) return block.SetText(JoinLinesWithCrLf(source.Source, source.Lines, true));
   if (!source.IsCode && source.Lines == 1) {
     FLentText = {&block, source.Source};
     return;
