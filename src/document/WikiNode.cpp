@@ -90,13 +90,34 @@ void TWikiNode::StoreText(std::u16string text) {
 }
 
 void TWikiNode::AppendText(std::u16string_view text) {
+  if (FSlotForm == LentTextForm) {
+    std::u16string owned(FLentValue);
+    owned.append(text);
+    ReleaseSlot();
+    return StoreText(std::move(owned));
+  }
   if (std::u16string* kept = TextString())
     kept->append(text);
   else
     StoreText(std::u16string(text));
 }
 
+void TWikiNode::LendText(std::u16string_view text) {
+  ReleaseSlot();
+  if (text.empty()) return;
+  new (&FLentValue) std::u16string_view(text);
+  FSlotForm = LentTextForm;
+}
+
+std::u16string_view TWikiNode::TakeLentText() {
+  if (FSlotForm != LentTextForm) return {};
+  const std::u16string_view text = FLentValue;
+  ReleaseSlot();
+  return text;
+}
+
 std::u16string TWikiNode::TakeText() {
+  if (FSlotForm == LentTextForm) return std::u16string(TakeLentText());
   std::u16string text;
   if (std::u16string* kept = TextString()) text.swap(*kept);
   return text;

@@ -75,6 +75,7 @@ class TWikiNode {
       case LentValue:
         return FLentValue;
       case OwnedText:
+      case LentTextForm:
         return {};
       default:
         return {FShortValue, FSlotForm};
@@ -100,6 +101,7 @@ class TWikiNode {
     return text ? *text : NoText();
   }
   void SetText(std::u16string text) {
+    if (FSlotForm == LentTextForm) ReleaseSlot();
     // Parsers clear the text of every node they finish: most have none to clear.
     if (text.empty() && FSlotForm != OwnedText && !FRareFields) return;
     StoreText(std::move(text));
@@ -108,6 +110,14 @@ class TWikiNode {
   void AppendText(std::u16string_view text);
   // Moves Text out and leaves it empty (the inline pass consumes it without a copy).
   std::u16string TakeText();
+  // A text still to be parsed that is a stretch of a text the node does not own (the document),
+  // given to a node that has neither text nor value: the node keeps only where it stands, so that
+  // text must outlive it. Text() does not show it; TakeLentText() hands it to the parser.
+  void LendText(std::u16string_view text);
+  bool HasLentText() const { return FSlotForm == LentTextForm; }
+  std::u16string_view LentText() const { return HasLentText() ? FLentValue : std::u16string_view(); }
+  // The lent text, which the node then no longer has.
+  std::u16string_view TakeLentText();
 
   const TAttributes& Attributes() const;
   // The value of Key, or nothing when the node has no such attribute.
@@ -149,13 +159,14 @@ class TWikiNode {
 
   // A node holds its text still to be parsed or its value in one place, since nearly every node
   // has only the one or the other: a short value in the node itself (FSlotForm is then its
-  // length), a longer one or the text in a string, a lent value as a view. A text that comes
+  // length), a longer one or the text in a string, a lent value or text as a view. A text that comes
   // beside a value waits in the rare fields.
   static constexpr size_t ShortValueUnits = 16;
+  static constexpr uint8_t LentTextForm = 0xFC;
   static constexpr uint8_t OwnedValue = 0xFD;
   static constexpr uint8_t LentValue = 0xFE;
   static constexpr uint8_t OwnedText = 0xFF;
-  bool HoldsValue() const { return FSlotForm != OwnedText && FSlotForm != 0; }
+  bool HoldsValue() const { return FSlotForm != OwnedText && FSlotForm != LentTextForm && FSlotForm != 0; }
   void AssignValue(std::u16string value);
   void StoreText(std::u16string text);
   // Empties the slot; a text there moves to the rare fields first.

@@ -220,7 +220,6 @@ void TMarkdownConverter::RunBlockPass(TBlockState& state, size_t textSize) {
 
 void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line, size_t indent) {
   TWikiNode& parent = state.Parent;
-  Match& match = state.LineMatch;
   char16_t first = FirstAfterSpaces(line, indent);
 
   // The rules are tried in this order; the first that takes the line decides.
@@ -309,21 +308,10 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
 
   // ATX headings, without and with text.
   if (indent <= 3 && first == u'#') {
-    bool found = false;
-    std::u16string headingText;
-    size_t signs = 0;
-    if (EmptyAtxHeadingRegex().Find(line, 0, match)) {
-      found = true;
-      signs = match.Length(1);
-    } else if (AtxHeadingRegex().Find(line, 0, match)) {
-      found = true;
-      signs = match.Length(1);
-      headingText = match.Group(2);
-    }
-    if (found) {
+    if (const std::optional<TAtxHeading> atx = AtxHeadingLine(line)) {
       CloseCurrentBlock(state);
-      auto heading = std::make_unique<TWikiNode>(HeadingNodeType(signs));
-      heading->SetText(std::move(headingText));
+      auto heading = std::make_unique<TWikiNode>(HeadingNodeType(atx->Signs));
+      heading->SetText(std::u16string(atx->Text));
       if (&parent == FRoot.get() && FGiveIdToHeader) AddHeading(*heading, static_cast<int>(state.LineNumber()));
       parent.AddChild(std::move(heading));
       ++state.LineIndex;
@@ -380,7 +368,7 @@ void TMarkdownConverter::ParseLine(TBlockState& state, std::u16string_view line,
   if (state.CurrentIs(TNodeType::BlockQuote))
     state.AppendToQuote(line, !state.IsRawLine(line), state.PlainLines);
   else
-    state.AppendParagraphLine(line);
+    state.AppendParagraphLine(line, FDocumentText);
   ++state.LineIndex;
 }
 
@@ -415,8 +403,12 @@ void TMarkdownConverter::CloseCurrentBlock(TBlockState& state) {
   }
   const bool isCode = node->NodeType() == TNodeType::PreformattedText;
   if (state.CurrentIsSource && (isCode || state.CurrentSource.size() > MaxListParagraphLength)) {
-    // A block of the document's own lines keeps its text there until its inline pass.
-    FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.CurrentSource, state.CurrentSourceLines, isCode});
+    // A block of the document's own lines keeps its text there until its inline pass: a block of
+    // the document's top level by its place, a paragraph in a container in its node.
+    if (state.LinesViewDocument())
+      FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.CurrentSource, state.CurrentSourceLines, isCode});
+    else
+      node->LendText(state.CurrentSource);
     state.CurrentIsSource = false;
   } else {
     node->SetText(state.TakeCurrentText());

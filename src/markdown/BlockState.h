@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -166,10 +167,12 @@ struct TMarkdownConverter::TBlockState {
     CurrentText += line;
   }
   // Appends a paragraph line as AppendToCurrent does; while the paragraph's lines are the
-  // document's own lines one after another, only where they stand is kept.
-  void AppendParagraphLine(std::u16string_view line) {
+  // document's own lines one after another, only where they stand is kept. In the content of a
+  // container, whose lines are stretches of the document's lines, so is the first line while it
+  // is the only one; Document is the document the conversion reads.
+  void AppendParagraphLine(std::u16string_view line, std::u16string_view document) {
     const bool raw = LinesViewDocument() && IsRawLine(line);
-    if (!CurrentIsSource && CurrentText.empty() && raw) {
+    if (!CurrentIsSource && CurrentText.empty() && (raw || (!LinesViewDocument() && IsStretchOf(document, line)))) {
       SetCurrentSource(line, 1);
       return;
     }
@@ -198,6 +201,10 @@ struct TMarkdownConverter::TBlockState {
     ++QuoteLineCount;
   }
   bool LinesViewDocument() const { return !Document.empty(); }
+  static bool IsStretchOf(std::u16string_view text, std::u16string_view line) {
+    const std::less_equal<const char16_t*> notAfter;
+    return !line.empty() && notAfter(text.data(), line.data()) && notAfter(line.data() + line.size(), text.data() + text.size());
+  }
   // The stretch of the document from line First up to line End, with the line break after the
   // line before End.
   std::u16string_view DocumentStretch(size_t first, size_t end) const {

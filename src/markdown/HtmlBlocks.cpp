@@ -100,34 +100,45 @@ bool TMarkdownConverter::TryHtmlBlock(TBlockState& state, std::u16string_view li
   return true;
 }
 
+bool TMarkdownConverter::KeepHtmlBlockSource(TBlockState& state, size_t first, size_t end) {
+  if (!state.LinesViewDocument()) return false;
+  FSourceTexts.push_back({state.Parent.ChildNodes().size(), state.DocumentStretch(first, end), end - first, false, true});
+  return true;
+}
+
 void TMarkdownConverter::ReadHtmlBlock(TBlockState& state, const Pattern& endPattern) {
-  std::u16string text;
   size_t index = state.LineIndex;
-  for (; index < state.LineCount(); ++index) {
-    AppendLineTo(text, state.Lines[index]);
+  for (; index < state.LineCount(); ++index)
     if (endPattern.Test(state.Lines[index])) break;
-  }
   if (index == state.LineCount()) --index;
-  text += u"\r\n";
-  AddBlockNode(state.Parent, std::make_unique<TWikiNode>(TNodeType::Raw, std::move(text), false));
+  if (!KeepHtmlBlockSource(state, state.LineIndex, index + 1)) {
+    std::u16string text;
+    for (size_t i = state.LineIndex; i <= index; ++i) AppendLineTo(text, state.Lines[i]);
+    text += u"\r\n";
+    AddBlockNode(state.Parent, std::make_unique<TWikiNode>(TNodeType::Raw, std::move(text), false));
+  } else {
+    AddBlockNode(state.Parent, std::make_unique<TWikiNode>(TNodeType::Raw));
+  }
   state.LineIndex = index + 1;
 }
 
 void TMarkdownConverter::ReadTagBlock(TBlockState& state, std::u16string_view line) {
   CloseCurrentBlock(state);
-  std::u16string text(line);
-  size_t index = state.LineIndex + 1;
-  for (; index < state.LineCount(); ++index) {
-    if (state.Lines[index].empty()) {
-      ++index;
-      break;
+  size_t end = state.LineIndex + 1;
+  while (end < state.LineCount() && !state.Lines[end].empty()) ++end;
+  // The first line may be a copy with its tabs expanded.
+  if (state.IsRawLine(line) && KeepHtmlBlockSource(state, state.LineIndex, end)) {
+    AddBlockNode(state.Parent, std::make_unique<TWikiNode>(TNodeType::Raw));
+  } else {
+    std::u16string text(line);
+    for (size_t i = state.LineIndex + 1; i < end; ++i) {
+      text += u"\r\n";
+      text += state.Lines[i];
     }
     text += u"\r\n";
-    text += state.Lines[index];
+    AddBlockNode(state.Parent, std::make_unique<TWikiNode>(TNodeType::Raw, std::move(text), false));
   }
-  text += u"\r\n";
-  AddBlockNode(state.Parent, std::make_unique<TWikiNode>(TNodeType::Raw, std::move(text), false));
-  state.LineIndex = index;
+  state.LineIndex = end < state.LineCount() ? end + 1 : end;
 }
 
 int TMarkdownConverter::ParseLinkDefinitions(std::u16string_view text) { return ParseLinkDefinition(text, nullptr); }

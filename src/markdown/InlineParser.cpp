@@ -230,6 +230,7 @@ void TMarkdownConverter::ParseInlineText(TWikiNode& node) {
   std::u16string owned;
   std::u16string_view text;
   LendTextJoinedInDocument(node);
+  if (node.HasLentText()) FLentText = {&node, node.TakeLentText()};
   bool lent = FLentText.Node == &node;
   if (lent) {
     text = std::exchange(FLentText, {}).Text;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "markdown/BlockPatterns.h"
+#include "text/Pattern.h"
 #include "text/Utf.h"
 
 namespace pevrana::markdown {
@@ -46,6 +48,16 @@ std::optional<TMarkerLine> MarkerLineAt(std::u16string_view line, size_t indent,
 // Whether Position starts the line end that ends the line ("$" before it).
 bool IsLineEndAt(std::u16string_view line, size_t position) {
   return position == line.size() || (IsLineEndChar(line[position]) && IsFinalLineEnd(line, position));
+}
+
+bool IsSpaceOrTab(char16_t ch) { return ch == u' ' || ch == u'\t'; }
+
+// The heading the two ATX patterns take from Line, for the lines AtxHeadingLine leaves to them.
+std::optional<TAtxHeading> PatternAtxHeading(std::u16string_view line) {
+  Match match;
+  if (EmptyAtxHeadingRegex().Find(line, 0, match)) return TAtxHeading{match.Length(1), {}};
+  if (AtxHeadingRegex().Find(line, 0, match)) return TAtxHeading{match.Length(1), match.Group(2)};
+  return std::nullopt;
 }
 
 }  // namespace
@@ -113,6 +125,43 @@ bool IsThematicBreak(std::u16string_view line) {
       break;
   }
   return marks >= MinMarks && IsLineEndAt(line, i);
+}
+
+std::optional<TAtxHeading> AtxHeadingLine(std::u16string_view line) {
+  constexpr size_t MaxSigns = 6;
+  const size_t end = line.size();
+  const size_t start = SkipMarkerIndent(line);
+  size_t i = start;
+  while (i < end && line[i] == u'#') ++i;
+  const size_t signs = i - start;
+  if (signs == 0 || signs > MaxSigns) return std::nullopt;
+  // Where "." may stop short and "$" may match before the end (a line-end character or a
+  // surrogate in the rest), the patterns decide; on the other lines "." takes every unit and "$"
+  // matches only at the end.
+  for (size_t k = i; k < end; ++k) {
+    const char16_t ch = line[k];
+    if (IsLineEndChar(ch) || IsHighSurrogate(ch) || IsLowSurrogate(ch)) return PatternAtxHeading(line);
+  }
+  const auto skip = [&line, end](size_t from, char16_t a, char16_t b) {
+    while (from < end && (line[from] == a || line[from] == b)) ++from;
+    return from;
+  };
+  if (i == end) return TAtxHeading{signs, {}};
+  if (!IsSpaceOrTab(line[i])) return std::nullopt;
+  // The text starts after all the white space that follows the signs ("[ \t]+" is greedy) ...
+  const size_t first = skip(i, u' ', u'\t');
+  if (skip(skip(first, u'#', u'#'), u' ', u'\t') == end) return TAtxHeading{signs, {}};
+  // ... and ends as early as what follows it can be a closing sequence: white space, then signs
+  // after white space, then white space. The line's unit at First is none of these.
+  size_t last = end;
+  while (last > first && IsSpaceOrTab(line[last - 1])) --last;
+  size_t closing = last;
+  while (closing > first && line[closing - 1] == u'#') --closing;
+  if (closing < last && closing > first && IsSpaceOrTab(line[closing - 1])) {
+    last = closing;
+    while (last > first && IsSpaceOrTab(line[last - 1])) --last;
+  }
+  return TAtxHeading{signs, line.substr(first, last - first)};
 }
 
 std::optional<TTaskBox> TaskBox(std::u16string_view text) {

@@ -64,6 +64,15 @@ std::optional<TMarkerLine> OrderedMarkerLine(std::u16string_view line);
 // "^ {0,3}([-*_])[ \t]*\1[ \t]*\1([ \t]|\1)*$": whether the line is a thematic break.
 bool IsThematicBreak(std::u16string_view line);
 
+// An ATX heading line: the number of its opening signs and its text (empty for a heading without
+// one), as "^ {0,3}(#{1,6})(?:[ \t]+#*)?(?:[ \t]*)$" takes a heading without text and, where that
+// fails, "^ {0,3}(#{1,6})[ \t]+(.+?)(?:[ \t]+#*)?(?:[ \t]*)$" one with its second group as text.
+struct TAtxHeading {
+  size_t Signs = 0;
+  std::u16string_view Text;
+};
+std::optional<TAtxHeading> AtxHeadingLine(std::u16string_view line);
+
 // The box of a task list item: "^( {0,3}\[([Xx ])\] )" takes Length units, Mark is the second group.
 struct TTaskBox {
   char16_t Mark = 0;

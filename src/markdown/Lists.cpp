@@ -210,13 +210,18 @@ void TMarkdownConverter::CloseList(TWikiNode& listNode) {
     if (item->NodeType() != TNodeType::ListItem || !item->HasChildNodes()) continue;
     TWikiNode& text = *item->ChildNodes().front();
     if (text.NodeType() != TNodeType::Text) continue;
-    const std::optional<TTaskBox> box = TaskBox(text.Text());
+    // A single line of the item may still be where the document has it.
+    const std::u16string_view content = text.HasLentText() ? text.LentText() : std::u16string_view(text.Text());
+    const std::optional<TTaskBox> box = TaskBox(content);
     if (!box) continue;
     auto input = std::make_unique<TWikiNode>(TNodeType::Input, u" ", true);
     input->SetAttribute(u"type", u"checkbox");
     if (box->Mark == u'x' || box->Mark == u'X') input->SetAttribute(u"checked", u"");
     text.AddChild(std::move(input));
-    text.SetText(text.Text().substr(box->Length));
+    if (text.HasLentText())
+      text.LendText(content.substr(box->Length));
+    else
+      text.SetText(text.Text().substr(box->Length));
     item->SetAttribute(u"class", u"task-list-item");
   }
   if (!listNode.IsLooseList()) return;

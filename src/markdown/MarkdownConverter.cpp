@@ -120,6 +120,7 @@ void TMarkdownConverter::ParseHeaderOnly(std::u16string_view wikiText) {
 }
 
 void TMarkdownConverter::RestoreSourceText(const TSourceText& source, TWikiNode& block) {
+  if (source.IsHtml) return block.SetText(JoinLinesWithCrLf(source.Source, source.Lines, true));
   if (!source.IsCode && source.Lines == 1) {
     FLentText = {&block, source.Source};
     return;
@@ -138,6 +139,7 @@ void TMarkdownConverter::ParseDocumentBlocks(std::u16string_view wikiText) {
   TBlockState state(*FRoot);
   SplitLines(wikiText, state.Lines);
   state.Document = wikiText;
+  FDocumentText = wikiText;
   FDocumentTitle.clear();
   if (const std::optional<markdown::TFrontMatter> frontMatter = markdown::ReadFrontMatter(state.Lines)) {
     // Its lines are not Markdown; the headings below keep their line numbers.

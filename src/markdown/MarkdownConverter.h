@@ -288,15 +288,20 @@ class TMarkdownConverter : public TWikiConverter {
   void ParseListItem(TWikiNode& listNode, markdown::TItemLines itemLines, bool blankBefore);
 
   // The texts of top-level blocks that are still where the document has them: a paragraph's
-  // lines, or the lines of a fenced code block (see TBlockState::CurrentSource), with the block's
-  // place among the blocks. The text is made when the block's inline pass comes, so that the
-  // blocks waiting for it do not hold a copy of the document.
+  // lines, the lines of a fenced code block (see TBlockState::CurrentSource) or of an HTML block,
+  // with the block's place among the blocks. The text is made when the block's inline pass comes,
+  // so that the blocks waiting for it do not hold a copy of the document.
   struct TSourceText {
     size_t Index;
     std::u16string_view Source;
     size_t Lines;
     bool IsCode;
+    // An HTML block: its text, as a code block's, ends with a line break.
+    bool IsHtml = false;
   };
+  // Keeps the text of the HTML block that the document's lines from First up to End make, when
+  // they are the lines of the document's top level, for the node to be appended to the top level.
+  bool KeepHtmlBlockSource(TBlockState& state, size_t first, size_t end);
   std::vector<TSourceText> FSourceTexts;
   // Gives Block the text that Source keeps for it: a paragraph of one line lends its line to the
   // inline pass, any other block gets its text joined.
@@ -307,6 +312,8 @@ class TMarkdownConverter : public TWikiConverter {
     std::u16string_view Text;
   };
   TLentText FLentText;
+  // The document of the conversion running, which the lent texts of blocks are stretches of.
+  std::u16string_view FDocumentText;
   // The texts of block quotes past the nesting bound that were joined in the given document (each
   // in the stretch where its lines stood, read by nothing else), by the paragraph they are.
   std::unordered_map<const TWikiNode*, std::u16string_view> FJoinedInDocument;

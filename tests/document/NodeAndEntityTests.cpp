@@ -58,6 +58,37 @@ TEST(WikiNode, ALentValueIsTheStretchItWasGivenUntilReplaced) {
   EXPECT_FALSE(node.ValueIsPlain());
 }
 
+TEST(WikiNode, ALentTextIsReadInPlaceUntilTakenOrMadeTheNodesOwn) {
+  const std::u16string document = u"a line of the document that an item lends to its text node";
+  const std::u16string_view stretch = std::u16string_view(document).substr(2, 20);
+  TWikiNode taken(TNodeType::Text);
+  taken.LendText(stretch);
+  EXPECT_TRUE(taken.HasLentText());
+  EXPECT_TRUE(taken.Text().empty());
+  EXPECT_TRUE(taken.Value().empty());
+  EXPECT_EQ(taken.LentText().data(), stretch.data());
+  EXPECT_EQ(taken.TakeLentText().data(), stretch.data());
+  EXPECT_FALSE(taken.HasLentText());
+
+  // What makes the text the node's own starts from the lent text, or replaces it.
+  TWikiNode appended(TNodeType::Text);
+  appended.LendText(stretch);
+  appended.AppendText(u"\r\nmore");
+  EXPECT_FALSE(appended.HasLentText());
+  EXPECT_EQ(appended.Text(), std::u16string(stretch) + u"\r\nmore");
+  TWikiNode replaced(TNodeType::Text);
+  replaced.LendText(stretch);
+  replaced.SetText(u"");
+  EXPECT_FALSE(replaced.HasLentText());
+  TWikiNode copied(TNodeType::Text);
+  copied.LendText(stretch);
+  EXPECT_EQ(copied.TakeText(), stretch);
+  EXPECT_FALSE(copied.HasLentText());
+  copied.SetValue(u"a value after the text");
+  EXPECT_EQ(copied.Value(), u"a value after the text");
+  EXPECT_TRUE(copied.Text().empty());
+}
+
 TEST(WikiNode, AddChildSetsTheParentAndAttributesReplaceByExactKey) {
   TWikiNode parent(TNodeType::Paragraph);
   EXPECT_FALSE(parent.HasChildNodes());

@@ -191,5 +191,42 @@ TEST(MarkdownLineMatchers, ItemLinesBreaksAndTaskBoxesAgreeWithTheirPatterns) {
   CheckRandomLines({alphabet, std::size(alphabet)}, 5, 10, ExpectItemLinesAsPatterns);
 }
 
+// The signs and text that the two ATX heading patterns take from Line, the one without text first.
+std::optional<markdown::TAtxHeading> PatternAtxHeading(std::u16string_view line) {
+  Match match;
+  if (markdown::EmptyAtxHeadingRegex().Find(line, 0, match)) return markdown::TAtxHeading{match.Length(1), {}};
+  if (markdown::AtxHeadingRegex().Find(line, 0, match)) return markdown::TAtxHeading{match.Length(1), match.Group(2)};
+  return std::nullopt;
+}
+
+void ExpectAtxHeadingAsPatterns(std::u16string_view line) {
+  SCOPED_TRACE(::testing::PrintToString(std::vector<int>(line.begin(), line.end())));
+  const std::optional<markdown::TAtxHeading> expected = PatternAtxHeading(line);
+  const std::optional<markdown::TAtxHeading> actual = markdown::AtxHeadingLine(line);
+  ASSERT_EQ(actual.has_value(), expected.has_value());
+  if (!expected) return;
+  EXPECT_EQ(actual->Signs, expected->Signs);
+  EXPECT_EQ(actual->Text.size(), expected->Text.size());
+  if (!expected->Text.empty()) {
+    EXPECT_EQ(actual->Text.data(), expected->Text.data());
+  }
+}
+
+TEST(MarkdownLineMatchers, AtxHeadingLinesAgreeWithTheirPatterns) {
+  const std::u16string lines[] = {
+      u"#",          u"# a",          u"#a",           u"###### a",      u"####### a",   u"   # a",
+      u"    # a",    u"# a #",        u"# a ##  ",     u"# a#",          u"# a #b",      u"# #",
+      u"#  ## ",     u"# ### a",      u"#\t\ta\t#\t", u"# a  # # ",   u"# a\r\n",     u"# a \x0B",
+      u"# a\x85b",   u"# \xD800",     u"# a \U0001F600 #", u"#\u2028",    u"",            u" ## #a# ##",
+  };
+  for (const std::u16string& line : lines) ExpectAtxHeadingAsPatterns(line);
+
+  const char16_t alphabet[] = {u' ', u'#', u'#', u'a', u'\t', u'\r', u'\n', u'\x0B', u'\x85', 0xD83D, 0xDE00};
+  CheckRandomLines({alphabet, std::size(alphabet)}, 3, 12, ExpectAtxHeadingAsPatterns);
+  // Lines of the units plain lines hold, where only the matcher's own rules apply.
+  const char16_t plain[] = {u' ', u'#', u'#', u'#', u'a', u'\t'};
+  CheckRandomLines({plain, std::size(plain)}, 13, 14, ExpectAtxHeadingAsPatterns);
+}
+
 }  // namespace
 }  // namespace pevrana::testing

@@ -66,5 +66,26 @@ TEST(MarkdownLists, LooseAndTaskItems) {
   });
 }
 
+// An item's line of more than a short word is read where the document has it, until a second
+// line joins it: the forms that rewrite or extend the text must see it there too.
+TEST(MarkdownLists, ItemLinesOfSeveralWords) {
+  ExpectHtml({
+      {"task boxes", "- [x] a finished task\n- [ ] an open task\n  - [x] a nested task",
+       "<ul>\r\n<li class=\"task-list-item\"><input type=\"checkbox\" checked=\"\"> a finished task</li>\r\n"
+       "<li class=\"task-list-item\"><input type=\"checkbox\"> an open task\r\n<ul>\r\n"
+       "<li class=\"task-list-item\"><input type=\"checkbox\" checked=\"\"> a nested task</li>\r\n</ul>\r\n"
+       "</li>\r\n</ul>\r\n"},
+      {"lazy line joins the item's line", "- a first long line\nlazy continuation",
+       "<ul>\r\n<li>a first long line\r\nlazy continuation</li>\r\n</ul>\r\n"},
+      {"underline makes the item's line a heading", "- a heading in an item\n  ---",
+       "<ul>\r\n<li><h2>a heading in an item</h2>\r\n</li>\r\n</ul>\r\n"},
+      {"escapes, references and a link", "- \\* &amp; and [a link](/u \"t\")",
+       "<ul>\r\n<li>* &amp; and <a href=\"/u\" title=\"t\">a link</a></li>\r\n</ul>\r\n"},
+      {"quoted nested items", "> - a quoted item\n>   - a nested item here",
+       "<blockquote>\r\n<ul>\r\n<li>a quoted item\r\n<ul>\r\n<li>a nested item here</li>\r\n</ul>\r\n"
+       "</li>\r\n</ul>\r\n</blockquote>\r\n"},
+  });
+}
+
 }  // namespace
 }  // namespace pevrana::testing
