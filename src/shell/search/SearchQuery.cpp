@@ -1,0 +1,114 @@
+#include "shell/search/SearchQuery.h"
+
+#include <algorithm>
+
+#include "text/SearchFold.h"
+#include "text/Utf.h"
+
+namespace pevrana::search {
+
+namespace {
+
+// Folding has made every kind of space (the ideographic one too) a plain space.
+bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\f' || c == u'\v'; }
+
+std::u16string CollapsedSpaces(std::u16string_view Text) {
+  std::u16string result;
+  bool space = false;
+  for (const char16_t c : Text) {
+    if (IsSpace(c)) {
+      space = !result.empty();
+      continue;
+    }
+    if (space) result.push_back(u' ');
+    space = false;
+    result.push_back(c);
+  }
+  return result;
+}
+
+std::u16string Quoted(std::u16string_view Term) {
+  std::u16string quoted = u"\"";
+  for (const char16_t c : Term) {
+    if (c == u'"') quoted.push_back(u'"');
+    quoted.push_back(c);
+  }
+  quoted.push_back(u'"');
+  return quoted;
+}
+
+}  // namespace
+
+TSearchQuery::TSearchQuery(std::u16string_view Text) {
+  const std::u16string folded = FoldForSearch(Text);
+  const std::u16string_view text = folded;
+  size_t i = 0;
+  while (i < text.size()) {
+    if (IsSpace(text[i])) {
+      ++i;
+      continue;
+    }
+    TQueryTerm term;
+    size_t start = i;
+    // A minus sign before a word or a phrase excludes it; a minus sign alone is a word.
+    if (text[start] == u'-' && start + 1 < text.size() && !IsSpace(text[start + 1])) {
+      term.Excluded = true;
+      ++start;
+    }
+    size_t end = start;
+    if (text[start] == u'"') {
+      // A phrase runs to the next double quote, or to the end of the query.
+      const size_t close = text.find(u'"', start + 1);
+      end = close == std::u16string_view::npos ? text.size() : close;
+      term.Text = CollapsedSpaces(text.substr(start + 1, end - start - 1));
+      i = close == std::u16string_view::npos ? text.size() : close + 1;
+    } else {
+      while (end < text.size() && !IsSpace(text[end])) ++end;
+      term.Text = std::u16string(text.substr(start, end - start));
+      i = end;
+    }
+    if (term.Text.empty()) continue;
+    const auto same = [&term](const TQueryTerm& other) { return other.Text == term.Text && other.Excluded == term.Excluded; };
+    if (std::find_if(FTerms.begin(), FTerms.end(), same) != FTerms.end()) continue;
+    if (FTerms.size() == MaxTerms) {
+      throw TQueryError("Search.Message.TooManyWords",
+                        "The query has more than " + std::to_string(MaxTerms) + " words; search for fewer.");
+    }
+    FTerms.push_back(std::move(term));
+  }
+  if (Wanted().empty()) {
+    throw TQueryError("Search.Message.NoWords", "The query has no word to find.");
+  }
+}
+
+std::vector<std::u16string> TSearchQuery::Wanted() const {
+  std::vector<std::u16string> wanted;
+  for (const TQueryTerm& term : FTerms) {
+    if (!term.Excluded) wanted.push_back(term.Text);
+  }
+  return wanted;
+}
+
+bool TSearchQuery::IsShort(std::u16string_view Term) {
+  size_t characters = 0;
+  for (size_t i = 0; i < Term.size() && characters < 3; ++i) {
+    if (!IsLowSurrogate(Term[i])) ++characters;
+  }
+  return characters < 3;
+}
+
+std::u16string TSearchQuery::IndexExpression() const {
+  std::u16string wanted;
+  std::u16string excluded;
+  for (const TQueryTerm& term : FTerms) {
+    if (IsShort(term.Text)) continue;
+    std::u16string& list = term.Excluded ? excluded : wanted;
+    if (!list.empty()) list += term.Excluded ? u" OR " : u" AND ";
+    list += Quoted(term.Text);
+  }
+  if (wanted.empty()) return {};
+  if (excluded.empty()) return wanted;
+  return u"(" + wanted + u") NOT (" + excluded + u")";
+}
+
+}  // namespace pevrana::search
