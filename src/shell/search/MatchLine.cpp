@@ -30,6 +30,9 @@ int32_t LineOfMatch(const std::filesystem::path& Folder, const TSearchHit& Hit, 
   const std::uintmax_t size = std::filesystem::file_size(path, error);
   if (error) return Hit.Line;
   const auto within = [&Hit](int32_t Line) { return Hit.EndLine == 0 || Line < Hit.EndLine; };
+  // The text under the heading is where the snippet comes from; the heading's line is the answer
+  // when the words are in the heading alone.
+  const int32_t first = Hit.Heading.empty() ? Hit.Line : Hit.Line + 1;
   try {
     if (size <= WholeDocumentBytes) {
       const std::u16string text = ReadDocumentText(path.string()).Text;
@@ -37,7 +40,7 @@ int32_t LineOfMatch(const std::filesystem::path& Folder, const TSearchHit& Hit, 
       for (size_t start = 0; start <= text.size() && within(line); ++line) {
         size_t end = text.find(u'\n', start);
         if (end == std::u16string::npos) end = text.size();
-        if (line >= Hit.Line && HasTerm(std::u16string_view(text).substr(start, end - start), Wanted)) return line;
+        if (line >= first && HasTerm(std::u16string_view(text).substr(start, end - start), Wanted)) return line;
         start = end + 1;
       }
       return Hit.Line;
@@ -45,7 +48,7 @@ int32_t LineOfMatch(const std::filesystem::path& Folder, const TSearchHit& Hit, 
     std::ifstream in(path, std::ios::binary);
     std::string bytes;
     for (int32_t line = 1; std::getline(in, bytes) && within(line); ++line) {
-      if (line >= Hit.Line && HasTerm(Utf8ToUtf16(bytes), Wanted)) return line;
+      if (line >= first && HasTerm(Utf8ToUtf16(bytes), Wanted)) return line;
     }
   } catch (const std::exception&) {
     // The document changed or went since it was indexed: the section's line is all there is.

@@ -302,7 +302,9 @@ TSearchResult TSearchIndex::Search(const TSearchQuery& Query, size_t Limit) {
     hit.Heading = Utf8ToUtf16(query.getColumn(3).getString());
     hit.Line = query.getColumn(4).getInt();
     hit.EndLine = query.getColumn(5).getInt();
-    hit.Snippet = MakeSnippet(Utf8ToUtf16(query.getColumn(6).getString()), wanted);
+    // A heading with no text under it is its own snippet.
+    const std::u16string shown = Utf8ToUtf16(query.getColumn(6).getString());
+    hit.Snippet = MakeSnippet(shown.empty() ? hit.Heading : shown, wanted);
     result.Hits.push_back(std::move(hit));
   }
   return result;

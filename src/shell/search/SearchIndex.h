@@ -93,8 +93,9 @@ class TSearchIndex {
   std::unique_ptr<TIndexFile> FFile;
 };
 
-// The line of Hit's document, from its section's line on, on which the first of the Wanted terms
-// (folded for search) occurs; the section's line when none does (a word split by markup).
+// The first line of Hit's section below its heading on which one of the Wanted terms (folded for
+// search) occurs; the section's line when none does (the words are in the heading, or split by
+// markup).
 int32_t LineOfMatch(const std::filesystem::path& Folder, const TSearchHit& Hit, const std::vector<std::u16string>& Wanted);
 
 }  // namespace pevrana::search

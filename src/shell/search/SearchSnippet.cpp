@@ -46,17 +46,14 @@ TSnippet MakeSnippet(std::u16string_view Text, const std::vector<std::u16string>
   const size_t focus = found.empty() ? 0 : found.front().Start;
   const size_t before = Width / 3;
   size_t start = OnCharacter(Text, focus > before ? focus - before : 0);
-  size_t end = OnCharacter(Text, std::min(Text.size(), start + Width));
   // A long first match is shown from its start.
-  if (!found.empty() && found.front().End > end) {
-    start = OnCharacter(Text, focus);
-    end = OnCharacter(Text, std::min(Text.size(), start + Width));
-  }
+  if (!found.empty() && found.front().End > start + Width) start = OnCharacter(Text, focus);
   // A snippet that starts inside the text starts at a word where one starts soon.
   if (start > 0 && start < focus) {
     const size_t space = Text.substr(start, std::min(focus - start, WordSearch)).find(u' ');
     if (space != std::u16string_view::npos) start += space + 1;
   }
+  const size_t end = OnCharacter(Text, std::min(Text.size(), start + Width));
   TSnippet snippet;
   if (start > 0) snippet.Text += Ellipsis;
   const uint32_t shift = static_cast<uint32_t>(snippet.Text.size());
