@@ -1,6 +1,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <fstream>
+#include <thread>
 
 #include "shell/search/FolderDocuments.h"
 #include "shell/search/SearchFixture.h"
@@ -241,6 +242,57 @@ TEST(FolderDocuments, AreTheDocumentFilesOutsideDotFoldersAndNodeModules) {
   }
   EXPECT_EQ(found, (std::vector<std::string>{"a.md=1", "b.MARKDOWN=1", "c.pukiwiki=2", "d.txt=1", "sub/f.pwiki=2",
                                              "wiki/46726F6E74.txt=2Front"}));
+}
+
+}  // namespace pevrana::search::testing
+
+namespace pevrana::search::testing {
+
+TEST_F(SearchFixture, TwoProcessesUpdatingAtOnceShareOneIndex) {
+  for (int i = 0; i < 30; ++i) Docs.WriteFile("many/" + std::to_string(i) + ".md", "# Shared\nshared words\n");
+  // Two connections, as two windows have, each on a thread of its own.
+  TSearchIndex first(Docs.Path(), Options());
+  TSearchIndex second(Docs.Path(), Options());
+  TUpdateResult results[2];
+  std::thread other([&] { results[1] = second.Update(); });
+  results[0] = first.Update();
+  other.join();
+  EXPECT_TRUE(results[0].Complete) << results[0].Problem;
+  EXPECT_TRUE(results[1].Complete) << results[1].Problem;
+  // Each document was read by one of them (the fixture has four besides), and is in the index once.
+  EXPECT_EQ(results[0].Read + results[1].Read, 34u);
+  EXPECT_EQ(first.Search(TSearchQuery(u"shared words")).Hits.size(), 30u);
+}
+
+TEST_F(SearchFixture, ALongDocumentIsReadAStretchAtATimeWithItsLinesKept) {
+  // More than the size converted whole: sections of about 10 kB, each with a word of its own, and
+  // fenced blocks whose lines look like headings.
+  std::string text;
+  int line = 1;
+  std::vector<int> lineOf;
+  for (int i = 0; text.size() < (size_t{10} << 20); ++i) {
+    lineOf.push_back(line);
+    text += "## Section " + std::to_string(i) + "\n";
+    ++line;
+    if (i % 50 == 49) {
+      text += "```\n# no heading " + std::to_string(i) + ".\n```\n";
+      line += 3;
+    }
+    for (int j = 0; j < 100; ++j) {
+      text += "Some filler text of the section, to make it long enough: " + std::string(40, 'x') + "\n";
+      ++line;
+    }
+    text += "The marker word" + std::to_string(i) + " ends it.\n\n";
+    line += 2;
+  }
+  Docs.WriteFile("long.md", text);
+  for (const int i : {0, 49, 500, static_cast<int>(lineOf.size()) - 1}) {
+    const TSearchResult result = Index().Search(TSearchQuery(Utf8ToUtf16("\"marker word" + std::to_string(i) + " ends\"")));
+    ASSERT_EQ(result.Hits.size(), 1u) << i;
+    EXPECT_EQ(result.Hits[0].Heading, Utf8ToUtf16("Section " + std::to_string(i)));
+    EXPECT_EQ(result.Hits[0].Line, lineOf[static_cast<size_t>(i)]);
+  }
+  EXPECT_EQ(Places(Index().Search(TSearchQuery(u"\"no heading 49.\""))), std::vector<std::string>{"long.md#Section 49"});
 }
 
 }  // namespace pevrana::search::testing
