@@ -37,16 +37,14 @@ const char* const Tables[] = {
     // it is read again only once it changes.
     "CREATE TABLE documents(id INTEGER PRIMARY KEY, path TEXT NOT NULL UNIQUE, page TEXT NOT NULL,"
     " title TEXT NOT NULL, size INTEGER NOT NULL, mtime INTEGER NOT NULL, readable INTEGER NOT NULL)",
-    // One row per heading section: its text as shown, and folded for search.
+    // One row per heading section: its text as shown, and folded for search. The full-text index
+    // of the folded text is kept by the index's writer, row by row (a trigger costs more than the
+    // indexing itself).
     "CREATE TABLE sections(id INTEGER PRIMARY KEY, document INTEGER NOT NULL, heading TEXT NOT NULL,"
     " line INTEGER NOT NULL, end_line INTEGER NOT NULL, shown TEXT NOT NULL, folded TEXT NOT NULL)",
     "CREATE INDEX sections_of_document ON sections(document)",
     "CREATE VIRTUAL TABLE words USING fts5(folded, content='sections', content_rowid='id',"
-    " tokenize='trigram case_sensitive 1', detail='full')",
-    "CREATE TRIGGER section_added AFTER INSERT ON sections BEGIN"
-    " INSERT INTO words(rowid, folded) VALUES (new.id, new.folded); END",
-    "CREATE TRIGGER section_removed AFTER DELETE ON sections BEGIN"
-    " INSERT INTO words(words, rowid, folded) VALUES ('delete', old.id, old.folded); END",
+    " tokenize='trigram case_sensitive 1', detail='none')",
 };
 
 }  // namespace

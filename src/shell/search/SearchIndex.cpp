@@ -206,6 +206,7 @@ void TSearchIndex::IndexDocument(const std::string& File, std::uintmax_t Size, i
   addDocument.exec();
   const int64_t id = db.getLastInsertRowid();
   SQLite::Statement addSection(db, "INSERT INTO sections(document, heading, line, end_line, shown, folded) VALUES (?, ?, ?, ?, ?, ?)");
+  SQLite::Statement addWords(db, "INSERT INTO words(rowid, folded) VALUES (last_insert_rowid(), ?)");
   std::u16string title;
   bool readable = true;
   try {
@@ -218,9 +219,13 @@ void TSearchIndex::IndexDocument(const std::string& File, std::uintmax_t Size, i
       addSection.bind(3, Section.Line);
       addSection.bind(4, Section.EndLine);
       addSection.bind(5, Utf16ToUtf8(Section.Text));
-      addSection.bind(6, Utf16ToUtf8(FoldForSearch(searched)));
+      const std::string folded = Utf16ToUtf8(FoldForSearch(searched));
+      addSection.bindNoCopy(6, folded);
       addSection.exec();
       addSection.reset();
+      addWords.bindNoCopy(1, folded);
+      addWords.exec();
+      addWords.reset();
     }).Title;
   } catch (const SQLite::Exception&) {
     throw;
@@ -229,7 +234,7 @@ void TSearchIndex::IndexDocument(const std::string& File, std::uintmax_t Size, i
     readable = false;
   }
   if (!readable) {
-    db.exec("DELETE FROM sections WHERE document = " + std::to_string(id));
+    ForgetSections(id);
     ++Result.Skipped;
   } else {
     ++Result.Read;
@@ -243,11 +248,23 @@ void TSearchIndex::IndexDocument(const std::string& File, std::uintmax_t Size, i
   finish.exec();
 }
 
+void TSearchIndex::ForgetSections(int64_t Document) {
+  SQLite::Database& db = FFile->Database();
+  // The full-text index is told the words it had of each section.
+  SQLite::Statement words(db, "INSERT INTO words(words, rowid, folded) SELECT 'delete', id, folded FROM sections WHERE document = ?");
+  words.bind(1, Document);
+  words.exec();
+  SQLite::Statement sections(db, "DELETE FROM sections WHERE document = ?");
+  sections.bind(1, Document);
+  sections.exec();
+}
+
 void TSearchIndex::ForgetDocument(const std::string& File) {
   SQLite::Database& db = FFile->Database();
-  SQLite::Statement sections(db, "DELETE FROM sections WHERE document IN (SELECT id FROM documents WHERE path = ?)");
-  sections.bind(1, File);
-  sections.exec();
+  SQLite::Statement id(db, "SELECT id FROM documents WHERE path = ?");
+  id.bind(1, File);
+  if (!id.executeStep()) return;
+  ForgetSections(id.getColumn(0).getInt64());
   SQLite::Statement document(db, "DELETE FROM documents WHERE path = ?");
   document.bind(1, File);
   document.exec();
@@ -274,9 +291,8 @@ TSearchResult TSearchIndex::Search(const TSearchQuery& Query, size_t Limit) {
   } else {
     sql += "sections s JOIN documents d ON d.id = s.document WHERE 1";
   }
-  // What the index cannot find is looked for in the text of the sections it found (or of all).
+  // Every term is looked for in the text of the sections the index found (or of all).
   for (const TQueryTerm& term : Query.Terms()) {
-    if (!expression.empty() && !TSearchQuery::IsShort(term.Text)) continue;
     sql += term.Excluded ? " AND instr(s.folded, ?) = 0" : " AND instr(s.folded, ?) > 0";
     values.push_back(Utf16ToUtf8(term.Text));
   }

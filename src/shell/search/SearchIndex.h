@@ -86,6 +86,7 @@ class TSearchIndex {
   // already and Again is false. Raises SQLite::Exception when the index cannot take it.
   void IndexDocument(const std::string& File, std::uintmax_t Size, int64_t Time, bool Again, TUpdateResult& Result);
   void ForgetDocument(const std::string& File);
+  void ForgetSections(int64_t Document);
   void SetComplete(bool Complete);
 
   std::filesystem::path FFolder;

@@ -98,17 +98,26 @@ bool TSearchQuery::IsShort(std::u16string_view Term) {
 }
 
 std::u16string TSearchQuery::IndexExpression() const {
-  std::u16string wanted;
-  std::u16string excluded;
+  std::u16string expression;
   for (const TQueryTerm& term : FTerms) {
-    if (IsShort(term.Text)) continue;
-    std::u16string& list = term.Excluded ? excluded : wanted;
-    if (!list.empty()) list += term.Excluded ? u" OR " : u" AND ";
-    list += Quoted(term.Text);
+    if (term.Excluded || IsShort(term.Text)) continue;
+    // Where each character starts.
+    std::vector<size_t> starts;
+    for (size_t i = 0; i < term.Text.size(); ++i) {
+      if (!IsLowSurrogate(term.Text[i]) || i == 0 || !IsHighSurrogate(term.Text[i - 1])) starts.push_back(i);
+    }
+    starts.push_back(term.Text.size());
+    // A few of the term's runs of three characters, spread over it, find every section that holds
+    // it and few others; the text of those is looked at for the term itself.
+    const size_t runs = starts.size() - 3;
+    const size_t taken = std::min(runs, MaxRunsPerTerm);
+    for (size_t k = 0; k < taken; ++k) {
+      const size_t run = taken == 1 ? 0 : k * (runs - 1) / (taken - 1);
+      if (!expression.empty()) expression += u" AND ";
+      expression += Quoted(std::u16string_view(term.Text).substr(starts[run], starts[run + 3] - starts[run]));
+    }
   }
-  if (wanted.empty()) return {};
-  if (excluded.empty()) return wanted;
-  return u"(" + wanted + u") NOT (" + excluded + u")";
+  return expression;
 }
 
 }  // namespace pevrana::search

@@ -31,6 +31,8 @@ class TSearchQuery {
  public:
   // A query may name at most this many different words and phrases.
   static constexpr size_t MaxTerms = 32;
+  // The most runs of three characters of one term that the index is asked for.
+  static constexpr size_t MaxRunsPerTerm = 8;
 
   // Reads the query; raises TQueryError when it has no word to find (it is empty, or every word
   // is excluded) or more than MaxTerms words.
@@ -43,9 +45,11 @@ class TSearchQuery {
   // Whether a term is short enough that the trigram index cannot find it (one or two characters),
   // so that a scan of the indexed text has to.
   static bool IsShort(std::u16string_view Term);
-  // The full-text query of the terms that the index can find, each a quoted string (double quotes
-  // doubled), so that no text of the reader is read as query syntax: the wanted ones joined by
-  // AND, the excluded ones after NOT. Empty when no wanted term is long enough.
+  // The full-text query that finds the sections which may hold the wanted terms that the index
+  // can find: some of the runs of three characters of each, every one a quoted string (double
+  // quotes doubled), so that no text of the reader is read as query syntax, joined by AND. The
+  // sections found must still be looked at for the terms themselves. Empty when no wanted term is
+  // long enough.
   std::u16string IndexExpression() const;
 
  private:
