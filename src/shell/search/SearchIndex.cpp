@@ -25,6 +25,8 @@ namespace {
 // write, and an update that is cancelled or fails keeps every write before.
 constexpr std::uintmax_t BatchBytes = std::uintmax_t{32} << 20;
 constexpr size_t BatchDocuments = 256;
+// The length of a section that the ranking takes for the usual one.
+constexpr int AverageSectionCharacters = 1000;
 
 struct TFileState {
   std::uintmax_t Size = 0;
@@ -282,32 +284,37 @@ TSearchResult TSearchIndex::Search(const TSearchQuery& Query, size_t Limit) {
   SQLite::Database& db = FFile->Database();
   const std::u16string expression = Query.IndexExpression();
   const std::vector<std::u16string> wanted = Query.Wanted();
-  std::string sql =
-      "SELECT d.path, d.page, d.title, s.heading, s.line, s.end_line, s.shown FROM ";
   std::vector<std::string> values;
+  const auto value = [&values](std::u16string_view Text) {
+    values.push_back(Utf16ToUtf8(Text));
+    return "?" + std::to_string(values.size());
+  };
+  std::string sql = "SELECT d.path, d.page, d.title, s.heading, s.line, s.end_line, s.shown FROM ";
   if (!expression.empty()) {
-    sql += "words JOIN sections s ON s.id = words.rowid JOIN documents d ON d.id = s.document WHERE words MATCH ?";
-    values.push_back(Utf16ToUtf8(expression));
+    sql += "words JOIN sections s ON s.id = words.rowid JOIN documents d ON d.id = s.document WHERE words MATCH " +
+           value(expression);
   } else {
     sql += "sections s JOIN documents d ON d.id = s.document WHERE 1";
   }
-  // Every term is looked for in the text of the sections the index found (or of all).
+  // Every term is looked for in the text of the sections the index found (or of all of them).
   for (const TQueryTerm& term : Query.Terms()) {
-    sql += term.Excluded ? " AND instr(s.folded, ?) = 0" : " AND instr(s.folded, ?) > 0";
-    values.push_back(Utf16ToUtf8(term.Text));
+    sql += " AND instr(s.folded, " + value(term.Text) + (term.Excluded ? ") = 0" : ") > 0");
   }
-  if (!expression.empty()) {
-    sql += " ORDER BY words.rank";
-  } else {
-    // Without the index's ranking, the sections where the first word occurs most come first.
-    sql += " ORDER BY length(s.folded) - length(replace(s.folded, ?, '')) DESC, d.path, s.line";
-    values.push_back(Utf16ToUtf8(wanted.front()));
+  // Ranked as BM25 ranks (without the terms' rarity, since every section found holds them all):
+  // the more often a term occurs, the better, with diminishing returns, and the longer the
+  // section, the less each occurrence weighs.
+  std::string score;
+  for (const std::u16string& term : wanted) {
+    const std::string text = value(term);
+    const std::string frequency = "((length(s.folded) - length(replace(s.folded, " + text + ", ''))) / length(" + text + "))";
+    if (!score.empty()) score += " + ";
+    score += frequency + " * 1.0 / (" + frequency + " + 1.2 * (0.25 + 0.75 * length(s.folded) / " +
+             std::to_string(AverageSectionCharacters) + ".0))";
   }
-  sql += " LIMIT ?";
+  sql += " ORDER BY " + score + " DESC, d.path, s.line LIMIT " + value(u"");
   SQLite::Statement query(db, sql);
-  int index = 1;
-  for (const std::string& value : values) query.bind(index++, value);
-  query.bind(index, Limit == 0 ? int64_t{-1} : static_cast<int64_t>(Limit));
+  for (size_t i = 0; i + 1 < values.size(); ++i) query.bind(static_cast<int>(i + 1), values[i]);
+  query.bind(static_cast<int>(values.size()), Limit == 0 ? int64_t{-1} : static_cast<int64_t>(Limit));
   TSearchResult result;
   result.Complete = IsComplete();
   while (query.executeStep()) {
