@@ -89,24 +89,18 @@ std::vector<std::u16string> TSearchQuery::Wanted() const {
   return wanted;
 }
 
-bool TSearchQuery::IsShort(std::u16string_view Term) {
-  size_t characters = 0;
-  for (size_t i = 0; i < Term.size() && characters < 3; ++i) {
-    if (!IsLowSurrogate(Term[i])) ++characters;
-  }
-  return characters < 3;
-}
-
 std::u16string TSearchQuery::IndexExpression() const {
   std::u16string expression;
   for (const TQueryTerm& term : FTerms) {
-    if (term.Excluded || IsShort(term.Text)) continue;
+    if (term.Excluded) continue;
     // Where each character starts.
     std::vector<size_t> starts;
     for (size_t i = 0; i < term.Text.size(); ++i) {
       if (!IsLowSurrogate(term.Text[i]) || i == 0 || !IsHighSurrogate(term.Text[i - 1])) starts.push_back(i);
     }
     starts.push_back(term.Text.size());
+    // One or two characters are left to the look at the text.
+    if (starts.size() < 4) continue;
     // A few of the term's runs of three characters, spread over it, find every section that holds
     // it and few others; the text of those is looked at for the term itself.
     const size_t runs = starts.size() - 3;

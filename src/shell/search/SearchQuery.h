@@ -42,11 +42,9 @@ class TSearchQuery {
   // The words and phrases that must occur.
   std::vector<std::u16string> Wanted() const;
 
-  // Whether a term is short enough that the trigram index cannot find it (one or two characters),
-  // so that a scan of the indexed text has to.
-  static bool IsShort(std::u16string_view Term);
   // The full-text query that finds the sections which may hold the wanted terms that the index
-  // can find: some of the runs of three characters of each, every one a quoted string (double
+  // can find (those of three characters or more; the index knows nothing shorter): some of the
+  // runs of three characters of each, every one a quoted string (double
   // quotes doubled), so that no text of the reader is read as query syntax, joined by AND. The
   // sections found must still be looked at for the terms themselves. Empty when no wanted term is
   // long enough.
