@@ -37,6 +37,14 @@ TFoldedText FoldForSearchWithOrigins(std::u16string_view text) {
   size_t start = 0;
   auto foldStretch = [&](size_t end) {
     if (end == start) return;
+    // A letter of ASCII alone folds to its small letter; most text is these.
+    if (end - start == 1 && text[start] < 0x80) {
+      const char16_t c = text[start];
+      result.Text.push_back(c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c);
+      result.Origin.push_back(static_cast<uint32_t>(start));
+      start = end;
+      return;
+    }
     const std::u16string piece = Folded(folding, text.substr(start, end - start));
     result.Text += piece;
     result.Origin.insert(result.Origin.end(), piece.size(), static_cast<uint32_t>(start));
