@@ -10,10 +10,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "shell/DocumentReader.h"
 #include "shell/search/DocumentSections.h"
 #include "shell/search/FolderDocuments.h"
-#include "text/Encoding.h"
 #include "text/SearchFold.h"
 #include "text/Utf.h"
 

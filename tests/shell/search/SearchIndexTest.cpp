@@ -228,6 +228,25 @@ TEST_F(SearchFixture, AFullDiskLeavesTheIndexIncompleteAndSearchable) {
   EXPECT_EQ(filesOf(Docs.Path()), before);
 }
 
+TEST_F(SearchFixture, ACancelledUpdateKeepsWhatItDidAndTheNextGoesOnFromThere) {
+  TSearchIndex index(Docs.Path(), Options());
+  size_t told = 0;
+  const TUpdateResult cancelled = index.Update([&told](size_t Done, size_t Total) {
+    EXPECT_EQ(Total, 5u);
+    told = Done;
+    return Done < 2;
+  });
+  EXPECT_TRUE(cancelled.Cancelled);
+  EXPECT_FALSE(cancelled.Complete);
+  EXPECT_EQ(told, 2u);
+  EXPECT_EQ(cancelled.Read + cancelled.Skipped, 2u);
+  EXPECT_FALSE(index.Search(TSearchQuery(u"viewer")).Complete);
+  const TUpdateResult rest = index.Update();
+  EXPECT_TRUE(rest.Complete);
+  EXPECT_EQ(rest.Read + rest.Skipped, 3u);
+  EXPECT_TRUE(index.IsComplete());
+}
+
 TEST(FolderDocuments, AreTheDocumentFilesOutsideDotFoldersAndNodeModules) {
   pevrana::testing::TempFolder docs;
   for (const char* file : {"a.md", "b.MARKDOWN", "c.pukiwiki", "d.txt", "e.png", "sub/f.pwiki", ".git/g.md",
