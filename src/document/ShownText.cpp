@@ -18,9 +18,36 @@ bool IsFootnoteMark(const TWikiNode& node) {
   return css && *css == TFootnote::ClassRefAnchor();
 }
 
+// Whether the page shows Node apart from the text around it (a block, a list item, a cell).
+bool StandsApart(TNodeType type) {
+  switch (type) {
+    case TNodeType::BlockQuote:
+    case TNodeType::DescriptionDetail:
+    case TNodeType::DescriptionTerm:
+    case TNodeType::Division:
+    case TNodeType::Heading1:
+    case TNodeType::Heading2:
+    case TNodeType::Heading3:
+    case TNodeType::Heading4:
+    case TNodeType::Heading5:
+    case TNodeType::Heading6:
+    case TNodeType::ListItem:
+    case TNodeType::Paragraph:
+    case TNodeType::PreformattedText:
+    case TNodeType::TableDataCell:
+    case TNodeType::TableHeaderCell:
+    case TNodeType::TableRow:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Appends the markup a reader's view is made from: the values as the writer prints them, in the
-// writer's order (children first), with images replaced by their alternative text.
-void CollectMarkup(const TWikiNode& node, std::u16string& out) {
+// writer's order (children first), with images replaced by their alternative text. With
+// SeparateBlocks, a space follows each part that the page shows apart, so that the texts of two
+// cells or items do not run together.
+void CollectMarkup(const TWikiNode& node, std::u16string& out, bool separateBlocks) {
   if (IsFootnoteMark(node)) return;
   switch (node.NodeType()) {
     case TNodeType::Image:
@@ -35,8 +62,9 @@ void CollectMarkup(const TWikiNode& node, std::u16string& out) {
     default:
       break;
   }
-  for (const auto& child : node.ChildNodes()) CollectMarkup(*child, out);
+  for (const auto& child : node.ChildNodes()) CollectMarkup(*child, out, separateBlocks);
   AppendWrittenValue(node, out);
+  if (separateBlocks && StandsApart(node.NodeType())) out.push_back(u' ');
 }
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
@@ -126,11 +154,9 @@ std::u16string CollapseWhiteSpace(std::u16string_view text) {
   return result;
 }
 
-}  // namespace
-
-std::u16string ShownText(const TWikiNode& node, const TShownTextRules& rules) {
+std::u16string ShownTextOf(const TWikiNode& node, const TShownTextRules& rules, bool separateBlocks) {
   std::u16string html;
-  CollectMarkup(node, html);
+  CollectMarkup(node, html, separateBlocks);
   std::u16string text;
   text.reserve(html.size());
   for (size_t i = 0; i < html.size();) {
@@ -141,6 +167,16 @@ std::u16string ShownText(const TWikiNode& node, const TShownTextRules& rules) {
     else i = next;
   }
   return CollapseWhiteSpace(WithoutPageLinkMarks(text, rules.PageAliasSeparator));
+}
+
+}  // namespace
+
+std::u16string ShownText(const TWikiNode& node, const TShownTextRules& rules) {
+  return ShownTextOf(node, rules, false);
+}
+
+std::u16string ShownBlockText(const TWikiNode& node, const TShownTextRules& rules) {
+  return ShownTextOf(node, rules, true);
 }
 
 }  // namespace pevrana

@@ -22,5 +22,8 @@ struct TShownTextRules {
 // its tags, page links as their text, footnote marks left out, and each run of white space one
 // space, with none at either end.
 std::u16string ShownText(const TWikiNode& node, const TShownTextRules& rules);
+// The same for a block of any size, such as a table or a list: the texts of its paragraphs,
+// items, cells and rows are kept apart by a space.
+std::u16string ShownBlockText(const TWikiNode& node, const TShownTextRules& rules);
 
 }  // namespace pevrana

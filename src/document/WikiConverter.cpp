@@ -205,6 +205,15 @@ void TWikiConverter::WikiToHtmlUtf8Consuming(std::u16string&& wikiText, const TW
   WikiToHtmlUtf8(document, write);
 }
 
+void TWikiConverter::VisitBlocks(std::u16string_view wikiText, const TBlockVisitor& visit) {
+  FRoot.reset();
+  ClearHeadingNodes();
+  StartBudgets(wikiText.size());
+  ParseWikiTextByBlocks(wikiText, [&](std::unique_ptr<TWikiNode> block) { visit(*block, SetShownText(*block)); });
+  ClearHeadingNodes();
+  FRoot.reset();
+}
+
 bool TWikiConverter::ParseDocument(std::u16string_view wikiText) {
   FRoot.reset();
   ClearHeadingNodes();
@@ -246,9 +255,10 @@ void TWikiConverter::SetShownTexts() {
   ClearHeadingNodes();
 }
 
-void TWikiConverter::SetShownText(const TWikiNode& block) {
-  if (FShownHeadings == FHeadingNodes.size() || FHeadingNodes[FShownHeadings].second != &block) return;
-  FHeadingNodes[FShownHeadings].first->ShownText = ShownText(block, {HtmlEntities(), PageAliasSeparator()});
+THeaderItem* TWikiConverter::SetShownText(const TWikiNode& block) {
+  if (FShownHeadings == FHeadingNodes.size() || FHeadingNodes[FShownHeadings].second != &block) return nullptr;
+  THeaderItem* item = FHeadingNodes[FShownHeadings].first;
+  item->ShownText = ShownText(block, {HtmlEntities(), PageAliasSeparator()});
   // The headings shown leave the list once they are most of it, so that a page written while it
   // is parsed holds little more than the headings still to come.
   constexpr size_t ShownHeadingsKept = 1024;
@@ -256,6 +266,7 @@ void TWikiConverter::SetShownText(const TWikiNode& block) {
     FHeadingNodes.erase(FHeadingNodes.begin(), FHeadingNodes.begin() + static_cast<std::ptrdiff_t>(FShownHeadings));
     FShownHeadings = 0;
   }
+  return item;
 }
 
 void TWikiConverter::ParseInlineNode(TWikiNode&) {}

@@ -17,6 +17,7 @@
 #include "document/Footnote.h"
 #include "document/Header.h"
 #include "document/PageSource.h"
+#include "document/ShownText.h"
 #include "document/HtmlEntities.h"
 #include "document/HtmlOutput.h"
 #include "document/WikiNode.h"
@@ -73,6 +74,13 @@ class TWikiConverter {
   void WikiToHtmlUtf8Consuming(std::u16string&& wikiText, const TWriteUtf8& write);
   // Fills Header from a document without producing HTML.
   void SetHeader(std::u16string_view wikiText);
+  // Converts a document without writing it: hands each finished top-level block to Visit in order,
+  // with its item of the heading list when the block is a listed heading (else null), and frees it
+  // afterwards, so that the tree is never held whole. Header is refilled as by WikiToHtml.
+  using TBlockVisitor = std::function<void(const TWikiNode& block, const THeaderItem* heading)>;
+  void VisitBlocks(std::u16string_view wikiText, const TBlockVisitor& visit);
+  // What the text a reader sees of the notation's nodes depends on (see ShownText).
+  TShownTextRules ShownTextRules() const { return {HtmlEntities(), PageAliasSeparator()}; }
   // Borrowed; nullptr is allowed.
   void SetPageList(const TPageList* pageList) { FPageList = pageList; }
   // The folder or site of the document, for page links, child lists, inclusions and attachments.
@@ -192,8 +200,9 @@ class TWikiConverter {
   void ClearHeadingNodes();
   // Gives each heading of the last parse the text the reader sees, once its node is converted.
   void SetShownTexts();
-  // The same for the heading that Block is, if it is one (the headings come in document order).
-  void SetShownText(const TWikiNode& block);
+  // The same for the heading that Block is, if it is one (the headings come in document order);
+  // returns its item, or null.
+  THeaderItem* SetShownText(const TWikiNode& block);
 
   // The heading items of the current parse with their nodes; those before FShownHeadings have
   // their shown texts.

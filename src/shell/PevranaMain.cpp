@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "shell/ExportHtml.h"
 #include "shell/HeadlessExport.h"
 #include "shell/Main.h"
+#include "shell/search/SearchCommand.h"
 
 namespace {
 
@@ -22,11 +24,15 @@ void PrintUsage(std::ostream& Out) {
          "       pevrana --export-html OUT [FILE]\n"
          "       pevrana --export-pdf OUT [FILE]\n"
          "       pevrana --export-png OUT [FILE]\n"
+         "       pevrana --search QUERY [DIR] [--limit N]\n"
          "       pevrana --help | --version\n"
          "Shows a Markdown or PukiWiki document (FILE or its file:// URI, or the Readme).\n"
          "The export options write the page of FILE as HTML, PDF or PNG to OUT with the stored\n"
          "settings, without showing a window (PDF and PNG need a display, for example under\n"
-         "xvfb-run).\n";
+         "xvfb-run).\n"
+         "The search option prints the matches of QUERY in the documents of DIR (or the current\n"
+         "folder), one line each as PATH:LINE: snippet, best first; the exit status is 0 when\n"
+         "something matched, 1 when nothing did and 2 on an error.\n";
 }
 
 // Until the window runs, a signal ends the program at once: nothing has changed that needs
@@ -84,6 +90,13 @@ int main(int argc, char** argv) {
   if (IsExport(arguments, "--version")) {
     std::cout << "pevrana " PEVRANA_VERSION "\n";
     return 0;
+  }
+  if (IsExport(arguments, "--search")) {
+    pevrana::search::TSearchCommandOptions options;
+    options.AppFolder = appFolder;
+    const char* terminal = std::getenv("TERM");
+    options.MarkMatches = isatty(STDOUT_FILENO) && terminal != nullptr && std::string(terminal) != "dumb";
+    return pevrana::search::RunSearchCommand(arguments, options, std::cout, std::cerr);
   }
   const bool html = IsExport(arguments, "--export-html");
   const bool pdf = IsExport(arguments, "--export-pdf");
