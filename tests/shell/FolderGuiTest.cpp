@@ -257,5 +257,33 @@ TEST_F(GuiTest, HundredThousandFilesListWhileTheWindowAnswers) {
   EXPECT_GT(static_cast<long>(between.size()), all / 2) << between.size() << " of " << all;
 }
 
+// A site reads as it was published: a page link opens its page at the heading's fixed anchor, an
+// attachment of the page shows, and a page that does not exist is marked instead of linked.
+TEST_F(GuiTest, SitePageLinksOpenTheirPagesAtTheirAnchorsAndAttachmentsShow) {
+  const TempFolder site;
+  const std::string front = "wiki/" + HexOf("FrontPage") + ".txt";
+  const std::string guide = "wiki/" + HexOf("Docs/Guide") + ".txt";
+  site.WriteFile(front, "* Front\n\n[[Docs/Guide#g1]] [[Missing]]\n\n&ref(pic.png);\n");
+  std::string guideText = "* Guide\n\n";
+  for (int i = 0; i < 200; ++i) guideText += "line " + std::to_string(i) + "\n\n";
+  guideText += "** Target [#g1]\n\n";
+  for (int i = 0; i < 200; ++i) guideText += "more " + std::to_string(i) + "\n\n";
+  site.WriteFile(guide, guideText);
+  site.WriteFile("attach/" + HexOf("FrontPage") + "_" + HexOf("pic.png"), OnePixelPng);
+  TfrmMain& window = StartWindow({site.Path().string()});
+  ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == (site.Path() / front).string(); }));
+  EXPECT_TRUE(WaitForPage("(function(){var i=document.querySelector('img.attachment');"
+                          "return !!i&&i.complete&&i.naturalWidth;})()",
+                          "1"));
+  EXPECT_EQ(Eval("document.querySelector('.page-missing').textContent"), "\"Missing?\"");
+  ASSERT_TRUE(ClickElement("a[href$=\"#g1\"]"));
+  ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == (site.Path() / guide).string(); }));
+  EXPECT_EQ(window.get_title(), "Docs/Guide - Pevrana");
+  // The heading of the anchor is brought to the top of the view.
+  EXPECT_TRUE(WaitForPage("(function(){var h=document.getElementById('g1');"
+                          "return !!h&&window.scrollY>0&&Math.abs(h.getBoundingClientRect().top)<40;})()",
+                          "true"));
+}
+
 }  // namespace
 }  // namespace pevrana::testing
