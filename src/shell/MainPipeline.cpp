@@ -349,7 +349,13 @@ void TfrmMain::lsbTocClick() {
     return;
   }
   // A page still on its way scrolls once the heading arrives; one not yet loaded, once complete.
-  const std::string script = Utf16ToUtf8(ScrollToHeadingScript(list[index]->Id));
+  // Headings before it with the same id (an empty one, from a caption of punctuation alone, or
+  // one that a raw heading of the document repeats) tell which of them it is.
+  size_t occurrence = 0;
+  for (int i = 0; i < index; ++i) {
+    if (list[i]->Id == list[index]->Id) ++occurrence;
+  }
+  const std::string script = Utf16ToUtf8(ScrollToHeadingScript(list[index]->Id, occurrence));
   if (FPagePatches.Started()) {
     brwMain->ExecuteScript(script);
   } else {

@@ -82,21 +82,27 @@ std::u16string EscapeScriptString(std::u16string_view Text) {
   return out;
 }
 
-std::u16string ScrollToHeadingScript(std::u16string_view Id) {
+std::u16string ScrollToHeadingScript(std::u16string_view Id, size_t Occurrence) {
   const std::u16string id = u"\"" + EscapeScriptString(Id) + u"\"";
   // The heading is looked for in the document's part of the page with the methods the viewer's
-  // scripts took from the prototypes, which no element of the document hides.
-  return u"(function (dom, id) { var content = dom && dom.content(); "
-         u"var heading = content && dom.query(content, \"[id=\\\"\" + CSS.escape(id) + \"\\\"]\"); "
+  // scripts took from the prototypes, which no element of the document hides. It is the
+  // Occurrence-th heading that carries the id, so that a heading whose caption gave no id (or an
+  // id that a raw heading repeats) is found by its place among them.
+  return u"(function (dom, id, n) { var content = dom && dom.content(); "
+         u"var s = \"[id=\\\"\" + CSS.escape(id) + \"\\\"]\"; "
+         u"var all = content ? dom.queryAll(content, [1, 2, 3, 4, 5, 6].map(function (l) "
+         u"{ return \"h\" + l + s; }).join(\",\")) : []; "
+         u"var heading = all[n] || (n === 0 && content && dom.query(content, s)); "
          u"if (heading) dom.scrollIntoView(heading, {behavior: \"auto\"}); "
          u"else if (window.pevranaAwaitHeading) window.pevranaAwaitHeading(" + id + u"); })"
-         u"(window.pevranaDom, " + id + u");";
+         u"(window.pevranaDom, " + id + u", " + Utf8ToUtf16(std::to_string(Occurrence)) + u");";
 }
 
 std::u16string ScrollToFragmentScript(std::u16string_view Fragment) {
   const std::u16string fragment = u"\"" + EscapeScriptString(Fragment) + u"\"";
-  return u"(function (heading) { if (heading) heading.scrollIntoView({behavior: \"auto\"}); })"
-         u"(document.getElementById(" + fragment + u") || "
+  // The element is looked for with the methods the viewer's scripts took from the prototypes.
+  return u"(function (dom, heading) { if (heading) dom.scrollIntoView(heading, {behavior: \"auto\"}); })"
+         u"(window.pevranaDom, window.pevranaDom.byId(" + fragment + u") || "
          u"(window.pevranaHeadingOf ? window.pevranaHeadingOf(" + fragment + u") : null));";
 }
 

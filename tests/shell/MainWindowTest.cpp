@@ -100,20 +100,26 @@ TEST_F(GuiTest, DeletingOrRenamingTheFileClosesTheDocument) {
 }
 
 TEST_F(GuiTest, TocClickScrollsToTheHeading) {
-  std::string text = "# Top\n\n";
-  for (int part = 1; part <= 3; ++part) {
-    text += "## Part " + std::to_string(part) + "\n\n";
-    for (int i = 0; i < 60; ++i) text += "Line " + std::to_string(i) + " of part " + std::to_string(part) + ".\n\n";
+  // The second part's caption gives no identifier (punctuation alone), and an element of the
+  // document before it has the empty identifier as well: its entry still reaches its heading.
+  const char* const captions[] = {"Part 1", "!!!", "Part 3"};
+  std::string text = "# Top\n\n<span id=\"\">raw</span>\n\n";
+  for (const char* caption : captions) {
+    text += std::string("## ") + caption + "\n\n";
+    for (int i = 0; i < 60; ++i) text += "Line " + std::to_string(i) + " of " + caption + ".\n\n";
   }
   WriteFile(FDocs / "long.md", text);
   TfrmMain& window = StartWindow();
   OpenAndWait(FDocs / "long.md");
   ASSERT_EQ(window.TocLines().size(), 4u);
   EXPECT_EQ(Eval("window.scrollY"), "0");
-  window.SelectTocLine(2);  // the heading "Part 2"
-  EXPECT_TRUE(WaitForPage(
-      "Math.abs(document.querySelectorAll('h2')[1].getBoundingClientRect().top) < 30 && window.scrollY > 100",
-      "true"));
+  for (const int line : {2, 3}) {  // "!!!", then "Part 3"
+    SCOPED_TRACE(line);
+    window.SelectTocLine(line);
+    EXPECT_TRUE(WaitForPage("Math.abs(document.querySelectorAll('h2')[" + std::to_string(line - 1) +
+                                "].getBoundingClientRect().top) < 30 && window.scrollY > 100",
+                            "true"));
+  }
 }
 
 TEST_F(GuiTest, SwitchingTheNotationConvertsAgain) {

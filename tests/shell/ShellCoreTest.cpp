@@ -252,7 +252,7 @@ TEST(PageTextTest, MainTagWrapsTheDocument) {
 
 TEST(PageTextTest, ScrollScriptKeepsTheIdInsideItsString) {
   const std::u16string script = ScrollToHeadingScript(u"a\");alert(1);//");
-  EXPECT_NE(script.find(u"(window.pevranaDom, \"a\\\");alert(1);//\");"), std::u16string::npos);
+  EXPECT_NE(script.find(u"(window.pevranaDom, \"a\\\");alert(1);//\", 0);"), std::u16string::npos);
   EXPECT_NE(script.find(u"window.pevranaAwaitHeading(\"a\\\");alert(1);//\")"), std::u16string::npos);
 }
 
