@@ -87,6 +87,26 @@ inline void SendClick(GtkWidget* Widget, guint Button, double X, double Y) {
   }
 }
 
+// Sends a pointer event of Type at (X, Y) of Window to Widget: a motion, or the left button.
+inline void SendPointerEvent(GtkWidget* Widget, GdkWindow* Window, GdkEventType Type, double X, double Y) {
+  GdkEvent* event = gdk_event_new(Type);
+  const auto place = [&](auto& Fields) {
+    Fields.window = GDK_WINDOW(g_object_ref(Window));
+    Fields.x = X;
+    Fields.y = Y;
+    Fields.time = GDK_CURRENT_TIME;
+  };
+  if (Type == GDK_MOTION_NOTIFY) {
+    place(event->motion);
+  } else {
+    place(event->button);
+    event->button.button = 1;
+  }
+  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
+  gtk_widget_event(Widget, event);
+  gdk_event_free(event);
+}
+
 inline void WriteFile(const fs::path& Path, const std::string& Bytes) {
   fs::create_directories(Path.parent_path());
   std::ofstream(Path, std::ios::binary | std::ios::trunc) << Bytes;

@@ -35,26 +35,6 @@ GtkTreeView* FindTreeView(GtkWidget* Widget) {
   return found;
 }
 
-// Sends a pointer event of Type at (X, Y) of Window to Widget: a motion, or the left button.
-void SendPointerEvent(GtkWidget* Widget, GdkWindow* Window, GdkEventType Type, double X, double Y) {
-  GdkEvent* event = gdk_event_new(Type);
-  const auto place = [&](auto& Fields) {
-    Fields.window = GDK_WINDOW(g_object_ref(Window));
-    Fields.x = X;
-    Fields.y = Y;
-    Fields.time = GDK_CURRENT_TIME;
-  };
-  if (Type == GDK_MOTION_NOTIFY) {
-    place(event->motion);
-  } else {
-    place(event->button);
-    event->button.button = 1;
-  }
-  gdk_event_set_device(event, gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default())));
-  gtk_widget_event(Widget, event);
-  gdk_event_free(event);
-}
-
 // Clicks line Index of the table of contents with the mouse's left button; the pointer comes
 // over the line first, as the reader's mouse does.
 void ClickTocLine(TfrmMain& Window, int Index) {

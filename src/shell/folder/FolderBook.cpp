@@ -11,12 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Resolved(const fs::path& path) {
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
-  return error ? fs::absolute(path).lexically_normal() : resolved;
-}
-
 bool KeptInHref(unsigned char byte) {
   return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9') ||
          byte == '-' || byte == '.' || byte == '_' || byte == '~' || byte == '/';
@@ -24,7 +18,13 @@ bool KeptInHref(unsigned char byte) {
 
 }  // namespace
 
-TFolderBook::TFolderBook(const fs::path& Folder) : FRoot(Resolved(Folder)) {
+fs::path ResolvedPath(const fs::path& path) {
+  std::error_code error;
+  fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
+  return error ? fs::absolute(path).lexically_normal() : resolved;
+}
+
+TFolderBook::TFolderBook(const fs::path& Folder) : FRoot(ResolvedPath(Folder)) {
   if (std::optional<fs::path> site = TPukiwikiSite::RootOf(FRoot)) {
     FRoot = *site;
     FSite = std::make_unique<TPukiwikiSite>(FRoot);
@@ -32,7 +32,7 @@ TFolderBook::TFolderBook(const fs::path& Folder) : FRoot(Resolved(Folder)) {
 }
 
 bool TFolderBook::Contains(const fs::path& Path) const {
-  const fs::path resolved = Resolved(Path);
+  const fs::path resolved = ResolvedPath(Path);
   auto root = FRoot.begin();
   auto part = resolved.begin();
   for (; root != FRoot.end(); ++root, ++part) {

@@ -10,6 +10,10 @@
 
 namespace pevrana {
 
+// The real path of Path (links resolved as far as they exist), or its normal absolute form when
+// it cannot be resolved.
+std::filesystem::path ResolvedPath(const std::filesystem::path& path);
+
 class TFolderBook {
  public:
   // Folder as it is opened: a site's wiki/ folder opens its site, whose root holds attach/ too.

@@ -18,12 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Resolved(const fs::path& path) {
-  std::error_code error;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path, error), error);
-  return error ? fs::absolute(path).lexically_normal() : resolved;
-}
-
 bool IsFile(const fs::path& path) {
   std::error_code error;
   return fs::is_regular_file(path, error);
@@ -44,7 +38,7 @@ std::optional<std::string> ReadBytes(const fs::path& file, size_t largest) {
 
 TFolderPageSource::TFolderPageSource(std::shared_ptr<const TFolderBook> Book, const fs::path& Document,
                                      bool ShowConfigPages)
-    : FBook(std::move(Book)), FDocument(Resolved(Document)), FFolder(FDocument.parent_path()),
+    : FBook(std::move(Book)), FDocument(ResolvedPath(Document)), FFolder(FDocument.parent_path()),
       FShowConfigPages(ShowConfigPages) {}
 
 const TSitePage* TFolderPageSource::SitePage() const {
