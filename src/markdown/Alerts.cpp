@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "text/HtmlEncoding.h"
 #include "text/Unicode.h"
 
 namespace pevrana::markdown {
@@ -32,16 +33,7 @@ std::unique_ptr<TWikiNode> MakeAlert(TWikiNode& quote, TAlertKind kind, std::u16
                                     std::u16string(KindNames[static_cast<size_t>(kind)]));
   auto heading = std::make_unique<TWikiNode>(TNodeType::Paragraph);
   heading->SetAttribute(u"class", u"markdown-alert-title");
-  std::u16string escaped;
-  for (const char16_t ch : title) {
-    switch (ch) {
-      case u'&': escaped += u"&amp;"; break;
-      case u'<': escaped += u"&lt;"; break;
-      case u'>': escaped += u"&gt;"; break;
-      case u'"': escaped += u"&quot;"; break;
-      default: escaped += ch;
-    }
-  }
+  std::u16string escaped = HtmlEncoded(title);
   heading->AddChild(std::make_unique<TWikiNode>(TNodeType::Text, std::move(escaped), true));
   alert->AddChild(std::move(heading));
   for (std::unique_ptr<TWikiNode>& block : quote.TakeChildNodes()) alert->AddChild(std::move(block));

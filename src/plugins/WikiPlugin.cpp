@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "plugins/PluginTemplate.h"
+#include "text/HtmlEncoding.h"
 #include "text/Unicode.h"
 #include "text/Utf.h"
 
@@ -66,20 +67,7 @@ std::u16string ReadDefinitionFile(const fs::path& path, std::string& bytes) {
 }
 
 // A message goes into the page as text, so markup characters in it must show as themselves.
-std::u16string EscapeHtml(std::u16string_view text) {
-  std::u16string result;
-  result.reserve(text.size());
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'&': result += u"&amp;"; break;
-      case u'<': result += u"&lt;"; break;
-      case u'>': result += u"&gt;"; break;
-      case u'"': result += u"&quot;"; break;
-      default: result += c;
-    }
-  }
-  return result;
-}
+std::u16string EscapeHtml(std::u16string_view text) { return HtmlEncoded(text); }
 
 }  // namespace
 

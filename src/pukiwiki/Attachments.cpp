@@ -7,6 +7,7 @@
 #include "pukiwiki/PageNames.h"
 #include "pukiwiki/PukiwikiConverter.h"
 #include "pukiwiki/PukiwikiPatterns.h"
+#include "text/HtmlEncoding.h"
 #include "text/Unicode.h"
 
 namespace pevrana {
@@ -20,19 +21,7 @@ PEVRANA_PATTERN(ImageSizeRegex, uR"(^([0-9]{1,5})x([0-9]{1,5})$)")
 PEVRANA_PATTERN(ImageScaleRegex, uR"(^([0-9]{1,4})%$)")
 
 // Text as the value of a quoted attribute.
-std::u16string AttributeText(std::u16string_view text) {
-  std::u16string result;
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'&': result.append(u"&amp;"); break;
-      case u'<': result.append(u"&lt;"); break;
-      case u'>': result.append(u"&gt;"); break;
-      case u'"': result.append(u"&quot;"); break;
-      default: result.push_back(c);
-    }
-  }
-  return result;
-}
+std::u16string AttributeText(std::u16string_view text) { return HtmlEncoded(text); }
 
 struct TRefOptions {
   std::u16string_view Align;  // left, center or right

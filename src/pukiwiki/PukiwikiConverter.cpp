@@ -7,6 +7,7 @@
 #include "plugins/WikiPlugin.h"
 #include "pukiwiki/BlockState.h"
 #include "pukiwiki/PukiwikiPatterns.h"
+#include "text/HtmlEncoding.h"
 #include "text/Lines.h"
 #include "text/Utf.h"
 
@@ -142,19 +143,7 @@ std::u16string_view TPukiwikiConverter::ExtractArguments(std::u16string_view tai
   return tail.substr(open + 1, close - open - 1);
 }
 
-std::u16string TPukiwikiConverter::EscapeHtml(std::u16string_view text) {
-  std::u16string result;
-  result.reserve(text.size() + text.size() / 8);
-  for (const char16_t c : text) {
-    switch (c) {
-      case u'&': result.append(u"&amp;"); break;
-      case u'<': result.append(u"&lt;"); break;
-      case u'>': result.append(u"&gt;"); break;
-      default: result.push_back(c);
-    }
-  }
-  return result;
-}
+std::u16string TPukiwikiConverter::EscapeHtml(std::u16string_view text) { return HtmlTextEncoded(text); }
 
 bool TPukiwikiConverter::PayForPluginOutput(size_t callSize, size_t outputSize) {
   return PayForExpansion(outputSize, PluginUnitsPerCallUnit * callSize);

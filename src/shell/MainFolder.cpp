@@ -16,6 +16,7 @@
 #include "shell/folder/FolderBook.h"
 #include "shell/folder/FolderPageSource.h"
 #include "shell/folder/FolderWalker.h"
+#include "text/HtmlEncoding.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -68,18 +69,7 @@ std::string FirstDocument(const TFolderBook& Book) {
   return first;
 }
 
-std::u16string Escaped(std::u16string_view Text) {
-  std::u16string escaped;
-  for (const char16_t unit : Text) {
-    switch (unit) {
-      case u'<': escaped += u"&lt;"; break;
-      case u'>': escaped += u"&gt;"; break;
-      case u'&': escaped += u"&amp;"; break;
-      default: escaped += unit;
-    }
-  }
-  return escaped;
-}
+std::u16string Escaped(std::u16string_view Text) { return HtmlTextEncoded(Text); }
 
 }  // namespace
 

@@ -10,9 +10,9 @@
 #include "resources/Language.h"
 #include "resources/RecentFile.h"
 #include "resources/ResourceFolder.h"
-#include "shell/DocumentSession.h"
 #include "settings/AppSettings.h"
 #include "shell/BlockedNotice.h"
+#include "shell/DocumentSession.h"
 #include "shell/ExportHtml.h"
 #include "shell/ImageHints.h"
 #include "shell/Main.h"
@@ -23,6 +23,7 @@
 #include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
 #include "text/Encoding.h"
+#include "text/HtmlEncoding.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -45,18 +46,7 @@ bool IsBlank(const std::u16string& Html) {
 }
 
 // Text with the characters that mean markup in HTML written as references.
-std::u16string EscapeMarkup(std::u16string_view Text) {
-  std::u16string out;
-  for (const char16_t ch : Text) {
-    switch (ch) {
-      case u'<': out += u"&lt;"; break;
-      case u'>': out += u"&gt;"; break;
-      case u'&': out += u"&amp;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
+std::u16string EscapeMarkup(std::u16string_view Text) { return HtmlTextEncoded(Text); }
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include "shell/HostPath.h"
 #include "shell/PageSecurity.h"
+#include "text/HtmlEncoding.h"
 #include "text/Utf.h"
 
 namespace pevrana {
@@ -42,19 +43,7 @@ std::string TitleOfFile(std::string_view FileName) {
   return EscapedTitle(FileName);
 }
 
-std::string EscapedTitle(std::string_view Title) {
-  std::string out;
-  for (char ch : Title) {
-    switch (ch) {
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += ch;
-    }
-  }
-  return out;
-}
+std::string EscapedTitle(std::string_view Title) { return HtmlEncodedUtf8(Title); }
 
 std::u16string MainTagValue(std::u16string_view Html) {
   std::u16string out = u"<div id=\"content\">\r\n";
