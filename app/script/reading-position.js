@@ -3,7 +3,8 @@
 // page scrolls it posts, at most once per frame, the scroll position and the id of the last
 // heading of the document whose top has reached the top of the view (at the end of the page, the
 // last heading in view). The document element is rewritten in place when the file changes, so
-// the headings are looked up anew each time.
+// the headings are looked up anew each time. The viewer also has it scroll back to a place it
+// reported, when the page is shown anew or the view changes its size.
 (function () {
   "use strict";
 
@@ -49,10 +50,75 @@
     return low > 0 ? headings[low - 1].id : "";
   }
 
+  // The heading after the one with the id (in document order), or nothing.
+  function headingAfter(content, heading) {
+    var headings = content.querySelectorAll(headingSelector);
+    for (var i = 0; i < headings.length - 1; ++i) {
+      if (headings[i] === heading) {
+        return headings[i + 1];
+      }
+    }
+    return null;
+  }
+
+  // Where the section of a heading begins and ends, as scroll positions: from the place the
+  // heading is scrolled to, to that of the next heading (or the end of the page).
+  function sectionOf(content, heading) {
+    var start = window.scrollY + topOf(heading);
+    var next = headingAfter(content, heading);
+    var end = next ? window.scrollY + topOf(next) : document.documentElement.scrollHeight;
+    return { start: start, length: Math.max(end - start, 1) };
+  }
+
+  // The reader's place: the scroll position, the heading at the top, and how far the top of the
+  // view has come through that heading's section (0 at the heading, 1 at the next one). The
+  // share survives what changes the length of the page: a new design, a zoom, a narrower view.
+  function place() {
+    var id = headingAtTop();
+    var within = 0;
+    var content = document.getElementById("content");
+    var heading = id && content ? document.getElementById(id) : null;
+    if (heading) {
+      var section = sectionOf(content, heading);
+      within = Math.min(Math.max((window.scrollY - section.start) / section.length, 0), 1);
+    }
+    return { top: window.scrollY, heading: id, within: within };
+  }
+
+  var last = null;  // the place last reported, which a change of the view's size keeps
+
   function report() {
     scheduled = false;
-    channel.postMessage({ position: { top: window.scrollY, heading: headingAtTop() } });
+    last = place();
+    channel.postMessage({ position: last });
   }
+
+  // Scrolls to a place that place() gave, on this page or on an earlier one of the same document:
+  // by its heading when the page has it, else to the same scroll position. The place is reported
+  // at once, so that the table of contents marks its heading even when nothing scrolled.
+  function restore(id, within, top) {
+    var content = document.getElementById("content");
+    var heading = id && content ? document.getElementById(id) : null;
+    var target = top;
+    if (heading && content.contains(heading)) {
+      var section = sectionOf(content, heading);
+      target = section.start + within * section.length;
+    }
+    window.scrollTo(0, Math.max(Math.round(target), 0));
+    report();
+  }
+
+  window.pevranaRestorePlace = function (id, within, top) {
+    restore(String(id), Number(within) || 0, Number(top) || 0);
+  };
+
+  // A view that changes its size (the window, or the zoom) lays the page out anew: the reader's
+  // place is scrolled to again before the frame shows.
+  window.addEventListener("resize", function () {
+    if (last) {
+      restore(last.heading, last.within, last.top);
+    }
+  });
 
   window.addEventListener("scroll", function () {
     if (!scheduled) {

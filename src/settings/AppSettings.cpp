@@ -8,6 +8,7 @@ namespace {
 
 std::string RecentFileKey(int Slot) { return "RecentFile" + std::to_string(Slot); }
 std::string RecentFileNotationKey(int Slot) { return "RecentFileNotation" + std::to_string(Slot); }
+std::string RecentFilePositionKey(int Slot) { return "RecentFilePosition" + std::to_string(Slot); }
 constexpr const char* RemoteImageDocumentsKey = "RemoteImageDocuments";
 
 }  // namespace
@@ -62,6 +63,28 @@ void TAppSettings::SetRecentFileNotations(const std::vector<std::string>& Files,
       if (found != Notations.end()) value = std::to_string(static_cast<int32_t>(found->second));
     }
     SetString(RecentFileNotationKey(i), value);
+  }
+}
+
+std::map<std::string, std::string> TAppSettings::GetRecentFilePositions() const {
+  std::map<std::string, std::string> positions;
+  for (int i = 0; i < RecentFileSlots; ++i) {
+    const std::string path = GetString(RecentFileKey(i), "");
+    std::string position = GetString(RecentFilePositionKey(i), "");
+    if (!path.empty() && !position.empty()) positions[path] = std::move(position);
+  }
+  return positions;
+}
+
+void TAppSettings::SetRecentFilePositions(const std::vector<std::string>& Files,
+                                          const std::map<std::string, std::string>& Positions) {
+  for (int i = 0; i < RecentFileSlots; ++i) {
+    std::string value;
+    if (static_cast<size_t>(i) < Files.size()) {
+      const auto found = Positions.find(Files[static_cast<size_t>(i)]);
+      if (found != Positions.end()) value = found->second;
+    }
+    SetString(RecentFilePositionKey(i), value);
   }
 }
 

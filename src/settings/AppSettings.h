@@ -90,6 +90,11 @@ class TAppSettings : public TSettings {
   // none), as SetRecentFile lays the files out.
   void SetRecentFileNotations(const std::vector<std::string>& Files,
                               const std::map<std::string, TNotation>& Notations);
+  // The reader's place in a recent file as the viewer writes it, kept in "RecentFilePosition" plus
+  // the slot number by the same rules as the notations.
+  std::map<std::string, std::string> GetRecentFilePositions() const;
+  void SetRecentFilePositions(const std::vector<std::string>& Files,
+                              const std::map<std::string, std::string>& Positions);
 
   bool GetShowToc() const { return GetBoolean("ShowToc", true); }
   void SetShowToc(bool Value) { SetBoolean("ShowToc", Value); }

@@ -325,6 +325,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
                         const TDocumentHistory::TEntry* (TDocumentHistory::*Undo)());
   void UpdateNavigationActions();
   bool NavigationButtonPressed(GdkEventButton* Event);
+  // Chooses the place a document opens at, unless one was asked for: the reader's place in the
+  // page shown anew, or where the reader left a document read before.
+  void PlanPlace(const std::string& FilePath, bool IsAnotherFile);
   void ReadingPositionReceived(const TReadingPosition& Position);
   // Selects the line of the table of contents without scrolling the page to it.
   void MarkTocLine(int Index);
@@ -334,8 +337,10 @@ class TfrmMain : public Gtk::ApplicationWindow {
 
   TDocumentHistory FHistory;
   std::string FPendingPlaceScript;  // run in the page once it is shown
+  std::shared_ptr<bool> FPlaceToken = std::make_shared<bool>(true);  // gone with the window
   std::map<std::string, TNotation> FFileNotations;  // the notation the reader chose per file
   TNotation FChosenNotation = TNotation::Markdown;   // the reader's last choice of any file
+  std::map<std::string, std::string> FFilePositions;  // the reader's place per file, as stored
   Glib::RefPtr<Gio::SimpleAction> actGoBack, actGoForward;
   Gtk::ToolButton tlbBack, tlbForward;
   Gtk::SeparatorMenuItem mniViewGoSeparator;

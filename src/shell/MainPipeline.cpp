@@ -80,7 +80,13 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
     path = std::filesystem::absolute(path).lexically_normal().string();
   }
   const bool isAnotherFile = path != CurrentFile();
-  ReadDocument(path);
+  PlanPlace(path, isAnotherFile);
+  try {
+    ReadDocument(path);
+  } catch (const std::exception&) {
+    FPendingPlaceScript.clear();  // the shown page stays where it is
+    throw;
+  }
   DocumentOpened(path, isAnotherFile);
   ShowEncodingNote();
   brwMain->SetVirtualHostNameToFolderMapping(DocumentFolderHost, FolderOf(path), 1);

@@ -138,6 +138,7 @@ void TfrmMain::FormCreate() {
   Guarded([this] {
     FRecentFiles->SetFiles(FSettings->GetRecentFile());
     FFileNotations = FSettings->GetRecentFileNotations();
+    FFilePositions = FSettings->GetRecentFilePositions();
   });
   BuildRecentFilesMenu();
 }
@@ -373,6 +374,7 @@ void TfrmMain::SaveState() {
   FSettings->SetNotation(FChosenNotation);
   FSettings->SetRecentFile(FRecentFiles->Files());
   FSettings->SetRecentFileNotations(FRecentFiles->Files(), FFileNotations);
+  FSettings->SetRecentFilePositions(FRecentFiles->Files(), FFilePositions);
 }
 
 void TfrmMain::SaveStateAtSignal() {
