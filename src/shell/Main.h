@@ -317,6 +317,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void ReportRefusedDownload();
   // Keeps the opened document in the history and reads it in the notation its file takes.
   void DocumentOpened(const std::string& FilePath, bool IsAnotherFile);
+  // Whether FilePath is one of the Readme files of the application folder.
+  bool IsBuiltInReadme(const std::string& FilePath) const;
   void actGoBackExecute();
   void actGoForwardExecute();
   // Moves along the history with Step and opens the document of the entry it gives at the place

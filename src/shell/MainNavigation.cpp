@@ -122,9 +122,18 @@ void TfrmMain::ReportRefusedDownload() {
                                "この文書はファイルのダウンロードを求めました。Pevrana は何も保存しません。"));
 }
 
+bool TfrmMain::IsBuiltInReadme(const std::string& FilePath) const {
+  // The Readme of every language lies in the application folder: "Readme.txt", "Readme-en.txt".
+  if (FilePath.size() <= FAppFolder.size() || FilePath.compare(0, FAppFolder.size(), FAppFolder) != 0) return false;
+  const std::string name = FilePath.substr(FAppFolder.size());
+  return name.find('/') == std::string::npos && name.rfind("Readme", 0) == 0 && name.ends_with(".txt");
+}
+
 void TfrmMain::DocumentOpened(const std::string& FilePath, bool IsAnotherFile) {
   if (IsAnotherFile) {
-    SelectNotation(NotationForFile(FilePath, FFileNotations, FChosenNotation));
+    // The Readme is written in Markdown, whatever the reader chose for other text files.
+    SelectNotation(IsBuiltInReadme(FilePath) ? TNotation::Markdown
+                                             : NotationForFile(FilePath, FFileNotations, FChosenNotation));
   }
   FHistory.Visit(FilePath);
   UpdateNavigationActions();

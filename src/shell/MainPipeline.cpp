@@ -268,11 +268,14 @@ void TfrmMain::FileChanged(const std::string& FilePath) {
   }
   std::error_code error;
   if (!std::filesystem::exists(FilePath, error)) {
-    CloseDocument();
-    FInfoBar.ShowText(FormatError(GetCaption("Main.Info.DocumentGone",
-                                             "「%s」は削除されたか名前が変わったため、閉じました。"),
-                                  FilePath, 0),
-                      true);
+    // The page stays for the reader to finish; the watcher goes on, and a file that takes the
+    // name again is shown again.
+    FInfoBar.ShowAction(FormatError(GetCaption("Main.Info.DocumentDeleted",
+                                               "「%s」は削除されたか移動されました。閉じるか、同じ名前のファイルが"
+                                               "現れるまで、このまま表示します。"),
+                                    FilePath, 0),
+                        GetCaption("Main.Button.CloseDocument", "閉じる"), [this] { Guarded([this] { CloseDocument(); }); },
+                        true);
     return;
   }
   try {
@@ -290,6 +293,7 @@ void TfrmMain::CloseDocument() {
   FSession->Close();
   FInfoBar.Clear();
   FRemoteImagesBar.Clear();
+  FBlockedNotice->SetDocument({});
   FTocSelectionConnection.block();
   FTocStore->clear();
   FTocHeadings = {};
