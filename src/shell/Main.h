@@ -309,6 +309,10 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Opens a document and, once its page is shown, runs PlaceScript there to scroll to a place.
   void OpenAtPlace(const std::string& FilePath, const std::string& PlaceScript);
   void ReportBrokenLink(TLinkTarget Target, const std::string& FilePath);
+  // Takes the page's word of a link out of the folder or of an image it could not show
+  // (MainPageNotes.cpp); false for other messages.
+  bool PageNoteReceived(const std::string& Json);
+  std::string FImageNotedFor;  // the document whose failed image the bar has named
   // Asks the reader, once the navigation is settled, whether FilePath may open in Program, and
   // runs Open on yes; without a program the reader is told so in the bar.
   void ConfirmOpenFile(const std::string& FilePath, const std::string& Program, std::function<void()> Open);
@@ -417,8 +421,8 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 6> ViewerScriptFiles = {
+inline constexpr std::array<const char*, 7> ViewerScriptFiles = {
     "script/viewer.js", "script/libraries.js", "script/page-patch.js", "script/reading-position.js",
-    "script/find.js", "script/heading-links.js"};
+    "script/find.js", "script/heading-links.js", "script/page-notes.js"};
 
 }  // namespace pevrana

@@ -27,5 +27,34 @@ TEST_F(GuiTest, TheReadmeShowsInItsOwnNotation) {
   EXPECT_EQ(FWindow->GetSelectedNotation(), TNotation::Markdown);
 }
 
+// An image that cannot be shown gives way to its alternative text and is named in the bar, once;
+// a link that climbs out of the folder is named as written and not followed.
+TEST_F(GuiTest, MissingImagesAndLinksOutOfTheFolderAreNamed) {
+  const fs::path doc = FDocs / "sub" / "page.md";
+  WriteFile(FDocs / "README.md", "# Outside\n");
+  WriteFile(doc, "# Page\n\n![A diagram](missing.png) ![](gone.png) ![Badge](http://example.org/b.svg)\n\n"
+                 "[up](../README.md)\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(doc);
+  ASSERT_TRUE(RunUntil([&] { return window.InfoBar().IsShown(); }));
+  // Whichever failed first is named.
+  const std::string named = window.InfoBar().Text();
+  EXPECT_TRUE(named == "The image \"missing.png\" is missing or not allowed; its text is shown instead." ||
+              named == "The image \"gone.png\" is missing or not allowed; its text is shown instead." ||
+              named == "The image \"http://example.org/b.svg\" is missing or not allowed; its text is shown instead.")
+      << named;
+  EXPECT_TRUE(WaitForPage("[...document.querySelectorAll('#content .image-failed')].map(e => e.textContent).join('|')",
+                          "\"A diagram|gone.png|Badge\""));
+  EXPECT_EQ(Eval("[...document.querySelectorAll('#content img')].every(i => i.hidden)"), "true");
+  EXPECT_EQ(window.InfoBar().Text(), named);
+
+  ASSERT_TRUE(ClickElement("a[href=\"../README.md\"]"));
+  EXPECT_TRUE(RunUntil([&] { return window.InfoBar().Text().find("up") == std::string::npos &&
+                                    window.InfoBar().Text().find("../README.md") != std::string::npos; }));
+  EXPECT_EQ(window.InfoBar().Text(), "The link \"../README.md\" leads outside the document's folder, so it was not opened.");
+  EXPECT_EQ(window.CurrentFile(), doc.string());
+  EXPECT_TRUE(window.IsGeneratedPageShown());
+}
+
 }  // namespace
 }  // namespace pevrana::testing
