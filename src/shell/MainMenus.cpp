@@ -56,7 +56,8 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Main.Menu.Settings.App", "Pevranaの設定(&S)..."},
     {"Notation.Markdown", "Markdown風"},
     {"Notation.Pukiwiki", "PukiWiki風"},
-    {"Dialog.Open.Filter", "Markdownファイル|*.md|テキストファイル|*.txt|すべてのファイル|*.*"},
+    {"Dialog.Open.Filter", "Markdownファイル|*.md;*.markdown;*.mkd;*.mdown|PukiWikiファイル|*.pukiwiki;*.pwiki|"
+                           "テキストファイル|*.txt|すべてのファイル|*.*"},
     {"Dialog.SavePDF.Filter", "PDFファイル|*.pdf"},
     {"Dialog.SavePNG.Filter", "PNGファイル|*.png"},
     {"Dialog.SaveHTML.Filter", "HTMLファイル|*.html;*.htm"},
@@ -80,6 +81,8 @@ const std::vector<TShortcutRow>& ShortcutRows() {
       {"win.open", {"<Primary>o"}},
       {"win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"}},
       {"win.print", {"<Primary>p"}},
+      {"win.close-window", {"<Primary>w"}},
+      {"win.quit", {"<Primary>q"}},
       {"win.go-back", {"<Alt>Left"}},
       {"win.go-forward", {"<Alt>Right"}},
       // Find in the page and zoom.
@@ -108,6 +111,9 @@ void ShowShortcut(Gtk::MenuItem& Item, const Glib::ustring& Keys) {
 
 void TfrmMain::CreateActions() {
   actOpen = add_action("open", sigc::mem_fun(*this, &TfrmMain::actOpenExecute));
+  // One window to a run: closing it ends the run, and both store the settings as closing does.
+  add_action("close-window", sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
+  add_action("quit", sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
   actReOpen = add_action("reload", sigc::mem_fun(*this, &TfrmMain::actReOpenExecute));
   actToggleShowToc = add_action_bool(
       "toggle-toc", sigc::mem_fun(*this, &TfrmMain::actToggleShowTocExecute), true);
@@ -143,8 +149,7 @@ void TfrmMain::CreateMenus() {
   item(mniFileSaveHtml, "win.save-html");
   item(mniFilePrint, "win.print");
   item(mniFileRevealInExplorer, "win.reveal-in-explorer");
-  item(mniFileExit, nullptr);
-  mniFileExit.signal_activate().connect(sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
+  item(mniFileExit, "win.quit");
   for (Gtk::MenuItem* entry :
        {&mniFileOpen, &mniFileOpenRecent, &mniFileReOpen, static_cast<Gtk::MenuItem*>(&mniFileSeparator),
         &mniFileSavePDF, &mniFileSavePng, &mniFileSaveHtml, &mniFilePrint,

@@ -2,6 +2,8 @@
 // notation, and messages that say what happened to a link or an image.
 #include "GuiTestSupport.h"
 
+#include "settings/AppSettings.h"
+
 namespace pevrana::testing {
 namespace {
 
@@ -54,6 +56,23 @@ TEST_F(GuiTest, MissingImagesAndLinksOutOfTheFolderAreNamed) {
   EXPECT_EQ(window.InfoBar().Text(), "The link \"../README.md\" leads outside the document's folder, so it was not opened.");
   EXPECT_EQ(window.CurrentFile(), doc.string());
   EXPECT_TRUE(window.IsGeneratedPageShown());
+}
+
+// Ctrl+W and Ctrl+Q close the window and store the settings as closing it does.
+TEST_F(GuiTest, CloseAndQuitStoreTheSettings) {
+  for (const char* action : {"close-window", "quit"}) {
+    SCOPED_TRACE(action);
+    const fs::path doc = FDocs / (std::string(action) + ".md");
+    WriteFile(doc, "# Closed\n");
+    TfrmMain& window = StartWindow();
+    OpenAndWait(doc);
+    window.activate_action(action);
+    ASSERT_TRUE(RunUntil([&] { return !window.get_visible(); }));
+    Settle();
+    FWindow.reset();
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    EXPECT_EQ(settings.GetRecentFile().front(), doc.string());
+  }
 }
 
 }  // namespace

@@ -493,6 +493,7 @@ TEST_F(MenuTest, MenusShowTheKeyboardShortcuts) {
   const Case cases[] = {{"_Open...", GDK_KEY_o, GDK_CONTROL_MASK},
                         {"_Reload", GDK_KEY_r, GDK_CONTROL_MASK},
                         {"_Print...", GDK_KEY_p, GDK_CONTROL_MASK},
+                        {"E_xit", GDK_KEY_q, GDK_CONTROL_MASK},
                         {"_Find in Page...", GDK_KEY_f, GDK_CONTROL_MASK},
                         {"Find _Next", GDK_KEY_F3, GdkModifierType(0)},
                         {"Find Pre_vious", GDK_KEY_F3, GDK_SHIFT_MASK},
