@@ -75,5 +75,48 @@ TEST_F(GuiTest, CloseAndQuitStoreTheSettings) {
   }
 }
 
+// Find marks every match for the designs and sets the current one (the selection) apart: in each
+// design the current match's mark differs from the others', and the text on both is dark enough to
+// read on their light marks.
+TEST_F(GuiTest, FindSetsTheCurrentMatchApartInEveryDesign) {
+  WriteFile(FDocs / "f.md", "# Find\n\nThe word alpha and alpha again, then alpha once more. Alpha ends it.\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "f.md");
+  // The colours of the matches' mark and text and of the current match's, as the design sets them.
+  const std::string colours =
+      "(function(){var p=document.querySelector('#content p');var m=getComputedStyle(p,'::highlight(pevrana-find)');"
+      "var s=getComputedStyle(p,'::selection');return [CSS.highlights.get('pevrana-find').size,"
+      "document.documentElement.classList.contains('pevrana-finding'),m.backgroundColor,m.color,"
+      "s.backgroundColor,s.color,String(getSelection())];})()";
+  for (const char* design : {"Light", "Dark", "Sepia"}) {
+    SCOPED_TRACE(design);
+    std::function<Gtk::MenuItem*(Gtk::MenuShell&)> find = [&](Gtk::MenuShell& Shell) -> Gtk::MenuItem* {
+      for (Gtk::Widget* child : Shell.get_children()) {
+        auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+        if (item == nullptr) continue;
+        if (item->get_label() == design) return item;
+        if (Gtk::Menu* sub = item->get_submenu()) {
+          if (Gtk::MenuItem* found = find(*sub)) return found;
+        }
+      }
+      return nullptr;
+    };
+    ASSERT_TRUE(WaitForPage("window.pageBefore = true", "true"));
+    find(window.MainMenu())->activate();
+    if (std::string(design) != "Light") ASSERT_TRUE(WaitForPage("!window.pageBefore && !!document.querySelector('#content p')", "true"));
+    window.FindBar().Open();
+    window.FindBar().Entry().set_text("alpha");
+    ASSERT_TRUE(RunUntil([&] { return window.FindBar().CountText() == "1 of 4"; }));
+    window.FindBar().FindNext();
+    ASSERT_TRUE(RunUntil([&] { return window.FindBar().CountText() == "2 of 4"; }));
+    const std::string seen = Eval(colours);
+    EXPECT_EQ(seen, "[4,true,\"rgb(255, 228, 92)\",\"rgb(26, 26, 26)\",\"rgb(255, 143, 31)\",\"rgb(0, 0, 0)\",\"alpha\"]");
+    window.FindBar().Close();
+    EXPECT_TRUE(WaitForPage("[CSS.highlights.has('pevrana-find'), "
+                            "document.documentElement.classList.contains('pevrana-finding')]",
+                            "[false,false]"));
+  }
+}
+
 }  // namespace
 }  // namespace pevrana::testing
