@@ -81,7 +81,40 @@ std::string_view DetectionSample(std::string_view bytes) {
 
 bool IsUnicodeName(std::string_view name) { return name.substr(0, 3) == "UTF"; }
 
+std::u16string DecodeWith(const std::string& encoding, std::string_view bytes);
+
+// The most common encoding of Western text without a mark, and a superset of ISO-8859-1's text.
+constexpr const char* WesternEncoding = "windows-1252";
+// Below this many bytes the detector has too little to tell the Latin encodings apart.
+constexpr size_t ShortSample = 1024;
+// How much more the detector must trust another single-byte encoding over Windows-1252 in a
+// short text to be believed.
+constexpr int32_t ClearLead = 20;
+
+bool IsWesternName(std::string_view name) { return name == "ISO-8859-1" || name == WesternEncoding; }
+bool IsSingleByteName(std::string_view name) {
+  return name.substr(0, 9) == "ISO-8859-" || name.substr(0, 11) == "windows-125" || name == "KOI8-R";
+}
+
+// Whether the bytes read as Windows-1252 put a sign (the bytes 0xA1 to 0xBF: "¹", "¾", "»") or
+// an unassigned byte inside a word, as the letters of Central European or Cyrillic text do.
+bool HasSignsInsideWords(std::string_view bytes) {
+  const auto isLetter = [](unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7);
+  };
+  const auto isOdd = [](unsigned char byte) {
+    return (byte >= 0xA1 && byte <= 0xBF) || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+  };
+  for (size_t i = 1; i + 1 < bytes.size(); ++i) {
+    if (isOdd(ByteAt(bytes, i)) && isLetter(ByteAt(bytes, i - 1)) && isLetter(ByteAt(bytes, i + 1))) return true;
+  }
+  return false;
+}
+
 // The most likely legacy encoding of the bytes (which are not valid UTF-8 and hold no NUL).
+// Western text comes first among the single-byte encodings: ISO-8859-1 is read as Windows-1252,
+// and another single-byte encoding is believed only when it reads the text otherwise and, in a
+// short text, the detector trusts it clearly more or Windows-1252 would put signs inside words.
 std::string DetectLegacyEncoding(std::string_view bytes) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UCharsetDetector, TDetectorCloser> detector(ucsdet_open(&status));
@@ -89,13 +122,27 @@ std::string DetectLegacyEncoding(std::string_view bytes) {
   ucsdet_setText(detector.get(), sample.data(), static_cast<int32_t>(sample.size()), &status);
   int32_t count = 0;
   const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  std::string best;
+  int32_t bestConfidence = 0;
+  int32_t westernConfidence = -1;
   for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
     const char* name = ucsdet_getName(matches[i], &status);
-    if (U_SUCCESS(status) && name != nullptr && !IsUnicodeName(name)) {
-      return name;
+    const int32_t confidence = ucsdet_getConfidence(matches[i], &status);
+    if (U_FAILURE(status) || name == nullptr || IsUnicodeName(name)) continue;
+    if (IsWesternName(name) && westernConfidence < 0) westernConfidence = confidence;
+    if (best.empty()) {
+      best = name;
+      bestConfidence = confidence;
     }
   }
-  return "windows-1252";
+  if (best.empty() || IsWesternName(best)) return WesternEncoding;
+  if (!IsSingleByteName(best)) return best;
+  if (DecodeWith(best, sample) == DecodeWith(WesternEncoding, sample)) return WesternEncoding;
+  if (sample.size() < ShortSample && westernConfidence >= 0 && bestConfidence - westernConfidence < ClearLead &&
+      !HasSignsInsideWords(sample)) {
+    return WesternEncoding;
+  }
+  return best;
 }
 
 std::u16string DecodeWith(const std::string& encoding, std::string_view bytes) {
