@@ -24,10 +24,14 @@
       return;
     }
     blocked += 1;
-    if (blocked === 1) {
-      channel.postMessage({ blocked: blocked });
+    // Each thing blocked is named, by the rule that blocked it, so that the viewer can say what
+    // was kept out; a page that tries thousands of times is named for the first of them.
+    if (blocked <= maxBlockedNamed) {
+      channel.postMessage({ blocked: blocked, directive: event.effectiveDirective || "",
+                            address: String(event.blockedURI || "") });
     }
   }, true);
+  var maxBlockedNamed = 200;
 
   function addButton(pre, captions) {
     if (pre.querySelector(":scope > button.copy-code")) {

@@ -313,6 +313,11 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // (MainPageNotes.cpp); false for other messages.
   bool PageNoteReceived(const std::string& Json);
   std::string FImageNotedFor;  // the document whose failed image the bar has named
+  // Counts what the page's policy blocked, by kind, and says so calmly in the blocked-content bar.
+  void BlockedItemReceived(const std::string& Json);
+  std::map<int, int> FBlockedCounts;       // per kind, for the page of FBlockedSerial
+  std::vector<std::string> FBlockedList;   // the addresses, for the bar's details
+  long FBlockedSerial = -1;
   // Asks the reader, once the navigation is settled, whether FilePath may open in Program, and
   // runs Open on yes; without a program the reader is told so in the bar.
   void ConfirmOpenFile(const std::string& FilePath, const std::string& Program, std::function<void()> Open);

@@ -19,4 +19,33 @@ std::optional<TPageNote> PageNoteOfMessage(std::string_view Json) {
   return std::nullopt;
 }
 
+namespace {
+
+TBlockedKind KindOf(const std::string& Directive, const std::string& Address) {
+  const auto starts = [&](std::string_view Prefix) { return Directive.rfind(Prefix, 0) == 0; };
+  if (Directive == "img-src") {
+    return Address.size() >= 5 && (Address.compare(0, 5, "http:") == 0 || Address.compare(0, 5, "HTTP:") == 0)
+               ? TBlockedKind::HttpImage
+               : TBlockedKind::Image;
+  }
+  if (starts("script-src")) return TBlockedKind::Script;
+  if (Directive == "connect-src" || Directive == "form-action") return TBlockedKind::Network;
+  if (Directive == "frame-src" || Directive == "child-src" || Directive == "object-src") return TBlockedKind::Frame;
+  if (starts("style-src") || Directive == "font-src") return TBlockedKind::Style;
+  return TBlockedKind::Other;
+}
+
+}  // namespace
+
+std::optional<TBlockedItem> BlockedItemOfMessage(std::string_view Json) {
+  const nlohmann::json message = nlohmann::json::parse(Json, nullptr, false);
+  if (message.is_discarded() || !message.is_object() || !message.contains("blocked")) return std::nullopt;
+  const auto text = [&](const char* Name) {
+    const auto found = message.find(Name);
+    return found != message.end() && found->is_string() ? found->get<std::string>() : std::string();
+  };
+  const std::string address = text("address");
+  return TBlockedItem{KindOf(text("directive"), address), address};
+}
+
 }  // namespace pevrana

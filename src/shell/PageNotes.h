@@ -18,4 +18,15 @@ struct TPageNote {
 // nothing for any other message.
 std::optional<TPageNote> PageNoteOfMessage(std::string_view Json);
 
+// What the page's security policy kept out, by kind, as the reader is told of it.
+enum class TBlockedKind { HttpImage, Image, Script, Network, Frame, Style, Other };
+struct TBlockedItem {
+  TBlockedKind Kind = TBlockedKind::Other;
+  std::string Address;
+};
+
+// The item of a message {"blocked": n, "directive": "img-src", "address": "http://..."}; nothing
+// for other messages. A message without a directive counts as another kind of item.
+std::optional<TBlockedItem> BlockedItemOfMessage(std::string_view Json);
+
 }  // namespace pevrana

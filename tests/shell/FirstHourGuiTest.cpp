@@ -3,6 +3,7 @@
 #include "GuiTestSupport.h"
 
 #include "settings/AppSettings.h"
+#include "shell/BlockedNotice.h"
 
 namespace pevrana::testing {
 namespace {
@@ -56,6 +57,20 @@ TEST_F(GuiTest, MissingImagesAndLinksOutOfTheFolderAreNamed) {
   EXPECT_EQ(window.InfoBar().Text(), "The link \"../README.md\" leads outside the document's folder, so it was not opened.");
   EXPECT_EQ(window.CurrentFile(), doc.string());
   EXPECT_TRUE(window.IsGeneratedPageShown());
+}
+
+// The blocked-content bar says calmly what was kept out, by kind and count, and lists it on request.
+TEST_F(GuiTest, TheBlockedNoticeCountsWhatWasKeptOutByKind) {
+  WriteFile(FDocs / "badges.md", "# Badges\n\n![a](http://example.org/a.svg) ![b](http://example.org/b.svg)\n\n"
+                                 "<script>document.title = 'ran';</script>\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "badges.md");
+  const std::string expected =
+      "2 images from plain http addresses were not loaded; 1 script of the document was not run. "
+      "Pevrana shows documents without them; point at this text for the list.";
+  EXPECT_TRUE(RunUntil([&] { return window.BlockedNotice().Text() == expected; }))
+      << window.BlockedNotice().Text();
+  EXPECT_TRUE(window.BlockedNotice().Bar().get_visible());
 }
 
 // Ctrl+W and Ctrl+Q close the window and store the settings as closing it does.
