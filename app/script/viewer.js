@@ -74,6 +74,7 @@
   // when it opens. A box that the reader has scrolled keeps scrolling.
   var measuredClass = "fits-measured";
   var scrollsClass = "scrolls";
+  var widerClass = "wider";
   var boxSelector = "pre, table";
   var partClass = "pevrana-part";
   // How far above and below the view a wide box scrolls already, in heights of the view.
@@ -129,6 +130,7 @@
         return { box: box, on: wide[i] && isNear(box.getBoundingClientRect()) };
       }));
       boxes.forEach(function (box, i) {
+        box.classList.toggle(widerClass, wide[i]);  // the design shows that there is more to the side
         if (wide[i]) {
           near.observe(box);
         } else {
