@@ -164,7 +164,6 @@ TEST_F(GuiTest, ClosingStoresTheStateAndTheNextStartRestoresIt) {
   }
   TfrmMain& window = StartWindow();
   EXPECT_FALSE(window.IsTocShown());
-  EXPECT_EQ(window.GetSelectedNotation(), TNotation::Pukiwiki);
   EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "b.md").string(), (FDocs / "a.md").string()}));
   int width = 0, height = 0;
   window.get_default_size(width, height);
@@ -173,6 +172,11 @@ TEST_F(GuiTest, ClosingStoresTheStateAndTheNextStartRestoresIt) {
   // The Readme of the language is shown at start and is not a recent file.
   EXPECT_TRUE(RunUntil([&window, this] { return window.CurrentFile() == (FAppFolder / "Readme-en.txt").string(); }, 10));
   EXPECT_EQ(window.RecentFiles().size(), 2u);
+  // The Readme keeps its own notation; a text file without a notation of its own opens in the one
+  // stored.
+  WriteFile(FDocs / "c.txt", "* C\n");
+  window.OpenFile((FDocs / "c.txt").string(), true);
+  EXPECT_EQ(window.GetSelectedNotation(), TNotation::Pukiwiki);
 }
 
 TEST_F(GuiTest, TocWidthAndVisibilityAreRestored) {
