@@ -8,7 +8,6 @@ namespace {
 
 std::string RecentFileKey(int Slot) { return "RecentFile" + std::to_string(Slot); }
 std::string RecentFileNotationKey(int Slot) { return "RecentFileNotation" + std::to_string(Slot); }
-std::string RecentFilePositionKey(int Slot) { return "RecentFilePosition" + std::to_string(Slot); }
 constexpr const char* RemoteImageDocumentsKey = "RemoteImageDocuments";
 
 }  // namespace
@@ -66,26 +65,44 @@ void TAppSettings::SetRecentFileNotations(const std::vector<std::string>& Files,
   }
 }
 
-std::map<std::string, std::string> TAppSettings::GetRecentFilePositions() const {
-  std::map<std::string, std::string> positions;
+std::map<std::string, std::string> TAppSettings::GetRecentFileTexts(const std::string& Prefix) const {
+  std::map<std::string, std::string> texts;
   for (int i = 0; i < RecentFileSlots; ++i) {
     const std::string path = GetString(RecentFileKey(i), "");
-    std::string position = GetString(RecentFilePositionKey(i), "");
-    if (!path.empty() && !position.empty()) positions[path] = std::move(position);
+    std::string text = GetString(Prefix + std::to_string(i), "");
+    if (!path.empty() && !text.empty()) texts[path] = std::move(text);
   }
-  return positions;
+  return texts;
+}
+
+void TAppSettings::SetRecentFileTexts(const std::string& Prefix, const std::vector<std::string>& Files,
+                                      const std::map<std::string, std::string>& Texts) {
+  for (int i = 0; i < RecentFileSlots; ++i) {
+    std::string value;
+    if (static_cast<size_t>(i) < Files.size()) {
+      const auto found = Texts.find(Files[static_cast<size_t>(i)]);
+      if (found != Texts.end()) value = found->second;
+    }
+    SetString(Prefix + std::to_string(i), value);
+  }
+}
+
+std::map<std::string, std::string> TAppSettings::GetRecentFilePositions() const {
+  return GetRecentFileTexts("RecentFilePosition");
 }
 
 void TAppSettings::SetRecentFilePositions(const std::vector<std::string>& Files,
                                           const std::map<std::string, std::string>& Positions) {
-  for (int i = 0; i < RecentFileSlots; ++i) {
-    std::string value;
-    if (static_cast<size_t>(i) < Files.size()) {
-      const auto found = Positions.find(Files[static_cast<size_t>(i)]);
-      if (found != Positions.end()) value = found->second;
-    }
-    SetString(RecentFilePositionKey(i), value);
-  }
+  SetRecentFileTexts("RecentFilePosition", Files, Positions);
+}
+
+std::map<std::string, std::string> TAppSettings::GetRecentFileEncodings() const {
+  return GetRecentFileTexts("RecentFileEncoding");
+}
+
+void TAppSettings::SetRecentFileEncodings(const std::vector<std::string>& Files,
+                                          const std::map<std::string, std::string>& Encodings) {
+  SetRecentFileTexts("RecentFileEncoding", Files, Encodings);
 }
 
 std::vector<std::string> TAppSettings::GetRemoteImageDocuments() const {

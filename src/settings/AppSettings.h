@@ -95,6 +95,16 @@ class TAppSettings : public TSettings {
   std::map<std::string, std::string> GetRecentFilePositions() const;
   void SetRecentFilePositions(const std::vector<std::string>& Files,
                               const std::map<std::string, std::string>& Positions);
+ private:
+  std::map<std::string, std::string> GetRecentFileTexts(const std::string& Prefix) const;
+  void SetRecentFileTexts(const std::string& Prefix, const std::vector<std::string>& Files,
+                          const std::map<std::string, std::string>& Texts);
+
+ public:
+  // The encoding the reader chose for a recent file, in "RecentFileEncoding" plus the slot number.
+  std::map<std::string, std::string> GetRecentFileEncodings() const;
+  void SetRecentFileEncodings(const std::vector<std::string>& Files,
+                              const std::map<std::string, std::string>& Encodings);
 
   bool GetShowToc() const { return GetBoolean("ShowToc", true); }
   void SetShowToc(bool Value) { SetBoolean("ShowToc", Value); }

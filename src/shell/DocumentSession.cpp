@@ -60,14 +60,14 @@ bool TDocumentSession::ReadDocument(const std::string& FilePath) {
   if (FilePath.empty()) return false;
   std::string bytes = ReadFileBytes(FilePath);
   // The file still holds what was converted ahead: its text is taken instead of decoded again.
-  if (FAhead && FAhead->File == FilePath && FAhead->Bytes == bytes) {
+  if (FEncoding.empty() && FAhead && FAhead->File == FilePath && FAhead->Bytes == bytes) {
     if (FAhead->Read) return false;  // read before, and the content since
     FContent = std::move(FAhead->Text);
     FAssumedEncoding = FAhead->AssumedEncoding;
     FAhead->Read = true;
     return true;
   }
-  TDecodedText text = DecodeDocumentBytes(bytes);
+  TDecodedText text = DecodeDocumentBytesAs(bytes, FEncoding);
   DropAhead();
   const bool changed =
       FilePath != FCurrentFile || text.Text != FContent || text.AssumedEncoding != FAssumedEncoding;
@@ -160,7 +160,7 @@ void TDocumentSession::Convert(TConverted Done) {
 }
 
 void TDocumentSession::ConvertAhead(const std::string& FilePath) {
-  if (FBusy || FilePath != FCurrentFile || FContent.size() < LongDocument || !FConverter) return;
+  if (FBusy || FilePath != FCurrentFile || FContent.size() < LongDocument || !FConverter || !FEncoding.empty()) return;
   DropAhead();
   auto ahead = std::make_shared<TAhead>();
   ahead->File = FilePath;

@@ -352,6 +352,20 @@ class TfrmMain : public Gtk::ApplicationWindow {
   std::map<std::string, TNotation> FFileNotations;  // the notation the reader chose per file
   TNotation FChosenNotation = TNotation::Markdown;   // the reader's last choice of any file
   std::map<std::string, std::string> FFilePositions;  // the reader's place per file, as stored
+
+  // View > Encoding (MainEncoding.cpp): the encoding the reader chose per file.
+  void CreateEncodingMenu();
+  void ShowEncodingCaptions();
+  // The menu with the encoding chosen for FilePath checked (Automatic when none is).
+  void BuildEncodingMenu(const std::string& FilePath);
+  void ChooseEncoding(const std::string& Encoding);
+  // Has the session read FilePath in the encoding chosen for it, or detect it.
+  void ApplyFileEncoding(const std::string& FilePath);
+  std::map<std::string, std::string> FFileEncodings;
+  Gtk::SeparatorMenuItem mniViewEncodingSeparator;
+  Gtk::MenuItem mniViewEncoding;
+  Gtk::Menu mnuViewEncoding;
+  std::vector<std::unique_ptr<Gtk::RadioMenuItem>> FEncodingItems;
   Glib::RefPtr<Gio::SimpleAction> actGoBack, actGoForward;
   Gtk::ToolButton tlbBack, tlbForward;
   Gtk::SeparatorMenuItem mniViewGoSeparator;

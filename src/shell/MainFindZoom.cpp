@@ -41,6 +41,7 @@ void TfrmMain::ShowFindZoomCaptions() {
   };
   if (FFindBar) FFindBar->SetCaptions(caption);
   if (FZoom) FZoom->SetLevelFormat(GetCaption("Zoom.Level", "%d%"));
+  ShowEncodingCaptions();
 }
 
 Gtk::Widget& TfrmMain::CreatePageArea(Gtk::Widget& Page) {

@@ -68,6 +68,7 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Main.Menu.View.ZoomIn", "拡大(&I)"},
     {"Main.Menu.View.ZoomOut", "縮小(&O)"},
     {"Main.Menu.View.ZoomReset", "実際のサイズ(&A)"},
+    {"Main.Menu.View.Encoding", "文字コード(&E)"},
 };
 
 // The keyboard shortcuts of the actions; the menus show the first of each.
@@ -168,6 +169,7 @@ void TfrmMain::CreateMenus() {
     mnuView.append(*entry);
   }
   AppendFindZoomMenu();
+  CreateEncodingMenu();
   mniView.set_submenu(mnuView);
 
   // Settings: four run-time sub-menus and the settings dialog.
@@ -258,6 +260,7 @@ void TfrmMain::ShowCaptions() {
   label(mniViewZoomIn, "Main.Menu.View.ZoomIn");
   label(mniViewZoomOut, "Main.Menu.View.ZoomOut");
   label(mniViewZoomReset, "Main.Menu.View.ZoomReset");
+  label(mniViewEncoding, "Main.Menu.View.Encoding");
   label(mniSettings, "Main.Menu.Settings");
   label(mniSettingsStyle, "Main.Menu.Settings.Style");
   label(mniSettingsDesign, "Main.Menu.Settings.Design");

@@ -81,10 +81,12 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
   }
   const bool isAnotherFile = path != CurrentFile();
   PlanPlace(path, isAnotherFile);
+  ApplyFileEncoding(path);
   try {
     ReadDocument(path);
   } catch (const std::exception&) {
-    FPendingPlaceScript.clear();  // the shown page stays where it is
+    FPendingPlaceScript.clear();  // the shown page stays where it is, read as it was
+    ApplyFileEncoding(CurrentFile());
     throw;
   }
   DocumentOpened(path, isAnotherFile);

@@ -139,6 +139,7 @@ void TfrmMain::FormCreate() {
     FRecentFiles->SetFiles(FSettings->GetRecentFile());
     FFileNotations = FSettings->GetRecentFileNotations();
     FFilePositions = FSettings->GetRecentFilePositions();
+    FFileEncodings = FSettings->GetRecentFileEncodings();
   });
   BuildRecentFilesMenu();
 }
@@ -385,6 +386,7 @@ void TfrmMain::SaveState() {
   FSettings->SetRecentFile(FRecentFiles->Files());
   FSettings->SetRecentFileNotations(FRecentFiles->Files(), FFileNotations);
   FSettings->SetRecentFilePositions(FRecentFiles->Files(), FFilePositions);
+  FSettings->SetRecentFileEncodings(FRecentFiles->Files(), FFileEncodings);
 }
 
 void TfrmMain::SaveStateAtSignal() {

@@ -90,8 +90,16 @@ constexpr size_t ShortSample = 1024;
 // How much more the detector must trust another single-byte encoding over Windows-1252 in a
 // short text to be believed.
 constexpr int32_t ClearLead = 20;
+// So few letters beyond ASCII tell the detector little about which Latin alphabet they are of.
+constexpr std::ptrdiff_t FewLetters = 16;
 
 bool IsWesternName(std::string_view name) { return name == "ISO-8859-1" || name == WesternEncoding; }
+// The single-byte encodings of other Latin alphabets, which a short Western text is easily taken for.
+bool IsLatinName(std::string_view name) {
+  return name == "ISO-8859-2" || name == "ISO-8859-3" || name == "ISO-8859-4" || name == "ISO-8859-9" ||
+         name == "ISO-8859-10" || name == "ISO-8859-13" || name == "ISO-8859-15" || name == "ISO-8859-16" ||
+         name == "windows-1250" || name == "windows-1254" || name == "windows-1257";
+}
 bool IsSingleByteName(std::string_view name) {
   return name.substr(0, 9) == "ISO-8859-" || name.substr(0, 11) == "windows-125" || name == "KOI8-R";
 }
@@ -138,8 +146,12 @@ std::string DetectLegacyEncoding(std::string_view bytes) {
   if (best.empty() || IsWesternName(best)) return WesternEncoding;
   if (!IsSingleByteName(best)) return best;
   if (DecodeWith(best, sample) == DecodeWith(WesternEncoding, sample)) return WesternEncoding;
-  if (sample.size() < ShortSample && westernConfidence >= 0 && bestConfidence - westernConfidence < ClearLead &&
-      !HasSignsInsideWords(sample)) {
+  // With only a few letters beyond ASCII, or none that it read as Windows-1252, the detector's
+  // preference for another Latin encoding is no better founded.
+  const auto highBytes = std::count_if(sample.begin(), sample.end(), [](char c) { return (c & 0x80) != 0; });
+  const bool closeCall = (IsLatinName(best) && (westernConfidence < 0 || highBytes < FewLetters)) ||
+                         (westernConfidence >= 0 && bestConfidence - westernConfidence < ClearLead);
+  if (sample.size() < ShortSample && closeCall && !HasSignsInsideWords(sample)) {
     return WesternEncoding;
   }
   return best;
@@ -241,6 +253,25 @@ TDecodedText DecodeDocumentBytes(std::string_view bytes) {
   }
   const std::string encoding = DetectLegacyEncoding(bytes);
   return {DecodeWith(encoding, bytes), encoding};
+}
+
+TDecodedText DecodeDocumentBytesAs(std::string_view bytes, const std::string& Encoding) {
+  if (Encoding.empty()) return DecodeDocumentBytes(bytes);
+  const bool utf16 = Encoding.rfind("UTF-16", 0) == 0;
+  if (!utf16 && !HasByteOrderMark(bytes) && HasNulInFirstBlock(bytes)) {
+    throw TBinaryFileError("The file holds binary data, not text.");
+  }
+  if (Encoding == "UTF-8" && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return {DecodeWith(Encoding, bytes), Encoding};
+}
+
+const std::vector<std::string>& OfferedEncodings() {
+  static const std::vector<std::string> names = {
+      "UTF-8",        "Shift_JIS",    "EUC-JP",       "ISO-2022-JP", "UTF-16LE",    "UTF-16BE",
+      "windows-1252", "ISO-8859-1",   "ISO-8859-15",  "ISO-8859-2",  "windows-1250", "windows-1251",
+      "KOI8-R",       "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-9",  "ISO-8859-8",  "ISO-8859-6",
+      "GB18030",      "Big5",         "EUC-KR"};
+  return names;
 }
 
 }  // namespace pevrana

@@ -73,6 +73,42 @@ TEST_F(GuiTest, TheBlockedNoticeCountsWhatWasKeptOutByKind) {
   EXPECT_TRUE(window.BlockedNotice().Bar().get_visible());
 }
 
+// The first menu item labelled Label in Shell and its submenus.
+Gtk::MenuItem* FindLabel(Gtk::MenuShell& Shell, const std::string& Label) {
+  for (Gtk::Widget* child : Shell.get_children()) {
+    auto* item = dynamic_cast<Gtk::MenuItem*>(child);
+    if (item == nullptr) continue;
+    if (item->get_label() == Label) return item;
+    if (Gtk::Menu* sub = item->get_submenu()) {
+      if (Gtk::MenuItem* found = FindLabel(*sub, Label)) return found;
+    }
+  }
+  return nullptr;
+}
+
+// View > Encoding reads the document in the encoding chosen, which its recent-file entry keeps
+// for the next start; Automatic detects it again.
+TEST_F(GuiTest, AnEncodingChosenByHandIsKeptForTheFile) {
+  const fs::path doc = FDocs / "latin.md";
+  WriteFile(doc, "# Na\xEFve\n\ncaf\xE9\n");
+  const std::string heading = "document.querySelector('#content h1').textContent";
+  TfrmMain& window = StartWindow();
+  OpenAndWait(doc);
+  ASSERT_EQ(Eval(heading), "\"Naïve\"");
+  FindLabel(window.MainMenu(), "ISO-8859-2")->activate();
+  EXPECT_TRUE(WaitForPage(heading, "\"Naďve\""));
+  EXPECT_NE(window.InfoBar().Text().find("ISO-8859-2"), std::string::npos) << window.InfoBar().Text();
+  CloseWindow();
+
+  StartWindow({doc.string()});
+  EXPECT_TRUE(WaitForPage(heading, "\"Naďve\""));
+  auto* chosen = dynamic_cast<Gtk::RadioMenuItem*>(FindLabel(FWindow->MainMenu(), "ISO-8859-2"));
+  ASSERT_NE(chosen, nullptr);
+  EXPECT_TRUE(chosen->get_active());
+  FindLabel(FWindow->MainMenu(), "Automatic")->activate();
+  EXPECT_TRUE(WaitForPage(heading, "\"Naïve\""));
+}
+
 // Ctrl+W and Ctrl+Q close the window and store the settings as closing it does.
 TEST_F(GuiTest, CloseAndQuitStoreTheSettings) {
   for (const char* action : {"close-window", "quit"}) {

@@ -23,7 +23,7 @@ const char* const TableKeys[] = {
     "Notation.Markdown", "Notation.Pukiwiki", "Dialog.Open.Filter", "Dialog.SavePDF.Filter",
     "Dialog.SavePNG.Filter", "Dialog.SaveHTML.Filter",
     "Main.Menu.View.Find", "Main.Menu.View.FindNext", "Main.Menu.View.FindPrevious",
-    "Main.Menu.View.ZoomIn", "Main.Menu.View.ZoomOut", "Main.Menu.View.ZoomReset"};
+    "Main.Menu.View.ZoomIn", "Main.Menu.View.ZoomOut", "Main.Menu.View.ZoomReset", "Main.Menu.View.Encoding"};
 
 // The text a label shows (after its access key is taken out).
 std::string ShownText(Gtk::MenuItem& Item) {
@@ -145,7 +145,7 @@ TEST_F(MenuTest, SwitchingTheLanguageChangesEveryCaptionOfTheTableAndLeavesTheOt
   RunUntil([&] { return !window.CurrentFile().empty(); });
 
   const std::vector<std::string> english = VisibleCaptions(window);
-  ASSERT_EQ(english.size(), 37u);  // 26 menu captions, 5 tool tips, 2 notations, 4 filters
+  ASSERT_EQ(english.size(), 38u);  // 27 menu captions, 5 tool tips, 2 notations, 4 filters
   EXPECT_EQ(english.front(), "_File");
 
   // The language menu lists every file as "caption [id]", the current one checked.

@@ -49,6 +49,7 @@ TEST(Encoding, GuessesWindows1252ForWesternTextBeforeRarerSingleByteEncodings) {
     const char* Text;  // in UTF-8
   };
   const TCase cases[] = {
+      {"a heading and a word", "# Na\xEF" "ve\n\ncaf\xE9\n", "windows-1252", "# Naïve\n\ncafé\n"},
       {"one word", "na\xEF" "ve\n", "windows-1252", "naïve\n"},
       {"a tie with ISO-8859-2", "The word na\xEF" "ve is French.\n", "windows-1252", "The word naïve is French.\n"},
       {"a short note", "The na\xEFve caf\xE9 owner said hi.\x0A", "windows-1252", "The naïve café owner said hi.\n"},
