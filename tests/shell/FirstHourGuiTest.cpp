@@ -95,7 +95,9 @@ TEST_F(GuiTest, AnEncodingChosenByHandIsKeptForTheFile) {
   TfrmMain& window = StartWindow();
   OpenAndWait(doc);
   ASSERT_EQ(Eval(heading), "\"Naïve\"");
-  FindLabel(window.MainMenu(), "ISO-8859-2")->activate();
+  Gtk::MenuItem* latin2 = FindLabel(window.MainMenu(), "ISO-8859-2");
+  ASSERT_NE(latin2, nullptr);
+  latin2->activate();
   EXPECT_TRUE(WaitForPage(heading, "\"Naďve\""));
   EXPECT_NE(window.InfoBar().Text().find("ISO-8859-2"), std::string::npos) << window.InfoBar().Text();
   CloseWindow();
@@ -105,7 +107,9 @@ TEST_F(GuiTest, AnEncodingChosenByHandIsKeptForTheFile) {
   auto* chosen = dynamic_cast<Gtk::RadioMenuItem*>(FindLabel(FWindow->MainMenu(), "ISO-8859-2"));
   ASSERT_NE(chosen, nullptr);
   EXPECT_TRUE(chosen->get_active());
-  FindLabel(FWindow->MainMenu(), "Automatic")->activate();
+  Gtk::MenuItem* automatic = FindLabel(FWindow->MainMenu(), "Automatic");
+  ASSERT_NE(automatic, nullptr);
+  automatic->activate();
   EXPECT_TRUE(WaitForPage(heading, "\"Naïve\""));
 }
 
