@@ -2,7 +2,10 @@
 // a link whose address, as written, climbs out of the document's folder ("../README.md") is not
 // followed, and the viewer names it; an image that cannot be shown (missing, or refused by the
 // page's policy) gives way to its alternative text, and the viewer names the first of them.
-// Images of secure web addresses are left alone: they wait for the reader's choice.
+// Images of secure web addresses are left alone: they wait for the reader's choice. At small zoom
+// levels the view keeps letters from getting smaller than its least size, which makes the copy
+// buttons of code blocks wider than the room their blocks keep for them: the design is then told
+// to give the buttons the size of the blocks' text (class "copy-at-text-size").
 (function () {
   "use strict";
 
@@ -71,7 +74,22 @@
       imageFailed(event.target);
     }
   }, true);
-  // Images that failed before this script ran.
+  function fitCopyButtons() {
+    var button = document.querySelector("pre > button.copy-code");
+    if (!button) {
+      return;
+    }
+    var root = document.documentElement;
+    root.classList.remove("copy-at-text-size");
+    var scale = parseFloat(window.getComputedStyle(button).getPropertyValue("--copy-scale")) || 1;
+    var wanted = parseFloat(window.getComputedStyle(button.parentElement).fontSize) * scale;
+    var actual = parseFloat(window.getComputedStyle(button).fontSize);
+    root.classList.toggle("copy-at-text-size", actual > wanted + 0.5);
+  }
+  window.addEventListener("resize", fitCopyButtons);  // a zoom changes the size of the view
+  window.addEventListener("load", fitCopyButtons);
+
+    // Images that failed before this script ran.
   Array.prototype.forEach.call(document.images, function (image) {
     if (image.complete && image.naturalWidth === 0 && image.getAttribute("src")) {
       imageFailed(image);

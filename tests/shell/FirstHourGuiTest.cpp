@@ -113,6 +113,22 @@ TEST_F(GuiTest, AnEncodingChosenByHandIsKeptForTheFile) {
   EXPECT_TRUE(WaitForPage(heading, "\"Naïve\""));
 }
 
+// At every zoom level the copy button stays inside its code block, which does not scroll for it.
+TEST_F(GuiTest, TheCopyButtonFitsItsBlockAtEveryZoom) {
+  WriteFile(FDocs / "code.md", "# Code\n\n```\nint main() { return 0; }\n```\n");
+  TfrmMain& window = StartWindow();
+  OpenAndWait(FDocs / "code.md");
+  const std::string fits =
+      "(function(){var p=document.querySelector('pre'),b=p&&p.querySelector('button.copy-code');if(!b)return null;"
+      "return b.getBoundingClientRect().right<=p.getBoundingClientRect().right&&p.scrollWidth<=p.clientWidth;})()";
+  for (const int percent : {100, 80, 67, 50, 30}) {
+    SCOPED_TRACE(percent);
+    while (window.Zoom().Percent() > percent) window.Zoom().ZoomOut();
+    ASSERT_EQ(window.Zoom().Percent(), percent);
+    EXPECT_TRUE(WaitForPage(fits, "true")) << Eval(fits);
+  }
+}
+
 // Ctrl+W and Ctrl+Q close the window and store the settings as closing it does.
 TEST_F(GuiTest, CloseAndQuitStoreTheSettings) {
   for (const char* action : {"close-window", "quit"}) {
