@@ -36,6 +36,52 @@
   window.pevranaFollowText = function (on) {
     following = on;
     text = on && content ? documentText(content) : "";
+    document.documentElement.classList.toggle(findingClass, on);
+    if (!on) {
+      markMatches("", false);
+    }
+  };
+
+  // The matches are marked for the designs as well (a highlight named "pevrana-find"), so that
+  // their text stays readable on the view's own mark in dark designs too; the current match is
+  // the selection, which the designs set apart while the find bar is open.
+  var findingClass = "pevrana-finding";
+  var highlightName = "pevrana-find";
+  var markLimit = 1000;
+
+  function markMatches(needle, anyCase) {
+    if (!window.CSS || !CSS.highlights || typeof Highlight !== "function") {
+      return;
+    }
+    CSS.highlights.delete(highlightName);
+    if (!needle || !content) {
+      return;
+    }
+    var wanted = anyCase ? needle.toLowerCase() : needle;
+    var ranges = [];
+    var walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
+      acceptNode: function (node) {
+        var parent = node.parentElement;
+        return parent && parent.closest("button.copy-code") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+      }
+    });
+    while (walker.nextNode() && ranges.length < markLimit) {
+      var node = walker.currentNode;
+      var data = anyCase ? node.data.toLowerCase() : node.data;
+      if (data.length !== node.data.length) {
+        continue;  // a letter whose small form is longer: its places would not match
+      }
+      for (var at = data.indexOf(wanted); at >= 0 && ranges.length < markLimit; at = data.indexOf(wanted, at + wanted.length)) {
+        var range = document.createRange();
+        range.setStart(node, at);
+        range.setEnd(node, at + wanted.length);
+        ranges.push(range);
+      }
+    }
+    CSS.highlights.set(highlightName, new Highlight(...ranges));
+  }
+  window.pevranaMarkMatches = function (needle, anyCase) {
+    markMatches(String(needle), !!anyCase);
   };
 
   function watch() {

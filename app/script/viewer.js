@@ -39,10 +39,14 @@
       return;
     }
     blocked += 1;
-    if (blocked === 1) {
-      channel.postMessage({ blocked: blocked });
+    // Each thing blocked is named, by the rule that blocked it, so that the viewer can say what
+    // was kept out; a page that tries thousands of times is named for the first of them.
+    if (blocked <= maxBlockedNamed) {
+      channel.postMessage({ blocked: blocked, directive: event.effectiveDirective || "",
+                            address: String(event.blockedURI || "") });
     }
   }, true);
+  var maxBlockedNamed = 200;
 
   // Whether Pre is a code block that the converter made. The viewer sets the mark after this
   // script has started.
@@ -165,6 +169,7 @@
   // when it opens. A box that the reader has scrolled keeps scrolling.
   var measuredClass = "fits-measured";
   var scrollsClass = "scrolls";
+  var widerClass = "wider";
   var boxSelector = "pre, table";
   var partClass = "pevrana-part";
   // How far above and below the view a wide box scrolls already, in heights of the view.
@@ -220,6 +225,7 @@
         return { box: box, on: wide[i] && isNear(box.getBoundingClientRect()) };
       }));
       boxes.forEach(function (box, i) {
+        box.classList.toggle(widerClass, wide[i]);  // the design shows that there is more to the side
         if (wide[i]) {
           near.observe(box);
         } else {

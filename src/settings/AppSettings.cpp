@@ -65,6 +65,46 @@ void TAppSettings::SetRecentFileNotations(const std::vector<std::string>& Files,
   }
 }
 
+std::map<std::string, std::string> TAppSettings::GetRecentFileTexts(const std::string& Prefix) const {
+  std::map<std::string, std::string> texts;
+  for (int i = 0; i < RecentFileSlots; ++i) {
+    const std::string path = GetString(RecentFileKey(i), "");
+    std::string text = GetString(Prefix + std::to_string(i), "");
+    if (!path.empty() && !text.empty()) texts[path] = std::move(text);
+  }
+  return texts;
+}
+
+void TAppSettings::SetRecentFileTexts(const std::string& Prefix, const std::vector<std::string>& Files,
+                                      const std::map<std::string, std::string>& Texts) {
+  for (int i = 0; i < RecentFileSlots; ++i) {
+    std::string value;
+    if (static_cast<size_t>(i) < Files.size()) {
+      const auto found = Texts.find(Files[static_cast<size_t>(i)]);
+      if (found != Texts.end()) value = found->second;
+    }
+    SetString(Prefix + std::to_string(i), value);
+  }
+}
+
+std::map<std::string, std::string> TAppSettings::GetRecentFilePositions() const {
+  return GetRecentFileTexts("RecentFilePosition");
+}
+
+void TAppSettings::SetRecentFilePositions(const std::vector<std::string>& Files,
+                                          const std::map<std::string, std::string>& Positions) {
+  SetRecentFileTexts("RecentFilePosition", Files, Positions);
+}
+
+std::map<std::string, std::string> TAppSettings::GetRecentFileEncodings() const {
+  return GetRecentFileTexts("RecentFileEncoding");
+}
+
+void TAppSettings::SetRecentFileEncodings(const std::vector<std::string>& Files,
+                                          const std::map<std::string, std::string>& Encodings) {
+  SetRecentFileTexts("RecentFileEncoding", Files, Encodings);
+}
+
 std::vector<std::string> TAppSettings::GetRemoteImageDocuments() const {
   std::vector<std::string> files;
   const std::string text = GetString(RemoteImageDocumentsKey, "");

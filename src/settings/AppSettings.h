@@ -90,6 +90,21 @@ class TAppSettings : public TSettings {
   // none), as SetRecentFile lays the files out.
   void SetRecentFileNotations(const std::vector<std::string>& Files,
                               const std::map<std::string, TNotation>& Notations);
+  // The reader's place in a recent file as the viewer writes it, kept in "RecentFilePosition" plus
+  // the slot number by the same rules as the notations.
+  std::map<std::string, std::string> GetRecentFilePositions() const;
+  void SetRecentFilePositions(const std::vector<std::string>& Files,
+                              const std::map<std::string, std::string>& Positions);
+ private:
+  std::map<std::string, std::string> GetRecentFileTexts(const std::string& Prefix) const;
+  void SetRecentFileTexts(const std::string& Prefix, const std::vector<std::string>& Files,
+                          const std::map<std::string, std::string>& Texts);
+
+ public:
+  // The encoding the reader chose for a recent file, in "RecentFileEncoding" plus the slot number.
+  std::map<std::string, std::string> GetRecentFileEncodings() const;
+  void SetRecentFileEncodings(const std::vector<std::string>& Files,
+                              const std::map<std::string, std::string>& Encodings);
 
   bool GetShowToc() const { return GetBoolean("ShowToc", true); }
   void SetShowToc(bool Value) { SetBoolean("ShowToc", Value); }

@@ -34,4 +34,13 @@ void TBlockedNotice::Report(const std::string& Text) {
   FBar.show();
 }
 
+void TBlockedNotice::Update(const std::string& Text, const std::string& Details) {
+  FText.set_tooltip_text(Details);
+  if (!FReported) {
+    Report(Text);
+  } else if (FBar.get_visible()) {
+    FText.set_text(Text);
+  }
+}
+
 }  // namespace pevrana

@@ -25,6 +25,10 @@ class TBlockedNotice {
   void SetDocument(const std::string& FilePath);
   // Shows the bar with Text unless it has been shown for this document already.
   void Report(const std::string& Text);
+  // Reports Text the same way, or changes the text of the bar still shown for this document;
+  // Details (the list of what was blocked) shows when the pointer rests on the text.
+  void Update(const std::string& Text, const std::string& Details);
+  std::string Text() const { return FText.get_text(); }
 
  private:
   Gtk::Box FBox{Gtk::ORIENTATION_VERTICAL};

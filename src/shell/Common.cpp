@@ -102,13 +102,32 @@ void SetActionName(Gtk::Widget& Widget, const char* ActionName) {
   gtk_actionable_set_action_name(GTK_ACTIONABLE(Widget.gobj()), ActionName);
 }
 
+namespace {
+
+// A file pattern that matches its letters in either case ("*.md" also finds "README.MD").
+std::string AnyLetterCase(const std::string& Pattern) {
+  std::string out;
+  for (const char ch : Pattern) {
+    const char lower = g_ascii_tolower(ch);
+    const char upper = g_ascii_toupper(ch);
+    if (lower == upper) {
+      out += ch;
+    } else {
+      out += std::string("[") + lower + upper + "]";
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 void AddFileFilters(Gtk::FileChooser& Dialog, const std::string& Filter) {
   const std::vector<std::string> parts = Split(Filter, '|');
   for (size_t i = 0; i + 1 < parts.size(); i += 2) {
     auto filter = Gtk::FileFilter::create();
     filter->set_name(parts[i]);
     for (const std::string& pattern : Split(parts[i + 1], ';')) {
-      filter->add_pattern(pattern == "*.*" ? "*" : pattern);
+      filter->add_pattern(pattern == "*.*" ? "*" : AnyLetterCase(pattern));
     }
     Dialog.add_filter(filter);
   }

@@ -12,12 +12,20 @@ void TDocumentHistory::Visit(const std::string& Path) {
   if (!FEntries.empty()) {
     FEntries.erase(std::next(FEntries.begin(), static_cast<std::ptrdiff_t>(FCurrent) + 1), FEntries.end());
   }
-  FEntries.push_back({Path, 0});
+  FEntries.push_back({Path, 0, {}});
   FCurrent = FEntries.size() - 1;
 }
 
 void TDocumentHistory::SetScrollTop(double Top) {
-  if (!FEntries.empty()) FEntries[FCurrent].ScrollTop = Top;
+  if (FEntries.empty()) return;
+  FEntries[FCurrent].ScrollTop = Top;
+  FEntries[FCurrent].Place = TReadingPosition{Top, {}, 0};
+}
+
+void TDocumentHistory::SetPlace(const TReadingPosition& Place) {
+  if (FEntries.empty()) return;
+  FEntries[FCurrent].ScrollTop = Place.Top;
+  FEntries[FCurrent].Place = Place;
 }
 
 const TDocumentHistory::TEntry* TDocumentHistory::GoBack() {

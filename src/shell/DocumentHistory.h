@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/ReadingPosition.h"
+
 namespace pevrana {
 
 class TDocumentHistory {
@@ -13,6 +15,7 @@ class TDocumentHistory {
   struct TEntry {
     std::string Path;
     double ScrollTop = 0;  // the page's scroll position when the reader left it, in CSS pixels
+    TReadingPosition Place;  // the same place by its heading, which survives a new layout
   };
 
   // A document was shown: it becomes the entry after the current one, and the entries forward of
@@ -20,6 +23,7 @@ class TDocumentHistory {
   void Visit(const std::string& Path);
   // Remembers where the reader is in the current entry's document.
   void SetScrollTop(double Top);
+  void SetPlace(const TReadingPosition& Place);
 
   bool CanGoBack() const { return FCurrent > 0; }
   bool CanGoForward() const { return FCurrent + 1 < FEntries.size(); }

@@ -62,14 +62,15 @@ bool TDocumentSession::ReadDocument(const std::string& FilePath) {
   if (FilePath.empty()) return false;
   std::string bytes = ReadFileBytes(FilePath);
   // The file still holds what was converted ahead: its text is taken instead of decoded again.
-  if (FAhead && FAhead->File == FilePath && FAhead->Bytes == bytes) {
+  if (FEncoding.empty() && FAhead && FAhead->File == FilePath && FAhead->Bytes == bytes) {
     if (FAhead->Read) return false;  // read before, and the content since
     FContent = std::move(FAhead->Text);
     FAssumedEncoding = FAhead->AssumedEncoding;
     FAhead->Read = true;
     return true;
   }
-  TDecodedText text = Decoded(FilePath, bytes);
+  // An encoding the reader chose wins; else a site's page is read in its site's, else the detected one.
+  TDecodedText text = FEncoding.empty() ? Decoded(FilePath, bytes) : DecodeDocumentBytesAs(bytes, FEncoding);
   DropAhead();
   const bool changed =
       FilePath != FCurrentFile || text.Text != FContent || text.AssumedEncoding != FAssumedEncoding;
@@ -191,7 +192,7 @@ void TDocumentSession::Convert(TConverted Done) {
 }
 
 void TDocumentSession::ConvertAhead(const std::string& FilePath) {
-  if (FBusy || FilePath != FCurrentFile || FContent.size() < LongDocument || !FConverter) return;
+  if (FBusy || FilePath != FCurrentFile || FContent.size() < LongDocument || !FConverter || !FEncoding.empty()) return;
   DropAhead();
   auto ahead = std::make_shared<TAhead>();
   ahead->File = FilePath;

@@ -55,6 +55,8 @@ class TDocumentSession {
   const std::string& CurrentFile() const { return FCurrentFile; }
   // The encoding the current file's text had to be read in, or empty when it named its own.
   const std::string& AssumedEncoding() const { return FAssumedEncoding; }
+  // The encoding the reader chose for the documents read from now on; empty to detect it.
+  void SetEncoding(std::string Encoding) { FEncoding = std::move(Encoding); }
   bool Busy() const { return FBusy; }
   // The converter of the last conversion; none while one runs or before the first.
   const TWikiConverter* Converter() const { return FBusy ? nullptr : FConverter.get(); }
@@ -136,6 +138,7 @@ class TDocumentSession {
   TPostToMainThread FPost;
   std::string FCurrentFile;
   std::string FAssumedEncoding;
+  std::string FEncoding;  // chosen by the reader, or empty
   std::u16string FContent;
   std::unique_ptr<TWikiConverter> FConverter;
   TNotation FConverterType = TNotation::Markdown;

@@ -3,6 +3,8 @@
 #include <gdk/gdkkeysyms.h>
 
 #include "shell/CustomBrowser.h"
+#include "shell/PageText.h"
+#include "text/Utf.h"
 
 namespace pevrana {
 
@@ -134,6 +136,7 @@ void TFindBar::Search(bool KeepPlace) {
   const std::string text = FEntry.get_text();
   if (text.empty() || !IsOpen()) {
     webkit_find_controller_search_finish(FController);
+    FBrowser.ExecuteScript("window.pevranaMarkMatches && window.pevranaMarkMatches(\"\", false);");
     FPosition.Clear();
     ShowCount();
     return;
@@ -143,6 +146,9 @@ void TFindBar::Search(bool KeepPlace) {
   guint32 options = WEBKIT_FIND_OPTIONS_WRAP_AROUND;
   if (!IsCaseSensitiveFind(text)) options |= WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE;
   webkit_find_controller_search(FController, text.c_str(), options, TFindPosition::MatchLimit);
+  FBrowser.ExecuteScript("window.pevranaMarkMatches && window.pevranaMarkMatches(\"" +
+                         Utf16ToUtf8(EscapeScriptString(Utf8ToUtf16(text))) + "\", " +
+                         ((options & WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE) != 0 ? "true" : "false") + ");");
   FPosition.Restart();
 }
 

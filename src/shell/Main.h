@@ -311,6 +311,15 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Opens a document and, once its page is shown, runs PlaceScript there to scroll to a place.
   void OpenAtPlace(const std::string& FilePath, const std::string& PlaceScript);
   void ReportBrokenLink(TLinkTarget Target, const std::string& FilePath);
+  // Takes the page's word of a link out of the folder or of an image it could not show
+  // (MainPageNotes.cpp); false for other messages.
+  bool PageNoteReceived(const std::string& Json);
+  std::string FImageNotedFor;  // the document whose failed image the bar has named
+  // Counts what the page's policy blocked, by kind, and says so calmly in the blocked-content bar.
+  void BlockedItemReceived(const std::string& Json);
+  std::map<int, int> FBlockedCounts;       // per kind, for the page of FBlockedSerial
+  std::vector<std::string> FBlockedList;   // the addresses, for the bar's details
+  long FBlockedSerial = -1;
   // Asks the reader, once the navigation is settled, whether FilePath may open in Program, and
   // runs Open on yes; without a program the reader is told so in the bar.
   void ConfirmOpenFile(const std::string& FilePath, const std::string& Program, std::function<void()> Open);
@@ -319,6 +328,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void ReportRefusedDownload();
   // Keeps the opened document in the history and reads it in the notation its file takes.
   void DocumentOpened(const std::string& FilePath, bool IsAnotherFile);
+  // Whether FilePath is one of the Readme files of the application folder.
+  bool IsBuiltInReadme(const std::string& FilePath) const;
   void actGoBackExecute();
   void actGoForwardExecute();
   // Moves along the history with Step and opens the document of the entry it gives at the place
@@ -327,6 +338,9 @@ class TfrmMain : public Gtk::ApplicationWindow {
                         const TDocumentHistory::TEntry* (TDocumentHistory::*Undo)());
   void UpdateNavigationActions();
   bool NavigationButtonPressed(GdkEventButton* Event);
+  // Chooses the place a document opens at, unless one was asked for: the reader's place in the
+  // page shown anew, or where the reader left a document read before.
+  void PlanPlace(const std::string& FilePath, bool IsAnotherFile);
   void ReadingPositionReceived(const TReadingPosition& Position);
   // Selects the line of the table of contents without scrolling the page to it.
   void MarkTocLine(int Index);
@@ -336,8 +350,24 @@ class TfrmMain : public Gtk::ApplicationWindow {
 
   TDocumentHistory FHistory;
   std::string FPendingPlaceScript;  // run in the page once it is shown
+  std::shared_ptr<bool> FPlaceToken = std::make_shared<bool>(true);  // gone with the window
   std::map<std::string, TNotation> FFileNotations;  // the notation the reader chose per file
   TNotation FChosenNotation = TNotation::Markdown;   // the reader's last choice of any file
+  std::map<std::string, std::string> FFilePositions;  // the reader's place per file, as stored
+
+  // View > Encoding (MainEncoding.cpp): the encoding the reader chose per file.
+  void CreateEncodingMenu();
+  void ShowEncodingCaptions();
+  // The menu with the encoding chosen for FilePath checked (Automatic when none is).
+  void BuildEncodingMenu(const std::string& FilePath);
+  void ChooseEncoding(const std::string& Encoding);
+  // Has the session read FilePath in the encoding chosen for it, or detect it.
+  void ApplyFileEncoding(const std::string& FilePath);
+  std::map<std::string, std::string> FFileEncodings;
+  Gtk::SeparatorMenuItem mniViewEncodingSeparator;
+  Gtk::MenuItem mniViewEncoding;
+  Gtk::Menu mnuViewEncoding;
+  std::vector<std::unique_ptr<Gtk::RadioMenuItem>> FEncodingItems;
   Glib::RefPtr<Gio::SimpleAction> actGoBack, actGoForward;
   Gtk::ToolButton tlbBack, tlbForward;
   Gtk::SeparatorMenuItem mniViewGoSeparator;
@@ -456,8 +486,9 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 8> ViewerScriptFiles = {
+inline constexpr std::array<const char*, 9> ViewerScriptFiles = {
     "script/dom.js",  "script/viewer.js", "script/libraries.js",     "script/page-patch.js",
-    "script/reading-position.js", "script/find.js",   "script/copy-selection.js", "script/heading-links.js"};
+    "script/reading-position.js", "script/find.js",   "script/copy-selection.js", "script/heading-links.js",
+    "script/page-notes.js"};
 
 }  // namespace pevrana

@@ -66,11 +66,10 @@ void TfrmMain::brwMainWebMessageReceived(const std::string& Json) {
     return;
   }
   if (IsBlockedNotice(Json)) {
-    FBlockedNotice->Report(GetCaption(
-        "Main.Notice.Blocked",
-        "この文書はスクリプトの実行かネットワークへの接続を試みました。Pevrana はそれを止めました。"));
+    BlockedItemReceived(Json);
     return;
   }
+  if (PageNoteReceived(Json)) return;
   if (const auto position = ReadingPositionOfMessage(Json)) {
     ReadingPositionReceived(*position);
     return;

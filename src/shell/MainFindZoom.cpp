@@ -20,7 +20,8 @@ void TfrmMain::CreateFindZoomActions() {
 
 void TfrmMain::AppendFindZoomMenu() {
   const auto append = [this](Gtk::MenuItem& Item, const char* Action) {
-    Item.set_use_underline(true);
+    // A separator with a label would show as an empty row instead of a thin line.
+    if (dynamic_cast<Gtk::SeparatorMenuItem*>(&Item) == nullptr) Item.set_use_underline(true);
     if (Action != nullptr) SetActionName(Item, Action);
     mnuView.append(Item);
   };
@@ -40,6 +41,7 @@ void TfrmMain::ShowFindZoomCaptions() {
   };
   if (FFindBar) FFindBar->SetCaptions(caption);
   if (FZoom) FZoom->SetLevelFormat(GetCaption("Zoom.Level", "%d%"));
+  ShowEncodingCaptions();
 }
 
 Gtk::Widget& TfrmMain::CreatePageArea(Gtk::Widget& Page) {

@@ -56,7 +56,8 @@ constexpr TCaptionRow CaptionRows[] = {
     {"Main.Menu.Settings.App", "Pevranaの設定(&S)..."},
     {"Notation.Markdown", "Markdown風"},
     {"Notation.Pukiwiki", "PukiWiki風"},
-    {"Dialog.Open.Filter", "Markdownファイル|*.md|テキストファイル|*.txt|すべてのファイル|*.*"},
+    {"Dialog.Open.Filter", "Markdownファイル|*.md;*.markdown;*.mkd;*.mdown|PukiWikiファイル|*.pukiwiki;*.pwiki|"
+                           "テキストファイル|*.txt|すべてのファイル|*.*"},
     {"Dialog.SavePDF.Filter", "PDFファイル|*.pdf"},
     {"Dialog.SavePNG.Filter", "PNGファイル|*.png"},
     {"Dialog.SaveHTML.Filter", "HTMLファイル|*.html;*.htm"},
@@ -70,6 +71,7 @@ constexpr TCaptionRow CaptionRows[] = {
     // Folders.
     {"Main.Menu.File.OpenFolder", "フォルダーを開く(&F)..."},
     {"Main.Menu.File.OpenRecentFolder", "最近使ったフォルダー(&D)"},
+    {"Main.Menu.View.Encoding", "文字コード(&E)"},
 };
 
 // The keyboard shortcuts of the actions; the menus show the first of each.
@@ -84,6 +86,8 @@ const std::vector<TShortcutRow>& ShortcutRows() {
       {"win.open-folder", {"<Primary><Shift>o"}},
       {"win.reload", {"<Primary>r", "F5", "<Primary><Shift>r"}},
       {"win.print", {"<Primary>p"}},
+      {"win.close-window", {"<Primary>w"}},
+      {"win.quit", {"<Primary>q"}},
       {"win.go-back", {"<Alt>Left"}},
       {"win.go-forward", {"<Alt>Right"}},
       // Find in the page and zoom.
@@ -112,6 +116,9 @@ void ShowShortcut(Gtk::MenuItem& Item, const Glib::ustring& Keys) {
 
 void TfrmMain::CreateActions() {
   actOpen = add_action("open", sigc::mem_fun(*this, &TfrmMain::actOpenExecute));
+  // One window to a run: closing it ends the run, and both store the settings as closing does.
+  add_action("close-window", sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
+  add_action("quit", sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
   actReOpen = add_action("reload", sigc::mem_fun(*this, &TfrmMain::actReOpenExecute));
   actToggleShowToc = add_action_bool(
       "toggle-toc", sigc::mem_fun(*this, &TfrmMain::actToggleShowTocExecute), true);
@@ -148,8 +155,7 @@ void TfrmMain::CreateMenus() {
   item(mniFileSaveHtml, "win.save-html");
   item(mniFilePrint, "win.print");
   item(mniFileRevealInExplorer, "win.reveal-in-explorer");
-  item(mniFileExit, nullptr);
-  mniFileExit.signal_activate().connect(sigc::mem_fun(*this, &TfrmMain::mniFileExitClick));
+  item(mniFileExit, "win.quit");
   for (Gtk::MenuItem* entry :
        {&mniFileOpen, &mniFileOpenFolder, &mniFileOpenRecent, &mniFileOpenRecentFolder, &mniFileReOpen, static_cast<Gtk::MenuItem*>(&mniFileSeparator),
         &mniFileSavePDF, &mniFileSavePng, &mniFileSaveHtml, &mniFilePrint,
@@ -168,6 +174,7 @@ void TfrmMain::CreateMenus() {
     mnuView.append(*entry);
   }
   AppendFindZoomMenu();
+  CreateEncodingMenu();
   mniView.set_submenu(mnuView);
 
   // Settings: four run-time sub-menus and the settings dialog.
@@ -262,6 +269,7 @@ void TfrmMain::ShowCaptions() {
   label(mniViewZoomIn, "Main.Menu.View.ZoomIn");
   label(mniViewZoomOut, "Main.Menu.View.ZoomOut");
   label(mniViewZoomReset, "Main.Menu.View.ZoomReset");
+  label(mniViewEncoding, "Main.Menu.View.Encoding");
   label(mniSettings, "Main.Menu.Settings");
   label(mniSettingsStyle, "Main.Menu.Settings.Style");
   label(mniSettingsDesign, "Main.Menu.Settings.Design");

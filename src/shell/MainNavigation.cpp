@@ -1,8 +1,7 @@
 // The main window's moves between documents: links to documents beside the shown one, back and
 // forward along the documents read (with the place the reader left each), the notation each file
 // is read in, and the table of contents that follows the reader through the page.
-#include <array>
-#include <charconv>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -23,13 +22,6 @@ namespace {
 // The mouse's back and forward buttons.
 constexpr guint BackButton = 8;
 constexpr guint ForwardButton = 9;
-
-// The number is written without regard to the locale, as the script language reads it.
-std::string ScrollTopScript(double Top) {
-  std::array<char, 32> number{};
-  const auto written = std::to_chars(number.data(), number.data() + number.size(), Top);
-  return "window.scrollTo(0, " + std::string(number.data(), written.ptr) + ");";
-}
 
 }  // namespace
 
@@ -130,9 +122,18 @@ void TfrmMain::ReportRefusedDownload() {
                                "この文書はファイルのダウンロードを求めました。Pevrana は何も保存しません。"));
 }
 
+bool TfrmMain::IsBuiltInReadme(const std::string& FilePath) const {
+  // The Readme of every language lies in the application folder: "Readme.txt", "Readme-en.txt".
+  if (FilePath.size() <= FAppFolder.size() || FilePath.compare(0, FAppFolder.size(), FAppFolder) != 0) return false;
+  const std::string name = FilePath.substr(FAppFolder.size());
+  return name.find('/') == std::string::npos && name.rfind("Readme", 0) == 0 && name.ends_with(".txt");
+}
+
 void TfrmMain::DocumentOpened(const std::string& FilePath, bool IsAnotherFile) {
   if (IsAnotherFile) {
-    SelectNotation(NotationForFile(FilePath, FFileNotations, FChosenNotation));
+    // The Readme is written in Markdown, whatever the reader chose for other text files.
+    SelectNotation(IsBuiltInReadme(FilePath) ? TNotation::Markdown
+                                             : NotationForFile(FilePath, FFileNotations, FChosenNotation));
   }
   FHistory.Visit(FilePath);
   UpdateNavigationActions();
@@ -161,7 +162,7 @@ void TfrmMain::OpenHistoryEntry(const TDocumentHistory::TEntry* (TDocumentHistor
   const TDocumentHistory::TEntry* entry = (FHistory.*Step)();
   if (entry == nullptr) return;
   try {
-    OpenAtPlace(entry->Path, ScrollTopScript(entry->ScrollTop));
+    OpenAtPlace(entry->Path, RestorePlaceScript(entry->Place));
   } catch (const std::exception& error) {
     (FHistory.*Undo)();
     ShowError(error.what());
@@ -180,7 +181,17 @@ void TfrmMain::ShowPendingPlace() {
   // A big page streams in: its place may lie in a part that has yet to arrive.
   WhenPageComplete([this] {
     if (FPendingPlaceScript.empty() || !IsGeneratedPageShown()) return;
-    brwMain->ExecuteScript(std::exchange(FPendingPlaceScript, {}));
+    // Only the page built last takes the place: a load that ends while that page is on its way
+    // (the one that starts the web process, say) leaves it waiting.
+    const std::string script = FPendingPlaceScript;
+    const std::string serial = std::to_string(FPagePatches.Serial());
+    brwMain->EvaluateViewerScript(
+        "(function () { if (window.pevranaPageSerial !== " + serial + ") return false; " + script +
+            "\n; return true; })()",
+        [this, alive = std::weak_ptr<bool>(FPlaceToken), script](std::optional<std::string> Json, std::string) {
+          if (alive.expired() || Json.value_or("") != "true") return;
+          if (FPendingPlaceScript == script) FPendingPlaceScript.clear();
+        });
   });
 }
 
@@ -189,8 +200,23 @@ double TfrmMain::ReaderScrollTop() const {
   return entry != nullptr ? entry->ScrollTop : 0;
 }
 
+void TfrmMain::PlanPlace(const std::string& FilePath, bool IsAnotherFile) {
+  if (!FPendingPlaceScript.empty()) return;  // an anchor or the history's place wins
+  if (!IsAnotherFile) {
+    // The page shown anew (a reload, another design or notation): the reader stays where they are.
+    const TDocumentHistory::TEntry* entry = FHistory.Current();
+    if (entry != nullptr && IsGeneratedPageShown()) FPendingPlaceScript = RestorePlaceScript(entry->Place);
+    return;
+  }
+  // A document read before resumes where the reader left it.
+  if (const auto found = FFilePositions.find(FilePath); found != FFilePositions.end()) {
+    if (const auto place = PositionOfText(found->second)) FPendingPlaceScript = RestorePlaceScript(*place);
+  }
+}
+
 void TfrmMain::ReadingPositionReceived(const TReadingPosition& Position) {
-  FHistory.SetScrollTop(Position.Top);
+  FHistory.SetPlace(Position);
+  if (!CurrentFile().empty()) FFilePositions[CurrentFile()] = PositionText(Position);
   const TWikiConverter* converter = FSession->Converter();
   if (converter == nullptr) return;  // none while a conversion runs
   if (Position.HeadingId.empty()) {

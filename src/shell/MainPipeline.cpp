@@ -71,7 +71,15 @@ void TfrmMain::OpenFile(const std::string& FilePath, bool SkipRecent) {
     path = std::filesystem::absolute(path).lexically_normal().string();
   }
   const bool isAnotherFile = path != CurrentFile();
-  ReadDocument(path);
+  PlanPlace(path, isAnotherFile);
+  ApplyFileEncoding(path);
+  try {
+    ReadDocument(path);
+  } catch (const std::exception&) {
+    FPendingPlaceScript.clear();  // the shown page stays where it is, read as it was
+    ApplyFileEncoding(CurrentFile());
+    throw;
+  }
   DocumentOpened(path, isAnotherFile);
   ShowEncodingNote();
   ShowDocumentFolder(path);
@@ -253,11 +261,14 @@ void TfrmMain::FileChanged(const std::string& FilePath) {
   }
   std::error_code error;
   if (!std::filesystem::exists(FilePath, error)) {
-    CloseDocument();
-    FInfoBar.ShowText(FormatError(GetCaption("Main.Info.DocumentGone",
-                                             "「%s」は削除されたか名前が変わったため、閉じました。"),
-                                  FilePath, 0),
-                      true);
+    // The page stays for the reader to finish; the watcher goes on, and a file that takes the
+    // name again is shown again.
+    FInfoBar.ShowAction(FormatError(GetCaption("Main.Info.DocumentDeleted",
+                                               "「%s」は削除されたか移動されました。閉じるか、同じ名前のファイルが"
+                                               "現れるまで、このまま表示します。"),
+                                    FilePath, 0),
+                        GetCaption("Main.Button.CloseDocument", "閉じる"), [this] { Guarded([this] { CloseDocument(); }); },
+                        true);
     return;
   }
   try {
@@ -275,6 +286,7 @@ void TfrmMain::CloseDocument() {
   FSession->Close();
   FInfoBar.Clear();
   FRemoteImagesBar.Clear();
+  FBlockedNotice->SetDocument({});
   FTocSelectionConnection.block();
   FTocStore->clear();
   FTocHeadings = {};

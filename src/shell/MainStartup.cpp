@@ -147,6 +147,8 @@ void TfrmMain::FormCreate() {
   Guarded([this] {
     FRecentFiles->SetFiles(FSettings->GetRecentFile());
     FFileNotations = FSettings->GetRecentFileNotations();
+    FFilePositions = FSettings->GetRecentFilePositions();
+    FFileEncodings = FSettings->GetRecentFileEncodings();
   });
   BuildRecentFilesMenu();
   RestoreFolderState();
@@ -234,7 +236,17 @@ void TfrmMain::CreateTocAndBrowser() {
   auto* cell = Gtk::make_managed<Gtk::CellRendererText>();
   cell->property_ellipsize() = Pango::ELLIPSIZE_END;
   auto* column = Gtk::make_managed<Gtk::TreeViewColumn>("", *cell);
-  column->add_attribute(cell->property_text(), FTocColumn);
+  // The spaces of a line's level become an indent in pixels: a space of a Japanese font is wider
+  // than one of a Latin font, and entries of one level line up whatever their script.
+  column->set_cell_data_func(*cell, [this, cell](Gtk::CellRenderer*, const Gtk::TreeModel::iterator& Row) {
+    const Glib::ustring line = (*Row)[FTocColumn];
+    Glib::ustring::size_type spaces = 0;
+    while (spaces < line.size() && line[spaces] == ' ') ++spaces;
+    constexpr int PixelsPerLevel = 14;
+    constexpr int EdgePixels = 2;
+    cell->property_text() = line.substr(spaces);
+    cell->property_xpad() = EdgePixels + PixelsPerLevel * static_cast<int>(spaces / 3);
+  });
   column->set_expand(true);
   lsbToc.append_column(*column);
   lsbToc.set_tooltip_column(FTocTipColumn.index());
@@ -384,6 +396,8 @@ void TfrmMain::SaveState() {
   FSettings->SetNotation(FChosenNotation);
   FSettings->SetRecentFile(FRecentFiles->Files());
   FSettings->SetRecentFileNotations(FRecentFiles->Files(), FFileNotations);
+  FSettings->SetRecentFilePositions(FRecentFiles->Files(), FFilePositions);
+  FSettings->SetRecentFileEncodings(FRecentFiles->Files(), FFileEncodings);
 }
 
 void TfrmMain::SaveStateAtSignal() {

@@ -20,7 +20,7 @@ namespace {
 constexpr int SignalsToEnd[] = {SIGTERM, SIGINT};
 
 void PrintUsage(std::ostream& Out) {
-  Out << "Usage: pevrana [FILE]\n"
+  Out << "Usage: pevrana [--] [FILE]\n"
          "       pevrana --export-html OUT [FILE]\n"
          "       pevrana --export-pdf OUT [FILE]\n"
          "       pevrana --export-png OUT [FILE]\n"
@@ -101,6 +101,18 @@ int main(int argc, char** argv) {
   const bool html = IsExport(arguments, "--export-html");
   const bool pdf = IsExport(arguments, "--export-pdf");
   if (!html && !pdf && !IsExport(arguments, "--export-png")) {
+    // "--" ends the options: a file whose name begins with a dash follows it.
+    if (!arguments.empty() && arguments.front() == "--") {
+      arguments.erase(arguments.begin());
+    } else if (!arguments.empty() && arguments.front().size() > 1 && arguments.front().front() == '-') {
+      std::cerr << "pevrana: unknown option " << arguments.front() << "\n";
+      PrintUsage(std::cerr);
+      return 2;
+    }
+    if (!arguments.empty() && arguments.front().empty()) {
+      std::cerr << "pevrana: no file was named (the file name is empty)\n";
+      return 2;
+    }
     if (!arguments.empty()) arguments.front() = DocumentPathOf(arguments.front());
     return RunWindow(appFolder, arguments);
   }

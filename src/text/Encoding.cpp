@@ -81,7 +81,48 @@ std::string_view DetectionSample(std::string_view bytes) {
 
 bool IsUnicodeName(std::string_view name) { return name.substr(0, 3) == "UTF"; }
 
+std::u16string DecodeWith(const std::string& encoding, std::string_view bytes);
+
+// The most common encoding of Western text without a mark, and a superset of ISO-8859-1's text.
+constexpr const char* WesternEncoding = "windows-1252";
+// Below this many bytes the detector has too little to tell the Latin encodings apart.
+constexpr size_t ShortSample = 1024;
+// How much more the detector must trust another single-byte encoding over Windows-1252 in a
+// short text to be believed.
+constexpr int32_t ClearLead = 20;
+// So few letters beyond ASCII tell the detector little about which Latin alphabet they are of.
+constexpr std::ptrdiff_t FewLetters = 16;
+
+bool IsWesternName(std::string_view name) { return name == "ISO-8859-1" || name == WesternEncoding; }
+// The single-byte encodings of other Latin alphabets, which a short Western text is easily taken for.
+bool IsLatinName(std::string_view name) {
+  return name == "ISO-8859-2" || name == "ISO-8859-3" || name == "ISO-8859-4" || name == "ISO-8859-9" ||
+         name == "ISO-8859-10" || name == "ISO-8859-13" || name == "ISO-8859-15" || name == "ISO-8859-16" ||
+         name == "windows-1250" || name == "windows-1254" || name == "windows-1257";
+}
+bool IsSingleByteName(std::string_view name) {
+  return name.substr(0, 9) == "ISO-8859-" || name.substr(0, 11) == "windows-125" || name == "KOI8-R";
+}
+
+// Whether the bytes read as Windows-1252 put a sign (the bytes 0xA1 to 0xBF: "¹", "¾", "»") or
+// an unassigned byte inside a word, as the letters of Central European or Cyrillic text do.
+bool HasSignsInsideWords(std::string_view bytes) {
+  const auto isLetter = [](unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= 0xC0 && byte != 0xD7 && byte != 0xF7);
+  };
+  const auto isOdd = [](unsigned char byte) {
+    return (byte >= 0xA1 && byte <= 0xBF) || byte == 0x81 || byte == 0x8D || byte == 0x8F || byte == 0x90 || byte == 0x9D;
+  };
+  for (size_t i = 1; i + 1 < bytes.size(); ++i) {
+    if (isOdd(ByteAt(bytes, i)) && isLetter(ByteAt(bytes, i - 1)) && isLetter(ByteAt(bytes, i + 1))) return true;
+  }
+  return false;
+}
+
 // The most likely legacy encoding of the bytes (which are not valid UTF-8 and hold no NUL).
+// Western text comes first among the single-byte encodings: ISO-8859-1 is read as Windows-1252,
+// and another single-byte encoding is believed only when it reads the text otherwise and, in a
+// short text, the detector trusts it clearly more or Windows-1252 would put signs inside words.
 std::string DetectLegacyEncoding(std::string_view bytes) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<UCharsetDetector, TDetectorCloser> detector(ucsdet_open(&status));
@@ -89,13 +130,31 @@ std::string DetectLegacyEncoding(std::string_view bytes) {
   ucsdet_setText(detector.get(), sample.data(), static_cast<int32_t>(sample.size()), &status);
   int32_t count = 0;
   const UCharsetMatch** matches = ucsdet_detectAll(detector.get(), &count, &status);
+  std::string best;
+  int32_t bestConfidence = 0;
+  int32_t westernConfidence = -1;
   for (int32_t i = 0; U_SUCCESS(status) && i < count; ++i) {
     const char* name = ucsdet_getName(matches[i], &status);
-    if (U_SUCCESS(status) && name != nullptr && !IsUnicodeName(name)) {
-      return name;
+    const int32_t confidence = ucsdet_getConfidence(matches[i], &status);
+    if (U_FAILURE(status) || name == nullptr || IsUnicodeName(name)) continue;
+    if (IsWesternName(name) && westernConfidence < 0) westernConfidence = confidence;
+    if (best.empty()) {
+      best = name;
+      bestConfidence = confidence;
     }
   }
-  return "windows-1252";
+  if (best.empty() || IsWesternName(best)) return WesternEncoding;
+  if (!IsSingleByteName(best)) return best;
+  if (DecodeWith(best, sample) == DecodeWith(WesternEncoding, sample)) return WesternEncoding;
+  // With only a few letters beyond ASCII, or none that it read as Windows-1252, the detector's
+  // preference for another Latin encoding is no better founded.
+  const auto highBytes = std::count_if(sample.begin(), sample.end(), [](char c) { return (c & 0x80) != 0; });
+  const bool closeCall = (IsLatinName(best) && (westernConfidence < 0 || highBytes < FewLetters)) ||
+                         (westernConfidence >= 0 && bestConfidence - westernConfidence < ClearLead);
+  if (sample.size() < ShortSample && closeCall && !HasSignsInsideWords(sample)) {
+    return WesternEncoding;
+  }
+  return best;
 }
 
 std::u16string DecodeWith(const std::string& encoding, std::string_view bytes) {
@@ -194,6 +253,25 @@ TDecodedText DecodeDocumentBytes(std::string_view bytes) {
   }
   const std::string encoding = DetectLegacyEncoding(bytes);
   return {DecodeWith(encoding, bytes), encoding};
+}
+
+TDecodedText DecodeDocumentBytesAs(std::string_view bytes, const std::string& Encoding) {
+  if (Encoding.empty()) return DecodeDocumentBytes(bytes);
+  const bool utf16 = Encoding.rfind("UTF-16", 0) == 0;
+  if (!utf16 && !HasByteOrderMark(bytes) && HasNulInFirstBlock(bytes)) {
+    throw TBinaryFileError("The file holds binary data, not text.");
+  }
+  if (Encoding == "UTF-8" && bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  return {DecodeWith(Encoding, bytes), Encoding};
+}
+
+const std::vector<std::string>& OfferedEncodings() {
+  static const std::vector<std::string> names = {
+      "UTF-8",        "Shift_JIS",    "EUC-JP",       "ISO-2022-JP", "UTF-16LE",    "UTF-16BE",
+      "windows-1252", "ISO-8859-1",   "ISO-8859-15",  "ISO-8859-2",  "windows-1250", "windows-1251",
+      "KOI8-R",       "ISO-8859-5",   "ISO-8859-7",   "ISO-8859-9",  "ISO-8859-8",  "ISO-8859-6",
+      "GB18030",      "Big5",         "EUC-KR"};
+  return names;
 }
 
 }  // namespace pevrana

@@ -6,6 +6,7 @@
 #include <istream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace pevrana {
@@ -27,6 +28,14 @@ struct TDecodedText {
 // read as UTF-8, else UTF-16 without a mark is recognised by its NUL bytes, else the encoding is
 // detected (Shift_JIS, EUC-JP, Windows-1252, ...). Raises TBinaryFileError for binary data.
 TDecodedText DecodeDocumentBytes(std::string_view bytes);
+
+// Decodes a document in Encoding, as the reader chose it (an ICU name such as "ISO-8859-2"),
+// which AssumedEncoding then names; an empty Encoding decodes as DecodeDocumentBytes does. A
+// UTF-8 byte-order mark is left out; binary data is refused as there.
+TDecodedText DecodeDocumentBytesAs(std::string_view bytes, const std::string& Encoding);
+
+// The encodings offered to the reader, the commonest first.
+const std::vector<std::string>& OfferedEncodings();
 
 // How many bytes DecodeDocumentStream reads at a time.
 constexpr size_t DocumentPieceSize = size_t{1} << 16;

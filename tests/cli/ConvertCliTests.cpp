@@ -123,11 +123,12 @@ TEST_F(ConvertCli, DecodesAFileWhileReadingItAsStandardInputWhole) {
 }
 
 TEST_F(ConvertCli, ReadsOtherEncodingsAndNamesThemOnStandardError) {
-  // Latin-1 text: not UTF-8, so the encoding is detected and named.
+  // Latin-1 text: not UTF-8, so the encoding is detected and named (as Windows-1252, which reads
+  // every Latin-1 text the same).
   const TRun run = Run("", "# Caf\xE9\n\nLe caf\xE9 cr\xE8me est tr\xE8s bon, na\xEFve fa\xE7" "ade.\n");
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_NE(run.Out.find("<p>Le café crème est très bon, naïve façade.</p>"), std::string::npos) << run.Out;
-  EXPECT_NE(run.Err.find("read as ISO-8859-1"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("read as windows-1252"), std::string::npos) << run.Err;
 
   const TRun binary = Run("", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
   EXPECT_EQ(binary.ExitCode, 1);

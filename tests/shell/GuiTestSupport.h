@@ -243,8 +243,11 @@ class GuiTest : public ::testing::Test {
 
   // Clicks the first element that Selector finds in the page, as the reader does: the element is
   // scrolled into view and the mouse's left button pressed and released over its middle. Gives
-  // false when the page has no such element.
+  // false when the page has no such element. The page first draws what it had to lay out anew (a
+  // bar shown above it makes the view smaller, and the reader's place is scrolled to again), so
+  // that the element is measured where the click finds it.
   bool ClickElement(const std::string& Selector) {
+    WaitForPageFrames();
     const std::string place = Eval(
         "(function(){var e=document.querySelector('" + Selector + "');if(!e)return null;"
         "e.scrollIntoView({block:'center'});var r=e.getBoundingClientRect();"

@@ -75,26 +75,42 @@ TEST_F(GuiTest, SavingRewritesOnlyTheContentElement) {
   EXPECT_EQ(window.CurrentFile(), doc.string());
 }
 
-TEST_F(GuiTest, DeletingOrRenamingTheFileClosesTheDocument) {
+// A document whose file goes stays on screen with a bar that says so; a file that takes its name
+// again is shown again, and the bar's button closes the document.
+TEST_F(GuiTest, ADeletedOrMovedDocumentStaysWithABarAndComesBackWithItsFile) {
   for (const bool rename : {false, true}) {
     SCOPED_TRACE(rename ? "rename" : "delete");
     const fs::path doc = FDocs / (rename ? "moved.md" : "gone.md");
     WriteFile(doc, SampleMarkdown);
     TfrmMain& window = StartWindow();
     OpenAndWait(doc);
+    const std::vector<std::string> toc = window.TocLines();
     if (rename) {
       fs::rename(doc, FDocs / "moved-away.md");
     } else {
       fs::remove(doc);
     }
+    ASSERT_TRUE(RunUntil([&window] { return window.InfoBar().IsShown(); }, 10));
+    EXPECT_EQ(window.InfoBar().Text(), "The document \"" + doc.string() +
+                                           "\" was deleted or moved. It stays here until you close it or a file "
+                                           "of that name appears again.");
+    EXPECT_EQ(window.CurrentFile(), doc.string());
+    EXPECT_EQ(window.TocLines(), toc);
+    EXPECT_EQ(Eval("!!document.querySelector('#content h1')"), "true");
+
+    // The file comes back with new text: it is shown, and the bar goes.
+    WriteFile(doc, "# Back again\n");
+    EXPECT_TRUE(WaitForPage("document.querySelector('#content h1').textContent", "\"Back again\""));
+    EXPECT_TRUE(RunUntil([&window] { return !window.InfoBar().IsShown(); }, 10));
+
+    // Gone once more, and closed from the bar.
+    fs::remove(doc);
+    ASSERT_TRUE(RunUntil([&window] { return window.InfoBar().IsShown(); }, 10));
+    window.InfoBar().ActionButton().clicked();
     EXPECT_TRUE(RunUntil([&window] { return window.CurrentFile().empty(); }, 10));
     EXPECT_TRUE(window.TocLines().empty());
     EXPECT_EQ(window.get_title(), "Pevrana");
     EXPECT_TRUE(WaitForPage("location.href", "\"about:blank\""));
-    // The bar above the page says what happened instead of leaving a blank view.
-    EXPECT_TRUE(window.InfoBar().IsShown());
-    EXPECT_EQ(window.InfoBar().Text(),
-              "The document \"" + doc.string() + "\" was deleted or renamed, so it was closed.");
     CloseWindow();
   }
 }
@@ -154,7 +170,6 @@ TEST_F(GuiTest, ClosingStoresTheStateAndTheNextStartRestoresIt) {
   }
   TfrmMain& window = StartWindow();
   EXPECT_FALSE(window.IsTocShown());
-  EXPECT_EQ(window.GetSelectedNotation(), TNotation::Pukiwiki);
   EXPECT_EQ(window.RecentFiles(), (std::vector<std::string>{(FDocs / "b.md").string(), (FDocs / "a.md").string()}));
   int width = 0, height = 0;
   window.get_default_size(width, height);
@@ -163,6 +178,11 @@ TEST_F(GuiTest, ClosingStoresTheStateAndTheNextStartRestoresIt) {
   // The Readme of the language is shown at start and is not a recent file.
   EXPECT_TRUE(RunUntil([&window, this] { return window.CurrentFile() == (FAppFolder / "Readme-en.txt").string(); }, 10));
   EXPECT_EQ(window.RecentFiles().size(), 2u);
+  // The Readme keeps its own notation; a text file without a notation of its own opens in the one
+  // stored.
+  WriteFile(FDocs / "c.txt", "* C\n");
+  window.OpenFile((FDocs / "c.txt").string(), true);
+  EXPECT_EQ(window.GetSelectedNotation(), TNotation::Pukiwiki);
 }
 
 TEST_F(GuiTest, TocWidthAndVisibilityAreRestored) {

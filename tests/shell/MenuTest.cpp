@@ -23,7 +23,7 @@ const char* const TableKeys[] = {
     "Notation.Markdown", "Notation.Pukiwiki", "Dialog.Open.Filter", "Dialog.SavePDF.Filter",
     "Dialog.SavePNG.Filter", "Dialog.SaveHTML.Filter",
     "Main.Menu.View.Find", "Main.Menu.View.FindNext", "Main.Menu.View.FindPrevious",
-    "Main.Menu.View.ZoomIn", "Main.Menu.View.ZoomOut", "Main.Menu.View.ZoomReset",
+    "Main.Menu.View.ZoomIn", "Main.Menu.View.ZoomOut", "Main.Menu.View.ZoomReset", "Main.Menu.View.Encoding",
     "Main.Menu.File.OpenFolder", "Main.Menu.File.OpenRecentFolder"};
 
 // The text a label shows (after its access key is taken out).
@@ -146,7 +146,7 @@ TEST_F(MenuTest, SwitchingTheLanguageChangesEveryCaptionOfTheTableAndLeavesTheOt
   RunUntil([&] { return !window.CurrentFile().empty(); });
 
   const std::vector<std::string> english = VisibleCaptions(window);
-  ASSERT_EQ(english.size(), 39u);  // 28 menu captions, 5 tool tips, 2 notations, 4 filters
+  ASSERT_EQ(english.size(), 40u);  // 29 menu captions, 5 tool tips, 2 notations, 4 filters
   EXPECT_EQ(english.front(), "_File");
 
   // The language menu lists every file as "caption [id]", the current one checked.
@@ -494,6 +494,7 @@ TEST_F(MenuTest, MenusShowTheKeyboardShortcuts) {
   const Case cases[] = {{"_Open...", GDK_KEY_o, GDK_CONTROL_MASK},
                         {"_Reload", GDK_KEY_r, GDK_CONTROL_MASK},
                         {"_Print...", GDK_KEY_p, GDK_CONTROL_MASK},
+                        {"E_xit", GDK_KEY_q, GDK_CONTROL_MASK},
                         {"_Find in Page...", GDK_KEY_f, GDK_CONTROL_MASK},
                         {"Find _Next", GDK_KEY_F3, GdkModifierType(0)},
                         {"Find Pre_vious", GDK_KEY_F3, GDK_SHIFT_MASK},

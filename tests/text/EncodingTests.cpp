@@ -39,6 +39,34 @@ TEST(Encoding, DecodesLegacyAndUnmarkedFilesAndNamesTheAssumedEncoding) {
   }
 }
 
+// Western text is the commonest kind without a mark: short or long, it is read as Windows-1252
+// unless another single-byte encoding reads it clearly better; texts of other scripts keep theirs.
+TEST(Encoding, GuessesWindows1252ForWesternTextBeforeRarerSingleByteEncodings) {
+  struct TCase {
+    const char* Name;
+    const char* Bytes;
+    const char* Encoding;
+    const char* Text;  // in UTF-8
+  };
+  const TCase cases[] = {
+      {"a heading and a word", "# Na\xEF" "ve\n\ncaf\xE9\n", "windows-1252", "# Naïve\n\ncafé\n"},
+      {"one word", "na\xEF" "ve\n", "windows-1252", "naïve\n"},
+      {"a tie with ISO-8859-2", "The word na\xEF" "ve is French.\n", "windows-1252", "The word naïve is French.\n"},
+      {"a short note", "The na\xEFve caf\xE9 owner said hi.\x0A", "windows-1252", "The naïve café owner said hi.\n"},
+      {"Latin-1 of 35 bytes", "Ein na\xEFver Gru\xDF f\xFCr die Stra\xDF" "e!\x0A", "windows-1252", "Ein naïver Gruß für die Straße!\n"},
+      {"curly quotes and the euro", "\x93Quoted\x94 \x96 and so on\x85 it costs 5 \x80.\x0A", "windows-1252", "“Quoted” – and so on… it costs 5 €.\n"},
+      {"a French paragraph", "Le c\x9Cur d\xE9\xE7u mais l'\xE2me plut\xF4t na\xEFve, Lou\xFFs r\xEAva de crapa\xFCter en cano\xEB au del\xE0 des \xEEles, pr\xE8s du m\xE4lstr\xF6m o\xF9 br\xFBlent les nov\xE6. Le c\x9Cur d\xE9\xE7u mais l'\xE2me plut\xF4t na\xEFve, Lou\xFFs r\xEAva de crapa\xFCter en cano\xEB au del\xE0 des \xEEles, pr\xE8s du m\xE4lstr\xF6m o\xF9 br\xFBlent les nov\xE6. Le c\x9Cur d\xE9\xE7u mais l'\xE2me plut\xF4t na\xEFve, Lou\xFFs r\xEAva de crapa\xFCter en cano\xEB au del\xE0 des \xEEles, pr\xE8s du m\xE4lstr\xF6m o\xF9 br\xFBlent les nov\xE6. ", "windows-1252", "Le cœur déçu mais l'âme plutôt naïve, Louÿs rêva de crapaüter en canoë au delà des îles, près du mälström où brûlent les novæ. Le cœur déçu mais l'âme plutôt naïve, Louÿs rêva de crapaüter en canoë au delà des îles, près du mälström où brûlent les novæ. Le cœur déçu mais l'âme plutôt naïve, Louÿs rêva de crapaüter en canoë au delà des îles, près du mälström où brûlent les novæ. "},
+      {"Czech", "P\xF8\xEDli\xB9 \xBElu\xBBou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy. Nech\xBB ji\xBE h\xF8\xED\xB9n\xE9 saxofony \xEF\xE1" "bl\xF9 rozezvu\xE8\xED s\xED\xF2 \xFA" "d\xECsn\xFDmi t\xF3ny waltzu, tanga a quickstepu. P\xF8\xEDli\xB9 \xBElu\xBBou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy. Nech\xBB ji\xBE h\xF8\xED\xB9n\xE9 saxofony \xEF\xE1" "bl\xF9 rozezvu\xE8\xED s\xED\xF2 \xFA" "d\xECsn\xFDmi t\xF3ny waltzu, tanga a quickstepu. P\xF8\xEDli\xB9 \xBElu\xBBou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy. Nech\xBB ji\xBE h\xF8\xED\xB9n\xE9 saxofony \xEF\xE1" "bl\xF9 rozezvu\xE8\xED s\xED\xF2 \xFA" "d\xECsn\xFDmi t\xF3ny waltzu, tanga a quickstepu. P\xF8\xEDli\xB9 \xBElu\xBBou\xE8k\xFD k\xF9\xF2 \xFAp\xECl \xEF\xE1" "belsk\xE9 \xF3" "dy. Nech\xBB ji\xBE h\xF8\xED\xB9n\xE9 saxofony \xEF\xE1" "bl\xF9 rozezvu\xE8\xED s\xED\xF2 \xFA" "d\xECsn\xFDmi t\xF3ny waltzu, tanga a quickstepu. ", "ISO-8859-2", "Příliš žluťoučký kůň úpěl ďábelské ódy. Nechť již hříšné saxofony ďáblů rozezvučí síň úděsnými tóny waltzu, tanga a quickstepu. Příliš žluťoučký kůň úpěl ďábelské ódy. Nechť již hříšné saxofony ďáblů rozezvučí síň úděsnými tóny waltzu, tanga a quickstepu. Příliš žluťoučký kůň úpěl ďábelské ódy. Nechť již hříšné saxofony ďáblů rozezvučí síň úděsnými tóny waltzu, tanga a quickstepu. Příliš žluťoučký kůň úpěl ďábelské ódy. Nechť již hříšné saxofony ďáblů rozezvučí síň úděsnými tóny waltzu, tanga a quickstepu. "},
+      {"Greek", "\xCE\xE5\xF3\xEA\xE5\xF0\xDC\xE6\xF9 \xF4\xE7\xED \xF8\xF5\xF7\xEF\xF6\xE8\xFC\xF1\xE1 \xE2\xE4\xE5\xEB\xF5\xE3\xEC\xDF\xE1. \xD4\xDC\xF7\xE9\xF3\xF4\xE7 \xE1\xEB\xFE\xF0\xE7\xEE \xE2\xE1\xF6\xDE\xF2 \xF8\xE7\xEC\xDD\xED\xE7 \xE3\xE7, \xE4\xF1\xE1\xF3\xEA\xE5\xEB\xDF\xE6\xE5\xE9 \xF5\xF0\xDD\xF1 \xED\xF9\xE8\xF1\xEF\xFD \xEA\xF5\xED\xFC\xF2. \xCE\xE5\xF3\xEA\xE5\xF0\xDC\xE6\xF9 \xF4\xE7\xED \xF8\xF5\xF7\xEF\xF6\xE8\xFC\xF1\xE1 \xE2\xE4\xE5\xEB\xF5\xE3\xEC\xDF\xE1. \xD4\xDC\xF7\xE9\xF3\xF4\xE7 \xE1\xEB\xFE\xF0\xE7\xEE \xE2\xE1\xF6\xDE\xF2 \xF8\xE7\xEC\xDD\xED\xE7 \xE3\xE7, \xE4\xF1\xE1\xF3\xEA\xE5\xEB\xDF\xE6\xE5\xE9 \xF5\xF0\xDD\xF1 \xED\xF9\xE8\xF1\xEF\xFD \xEA\xF5\xED\xFC\xF2. \xCE\xE5\xF3\xEA\xE5\xF0\xDC\xE6\xF9 \xF4\xE7\xED \xF8\xF5\xF7\xEF\xF6\xE8\xFC\xF1\xE1 \xE2\xE4\xE5\xEB\xF5\xE3\xEC\xDF\xE1. \xD4\xDC\xF7\xE9\xF3\xF4\xE7 \xE1\xEB\xFE\xF0\xE7\xEE \xE2\xE1\xF6\xDE\xF2 \xF8\xE7\xEC\xDD\xED\xE7 \xE3\xE7, \xE4\xF1\xE1\xF3\xEA\xE5\xEB\xDF\xE6\xE5\xE9 \xF5\xF0\xDD\xF1 \xED\xF9\xE8\xF1\xEF\xFD \xEA\xF5\xED\xFC\xF2. ", "ISO-8859-7", "Ξεσκεπάζω την ψυχοφθόρα βδελυγμία. Τάχιστη αλώπηξ βαφής ψημένη γη, δρασκελίζει υπέρ νωθρού κυνός. Ξεσκεπάζω την ψυχοφθόρα βδελυγμία. Τάχιστη αλώπηξ βαφής ψημένη γη, δρασκελίζει υπέρ νωθρού κυνός. Ξεσκεπάζω την ψυχοφθόρα βδελυγμία. Τάχιστη αλώπηξ βαφής ψημένη γη, δρασκελίζει υπέρ νωθρού κυνός. "},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const TDecodedText decoded = DecodeDocumentBytes(c.Bytes);
+    EXPECT_EQ(decoded.AssumedEncoding, c.Encoding);
+    EXPECT_EQ(decoded.Text, Utf8ToUtf16(c.Text));
+  }
+}
+
 TEST(Encoding, KeepsUtf8AndByteOrderMarksWithoutGuessing) {
   const std::pair<std::string, std::u16string> cases[] = {
       {FixtureBytes("japanese.utf8.txt"), Utf8ToUtf16(FixtureBytes("japanese.utf8.txt"))},
