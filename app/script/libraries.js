@@ -103,6 +103,20 @@
     code.append(text, reason);
   }
 
+  // A formula is read once, from its MathML, with its source as its description: the copy of it
+  // set for the eye is left out of what assistive technology reads (aria-hidden alone keeps it out
+  // of the tree, not out of the text of its paragraph).
+  function readOnce(code, source) {
+    var visual = code.querySelector(".katex-html");
+    if (visual) {
+      visual.setAttribute("inert", "");
+    }
+    var math = code.querySelector("math");
+    if (math) {
+      math.setAttribute("aria-description", source);
+    }
+  }
+
   // The code element becomes the formula, so that the blocks of the document stay as they were;
   // it keeps the source in an attribute.
   function setFormula(code, display) {
@@ -117,6 +131,7 @@
           "It is longer than " + count(formulaLimit) + " characters.");
       }
       katex.render(source, code, Object.assign({ displayMode: display }, mathOptions));
+      readOnce(code, source);
       // The formula's own layout places its parts; the mark lets it do so while the document's
       // content stays where it is.
       if (window.pevranaOwnMark && code.firstElementChild) {

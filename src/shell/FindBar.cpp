@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "shell/Announce.h"
 #include "shell/CustomBrowser.h"
 
 namespace pevrana {
@@ -98,6 +99,10 @@ void TFindBar::SetCaptions(const TCaption& Caption) {
   FTexts.Count = Caption("Find.Count", "%d 件");
   FTexts.None = Caption("Find.None", "見つかりません");
   FTexts.Many = Caption("Find.Many", "%d 件以上");
+  SetAccessibleName(FEntry, Caption("Find.Placeholder", "ページ内を検索"));
+  SetAccessibleName(FPrevious, Caption("Find.Previous.Name", "前の一致"));
+  SetAccessibleName(FNext, Caption("Find.Next.Name", "次の一致"));
+  SetAccessibleName(FClose, Caption("Find.Close.Name", "検索バーを閉じる"));
   ShowCount();
 }
 
@@ -174,7 +179,12 @@ bool TFindBar::EntryKeyPressed(GdkEventKey* Event) {
   return true;
 }
 
-void TFindBar::ShowCount() { FCount.set_text(FPosition.Text(FTexts)); }
+void TFindBar::ShowCount() {
+  const std::string text = FPosition.Text(FTexts);
+  if (text == FCount.get_text()) return;
+  FCount.set_text(text);
+  if (IsOpen()) Announce(FCount);
+}
 
 void TFindBar::Answered() {
   ShowCount();

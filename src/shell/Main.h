@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -331,6 +332,21 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Scrolls the new page to the place asked for when it was opened.
   void ShowPendingPlace();
   void RememberNotation();
+
+  // What assistive technology reads of the window, F6 between its regions, the reading point
+  // that the contents moves and caret browsing (MainAccessibility.cpp).
+  void CreateAccessibility();
+  void ShowAccessibleNames();
+  void ShowPageName();
+  void FocusNextRegion(bool Forward);
+  void FocusTocHeading(int Index);
+  // Whether the page's report of where the reader is (its scroll position Top) leaves the entry
+  // the reader chose marked: the report of the scroll to it does.
+  bool KeepsChosenTocLine(double Top);
+  void ApplyCaretBrowsing();
+  Glib::RefPtr<Gio::SimpleAction> actNextRegion, actPreviousRegion, actCaretBrowsing;
+  int FTocChosenLine = -1;
+  std::optional<double> FTocChosenTop;
 
   TDocumentHistory FHistory;
   std::string FPendingPlaceScript;  // run in the page once it is shown

@@ -90,6 +90,10 @@ const std::vector<TShortcutRow>& ShortcutRows() {
       {"win.zoom-in", {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}},
       {"win.zoom-out", {"<Primary>minus", "<Primary>KP_Subtract"}},
       {"win.zoom-reset", {"<Primary>0", "<Primary>KP_0"}},
+      // The regions of the window, and caret browsing.
+      {"win.next-region", {"F6"}},
+      {"win.previous-region", {"<Shift>F6"}},
+      {"win.caret-browsing", {"F7"}},
   };
   return rows;
 }
@@ -121,6 +125,7 @@ void TfrmMain::CreateActions() {
   actGoBack = add_action("go-back", sigc::mem_fun(*this, &TfrmMain::actGoBackExecute));
   actGoForward = add_action("go-forward", sigc::mem_fun(*this, &TfrmMain::actGoForwardExecute));
   CreateFindZoomActions();
+  CreateAccessibility();
 }
 
 void TfrmMain::CreateMenus() {
@@ -266,6 +271,7 @@ void TfrmMain::ShowCaptions() {
   tlbBack.set_tooltip_text(CaptionText("Main.Menu.View.Back.Hint"));
   tlbForward.set_tooltip_text(CaptionText("Main.Menu.View.Forward.Hint"));
   ShowFindZoomCaptions();
+  ShowAccessibleNames();
 }
 
 void TfrmMain::UpdateFileActions() {
@@ -283,6 +289,7 @@ void TfrmMain::UpdateTitle() {
     const std::string title = DocumentTitle();
     set_title((title.empty() ? FileNameOf(CurrentFile()) : title) + " - Pevrana");
   }
+  ShowPageName();
 }
 
 std::string TfrmMain::DocumentTitle() const {

@@ -191,6 +191,7 @@ double TfrmMain::ReaderScrollTop() const {
 
 void TfrmMain::ReadingPositionReceived(const TReadingPosition& Position) {
   FHistory.SetScrollTop(Position.Top);
+  if (KeepsChosenTocLine(Position.Top)) return;
   const TWikiConverter* converter = FSession->Converter();
   if (converter == nullptr) return;  // none while a conversion runs
   if (Position.HeadingId.empty()) {

@@ -133,6 +133,7 @@ void TfrmMain::FormCreate() {
     ShowError(error.what());
   }
   ApplyBrowserColors();
+  ApplyCaretBrowsing();
 
   FRecentFiles = std::make_unique<TRecentFile>(RecentFileLimit);
   Guarded([this] {
