@@ -103,17 +103,22 @@
     code.append(text, reason);
   }
 
-  // A formula is read once, from its MathML, with its source as its description: the copy of it
-  // set for the eye is left out of what assistive technology reads (aria-hidden alone keeps it out
-  // of the tree, not out of the text of its paragraph).
-  function readOnce(code, source) {
+  // A formula is read once, from its MathML, with its source as its description. The copy set
+  // for the eye is hidden from assistive technology already, but its text would still be read
+  // as part of its paragraph's; as an image it is one object of the paragraph, which is hidden.
+  var formulaCount = 0;
+  function readOnce(code) {
     var visual = code.querySelector(".katex-html");
     if (visual) {
-      visual.setAttribute("inert", "");
+      visual.setAttribute("role", "img");
+      visual.setAttribute("aria-hidden", "true");
     }
     var math = code.querySelector("math");
-    if (math) {
-      math.setAttribute("aria-description", source);
+    var annotation = code.querySelector("annotation");
+    if (math && annotation) {
+      formulaCount += 1;
+      annotation.id = "pevrana-formula-source-" + formulaCount;
+      math.setAttribute("aria-describedby", annotation.id);
     }
   }
 
@@ -131,7 +136,7 @@
           "It is longer than " + count(formulaLimit) + " characters.");
       }
       katex.render(source, code, Object.assign({ displayMode: display }, mathOptions));
-      readOnce(code, source);
+      readOnce(code);
       // The formula's own layout places its parts; the mark lets it do so while the document's
       // content stays where it is.
       if (window.pevranaOwnMark && code.firstElementChild) {

@@ -249,3 +249,33 @@
     watch();
   }
 })();
+
+// Tab past the page's last element, or Shift+Tab before its first, leaves the page for the
+// window's next region (the tool bar, or the contents), so that every pass of Tab through the
+// window visits the same stops.
+(function () {
+  "use strict";
+
+  var channel = window.webkit.messageHandlers.pevrana;
+  var stopSelector = "a[href], button:not([disabled]), input:not([disabled]), select, textarea, " +
+                     "summary, [tabindex]";
+
+  function stops() {
+    return Array.prototype.filter.call(document.querySelectorAll(stopSelector), function (element) {
+      return element.tabIndex >= 0 && element.getClientRects().length > 0;
+    });
+  }
+
+  document.addEventListener("keydown", function (event) {
+    if (!event.isTrusted || event.key !== "Tab" || event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    var all = stops();
+    var edge = event.shiftKey ? all[0] : all[all.length - 1];
+    if (all.length > 0 && document.activeElement !== edge) {
+      return;
+    }
+    event.preventDefault();
+    channel.postMessage({ leaveFocus: event.shiftKey ? "backward" : "forward" });
+  }, true);
+})();

@@ -129,6 +129,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
 
  protected:
   bool on_delete_event(GdkEventAny* Event) override;
+  // Tab past the page's last element goes on to the tool bar (MainAccessibility.cpp).
+  bool on_focus(Gtk::DirectionType Direction) override;
   void on_map() override;
 
  private:
@@ -344,6 +346,10 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // the reader chose marked: the report of the scroll to it does.
   bool KeepsChosenTocLine(double Top);
   void ApplyCaretBrowsing();
+  // Tab into the page goes straight to its first (Shift+Tab its last) element.
+  void CreatePageFocus();
+  // Whether Json is the page's word that Tab left it, which moves the focus on.
+  bool LeavePage(const std::string& Json);
   Glib::RefPtr<Gio::SimpleAction> actNextRegion, actPreviousRegion, actCaretBrowsing;
   int FTocChosenLine = -1;
   std::optional<double> FTocChosenTop;

@@ -52,7 +52,49 @@ Gtk::Widget* InnerButton(Gtk::ToolItem& Item, bool First = true) {
   return Glib::wrap(child);
 }
 
+// Gives the focus to the first or the last element of the page that Tab stops at.
+constexpr const char* FocusEdgeScript =
+    "(function (last) { var stops = Array.prototype.filter.call(document.querySelectorAll("
+    "'a[href], button:not([disabled]), input:not([disabled]), select, textarea, summary, [tabindex]'),"
+    " function (e) { return e.tabIndex >= 0 && e.getClientRects().length > 0; });"
+    " var stop = last ? stops[stops.length - 1] : stops[0]; if (stop) stop.focus(); })";
+
 }  // namespace
+
+void TfrmMain::CreatePageFocus() {
+  brwMain->Widget().signal_focus().connect(
+      [this](Gtk::DirectionType Direction) {
+        Gtk::Widget& page = brwMain->Widget();
+        const bool tab = Direction == Gtk::DIR_TAB_FORWARD || Direction == Gtk::DIR_TAB_BACKWARD;
+        if (page.has_focus() || !tab) return false;
+        page.grab_focus();
+        brwMain->ExecuteScript(std::string(FocusEdgeScript) +
+                               (Direction == Gtk::DIR_TAB_BACKWARD ? "(true);" : "(false);"));
+        return true;
+      },
+      false);
+}
+
+bool TfrmMain::LeavePage(const std::string& Json) {
+  const bool forward = Json == R"({"leaveFocus":"forward"})";
+  if (!forward && Json != R"({"leaveFocus":"backward"})") return false;
+  if (!brwMain->Widget().has_focus()) return true;  // the reader has moved on already
+  if (!forward && pnlToc.get_visible()) {
+    lsbToc.grab_focus();
+  } else {
+    unset_focus();
+    tlbMain.child_focus(Gtk::DIR_TAB_FORWARD);
+  }
+  return true;
+}
+
+bool TfrmMain::on_focus(Gtk::DirectionType Direction) {
+  if (brwMain && brwMain->Widget().has_focus() && Direction == Gtk::DIR_TAB_FORWARD) {
+    unset_focus();
+    if (tlbMain.child_focus(Gtk::DIR_TAB_FORWARD)) return true;
+  }
+  return Gtk::ApplicationWindow::on_focus(Direction);
+}
 
 void TfrmMain::CreateAccessibility() {
   actNextRegion = add_action("next-region", [this] { FocusNextRegion(true); });

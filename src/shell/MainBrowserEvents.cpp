@@ -69,6 +69,7 @@ void TfrmMain::brwMainWebMessageReceived(const std::string& Json) {
         "この文書はスクリプトの実行かネットワークへの接続を試みました。Pevrana はそれを止めました。"));
     return;
   }
+  if (LeavePage(Json)) return;
   if (const auto position = ReadingPositionOfMessage(Json)) {
     ReadingPositionReceived(*position);
     return;

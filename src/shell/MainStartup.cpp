@@ -134,6 +134,7 @@ void TfrmMain::FormCreate() {
   }
   ApplyBrowserColors();
   ApplyCaretBrowsing();
+  CreatePageFocus();
 
   FRecentFiles = std::make_unique<TRecentFile>(RecentFileLimit);
   Guarded([this] {

@@ -287,7 +287,8 @@ class ReadingTest(unittest.TestCase):
         paragraph = wait_until(lambda: viewer.find(
             ROLE.PARAGRAPH, lambda n: "first paragraph" in n.get_text(0, -1)), "the formula's paragraph")
         text = paragraph.get_text(0, -1)
-        self.assertEqual(len(re.findall("mc", text)) + text.count("\ufffc"), 1, repr(text))
+        # The MathML reads "E = m c 2" once; the visual copy ("E=mc") is no text of the paragraph.
+        self.assertEqual(len(re.findall("E\\s*=", text)), 1, repr(text))
         formula = wait_until(lambda: viewer.find(ROLE.MATH, None), "the formula")
         self.assertIn("E = mc^2", (formula.get_name(), formula.get_description()))
 
