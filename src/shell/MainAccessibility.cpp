@@ -21,10 +21,11 @@ namespace pevrana {
 
 namespace {
 
-// The focus ring of the window's controls: the theme's thin dotted line is hard to see.
+// The focus ring of the window's controls: the theme's thin dotted line is hard to see. Its
+// colour stands out at least 3:1 on the light and on the dark theme's bars alike.
 constexpr const char* FocusRingCss =
     "toolbar button:focus, toolbar combobox button:focus, treeview:focus, infobar button:focus,"
-    " searchbar button:focus { outline: 2px solid #1c71d8; outline-offset: -2px; }";
+    " searchbar button:focus { outline: 2px solid #3584e4; outline-offset: -2px; }";
 
 // A caption without the mark of its access key ("&Back" reads "Back").
 std::string Plain(std::string Caption) {

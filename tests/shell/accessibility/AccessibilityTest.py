@@ -19,7 +19,9 @@ import unittest
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+gi.require_version("Gdk", "3.0")
+gi.require_version("Gtk", "3.0")
+from gi.repository import Atspi, Gdk, GLib, Gtk  # noqa: E402
 
 VIEWER = sys.argv[1] if len(sys.argv) > 1 else ""
 FIXTURES = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.abspath(__file__))
@@ -80,7 +82,8 @@ class Viewer:
 
     def __init__(self, language):
         self.home = tempfile.mkdtemp()
-        shutil.copy(os.path.join(FIXTURES, "fixture.md"), self.home)
+        for name in ("fixture.md", "other.md"):
+            shutil.copy(os.path.join(FIXTURES, name), self.home)
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=self.home + "/config",
                    XDG_CACHE_HOME=self.home + "/cache", XDG_DATA_HOME=self.home + "/data",
                    LANG=language, LC_ALL=language, GTK_A11Y="atk")
@@ -235,10 +238,14 @@ class ReadingTest(unittest.TestCase):
                 passes.append(stops)
                 stops = []
         self.assertEqual(passes[0], passes[1])
-        for stop in [("table", "Contents"), ("link", "a link"), ("link", "link to the top"),
-                     ("push button", "Copy"), ("link", "back to the top")]:
+        for stop in [("link", "a link"), ("link", "link to the top"), ("push button", "Copy"),
+                     ("link", "back to the top")]:
             self.assertIn(stop, passes[0])
-        order = [passes[0].index(s) for s in [("table", "Contents"), ("link", "a link"), ("push button", "Open")]]
+        # The contents is one stop (its entry with the cursor), before the page, which the tool
+        # bar follows.
+        contents = [i for i, (role, _) in enumerate(passes[0]) if role == "table cell"]
+        self.assertEqual(len(contents), 1, passes[0])
+        order = [contents[0], passes[0].index(("link", "a link")), passes[0].index(("push button", "Open"))]
         self.assertEqual(order, sorted(order), passes[0])
         # The page region carries the document's name.
         region = viewer.find(ROLE.FILLER, lambda n: n.get_name() != ""
@@ -256,7 +263,7 @@ class ReadingTest(unittest.TestCase):
         for _ in range(3):
             node = self.move_focus(KEY_F6, node)
             seen.append(node.get_role())
-        self.assertEqual(seen[0], ROLE.TABLE)
+        self.assertIn(seen[0], (ROLE.TABLE, ROLE.TABLE_CELL))
         self.assertIn(seen[1], (ROLE.DOCUMENT_WEB, ROLE.LINK, ROLE.HEADING, ROLE.FILLER, ROLE.SCROLL_PANE))
         self.assertIn(seen[2], (ROLE.PUSH_BUTTON, ROLE.TOGGLE_BUTTON))
 
@@ -314,6 +321,29 @@ class ReadingTest(unittest.TestCase):
             wait_until(lambda: "100%" in heard, f"the zoom level announced: {heard}")
         finally:
             listener.deregister("object:state-changed:showing")
+
+
+class AssistiveActivationTest(unittest.TestCase):
+    """A link or button pressed through its accessible action counts as the reader's own press."""
+
+    def setUp(self):
+        self.viewer = Viewer("en_US.UTF-8")
+
+    def tearDown(self):
+        self.viewer.close()
+
+    def test_copy_pressed_through_its_action_copies(self):
+        clipboard = Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+        clipboard.set_text("before", -1)
+        clipboard.store()
+        self.viewer.named(ROLE.PUSH_BUTTON, "Copy").do_action(0)
+        wait_until(lambda: clipboard.wait_for_text() == "copy me\n" or clipboard.wait_for_text() == "copy me",
+                   "the code block on the clipboard")
+        self.viewer.named(ROLE.PUSH_BUTTON, "Copied")
+
+    def test_a_link_pressed_through_its_action_opens_its_document(self):
+        self.viewer.named(ROLE.LINK, "the other document").do_action(0)
+        self.viewer.named(ROLE.HEADING, "Other document")
 
 
 if __name__ == "__main__":
