@@ -14,6 +14,7 @@ namespace {
 constexpr const char* ChangeChannel = "pevranaFind";
 constexpr int CountWidthChars = 14;
 constexpr int EntryWidthChars = 28;
+constexpr int EntryMinimumChars = 8;
 constexpr int ControlSpacing = 4;
 
 // A search starts at the browser's selection; without one it starts at the top of the page.
@@ -40,8 +41,12 @@ TFindBar::TFindBar(TCustomBrowser& Browser)
     : FBrowser(Browser),
       FController(webkit_web_view_get_find_controller(Browser.View())),
       FContentManager(webkit_web_view_get_user_content_manager(Browser.View())) {
-  FEntry.set_width_chars(EntryWidthChars);
-  FCount.set_width_chars(CountWidthChars);
+  // Wide as asked for when there is room; with large text the bar gives way, so that it never
+  // squeezes the contents beside the page.
+  FEntry.set_width_chars(EntryMinimumChars);
+  FEntry.set_max_width_chars(EntryWidthChars);
+  FCount.set_max_width_chars(CountWidthChars);
+  FCount.set_ellipsize(Pango::ELLIPSIZE_END);
   FCount.set_xalign(0.0);
   SetIconButton(FPrevious, "go-up-symbolic");
   SetIconButton(FNext, "go-down-symbolic");

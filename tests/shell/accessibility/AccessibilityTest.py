@@ -80,13 +80,13 @@ def key(keysym):
 class Viewer:
     """A viewer of its own (fresh settings) showing the fixture, and its accessible application."""
 
-    def __init__(self, language):
+    def __init__(self, language, **more_env):
         self.home = tempfile.mkdtemp()
         for name in ("fixture.md", "other.md"):
             shutil.copy(os.path.join(FIXTURES, name), self.home)
         env = dict(os.environ, HOME=self.home, XDG_CONFIG_HOME=self.home + "/config",
                    XDG_CACHE_HOME=self.home + "/cache", XDG_DATA_HOME=self.home + "/data",
-                   LANG=language, LC_ALL=language, GTK_A11Y="atk")
+                   LANG=language, LC_ALL=language, GTK_A11Y="atk", **more_env)
         env.pop("NO_AT_BRIDGE", None)
         self.process = subprocess.Popen([VIEWER, os.path.join(self.home, "fixture.md")], env=env)
         self.app = wait_until(self.find_app, "the viewer on the accessibility bus")
@@ -344,6 +344,26 @@ class AssistiveActivationTest(unittest.TestCase):
     def test_a_link_pressed_through_its_action_opens_its_document(self):
         self.viewer.named(ROLE.LINK, "the other document").do_action(0)
         self.viewer.named(ROLE.HEADING, "Other document")
+
+
+class LargeTextTest(unittest.TestCase):
+    def contents_width(self, viewer):
+        return viewer.named(ROLE.TABLE, "Contents").get_extents(Atspi.CoordType.SCREEN).width
+
+    def test_the_contents_keeps_its_width_and_the_divider_moves(self):
+        widths = {}
+        for scale in ("1", "1.5"):
+            viewer = Viewer("en_US.UTF-8", GDK_DPI_SCALE=scale)
+            try:
+                widths[scale] = self.contents_width(viewer)
+                if scale == "1.5":
+                    divider = viewer.find(ROLE.SPLIT_PANE, None)
+                    wider = divider.get_current_value() + 150
+                    divider.set_current_value(wider)
+                    wait_until(lambda: self.contents_width(viewer) >= widths["1.5"] + 100, "a wider contents")
+            finally:
+                viewer.close()
+        self.assertGreaterEqual(widths["1.5"], widths["1"] * 0.9, widths)
 
 
 if __name__ == "__main__":
