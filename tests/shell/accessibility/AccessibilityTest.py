@@ -10,6 +10,7 @@ machine; none waits for a length of time."""
 import os
 import re
 import shutil
+import sqlite3
 import subprocess
 import sys
 import tempfile
@@ -28,7 +29,7 @@ FIXTURES = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.abspath
 DEADLINE = 90  # seconds; only a machine that is far too slow reaches it
 
 KEY_TAB, KEY_RETURN, KEY_HOME, KEY_DOWN, KEY_F6 = 0xFF09, 0xFF0D, 0xFF50, 0xFF54, 0xFFC3
-KEY_F10, KEY_LEFT, KEY_UP, KEY_ESCAPE = 0xFFC7, 0xFF51, 0xFF52, 0xFF1B
+KEY_F10, KEY_LEFT, KEY_UP, KEY_ESCAPE, KEY_F7 = 0xFFC7, 0xFF51, 0xFF52, 0xFF1B, 0xFFC4
 ROLE = Atspi.Role
 
 
@@ -344,6 +345,29 @@ class AssistiveActivationTest(unittest.TestCase):
     def test_a_link_pressed_through_its_action_opens_its_document(self):
         self.viewer.named(ROLE.LINK, "the other document").do_action(0)
         self.viewer.named(ROLE.HEADING, "Other document")
+
+
+class CaretBrowsingTest(unittest.TestCase):
+    def stored(self, viewer):
+        path = os.path.join(viewer.home, "config", "Zerah", "Pevrana", "settings.db")
+        if not os.path.exists(path):
+            return None
+        with sqlite3.connect(path) as db:
+            row = db.execute("SELECT value FROM settings WHERE key = 'CaretBrowsing'").fetchone()
+        return row[0] if row else None
+
+    def test_f7_turns_caret_browsing_on_and_off_and_keeps_it(self):
+        viewer = Viewer("en_US.UTF-8")
+        try:
+            self.assertIn(self.stored(viewer), (None, "0", "false"))
+            viewer.named(ROLE.TABLE, "Contents").grab_focus()
+            key(KEY_F7)
+            on = wait_until(lambda: (lambda v: v if v not in (None, "0", "false") else None)(self.stored(viewer)),
+                            "caret browsing stored as on")
+            key(KEY_F7)
+            wait_until(lambda: self.stored(viewer) not in (None, on), "caret browsing stored as off")
+        finally:
+            viewer.close()
 
 
 class LargeTextTest(unittest.TestCase):
