@@ -106,6 +106,25 @@
     code.append(text, reason);
   }
 
+  // A formula is read once, from its MathML, with its source as its description. The copy set
+  // for the eye is hidden from assistive technology already, but its text would still be read
+  // as part of its paragraph's; as an image it is one object of the paragraph, which is hidden.
+  var formulaCount = 0;
+  function readOnce(code) {
+    var visual = code.querySelector(".katex-html");
+    if (visual) {
+      visual.setAttribute("role", "img");
+      visual.setAttribute("aria-hidden", "true");
+    }
+    var math = code.querySelector("math");
+    var annotation = code.querySelector("annotation");
+    if (math && annotation) {
+      formulaCount += 1;
+      annotation.id = "pevrana-formula-source-" + formulaCount;
+      math.setAttribute("aria-describedby", annotation.id);
+    }
+  }
+
   // The code element becomes the formula, so that the blocks of the document stay as they were;
   // it keeps the source in an attribute.
   function setFormula(code, display) {
@@ -125,6 +144,7 @@
       // As text, which KaTeX makes without the document's methods (a named element may hide them).
       dom.setInnerHTML(code,
                        katex.renderToString(source, Object.assign({ displayMode: display }, mathOptions)));
+      readOnce(code);
       // The formula's own layout places its parts; the mark lets it do so while the document's
       // content stays where it is.
       var rendered = dom.firstChild(code);

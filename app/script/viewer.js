@@ -139,6 +139,7 @@
     button.className = "copy-code";
     button.title = captions.copy;
     button.setAttribute("aria-label", captions.copy);
+    button.setAttribute("aria-live", "polite");  // "Copied" is announced
     button.textContent = captions.copy;
     button.addEventListener("click", function (event) {
       event.preventDefault();
@@ -152,9 +153,11 @@
       channel.postMessage({ code: text });
       button.classList.add("copied");
       button.textContent = captions.copied;
+      button.setAttribute("aria-label", captions.copied);  // read out as the button's new name
       window.setTimeout(function () {
         button.classList.remove("copied");
         button.textContent = captions.copy;
+        button.setAttribute("aria-label", captions.copy);
       }, 1200);
     });
     dom.classList(pre).add("has-copy");
@@ -350,4 +353,62 @@
   } else {
     watch();
   }
+})();
+
+// Tab past the page's last element, or Shift+Tab before its first, leaves the page for the
+// window's next region (the tool bar, or the contents), so that every pass of Tab through the
+// window visits the same stops.
+(function () {
+  "use strict";
+
+  var channel = window.webkit.messageHandlers.pevrana;
+  var stopSelector = "a[href], button:not([disabled]), input:not([disabled]), select, textarea, " +
+                     "summary, [tabindex]";
+
+  function stops() {
+    return Array.prototype.filter.call(document.querySelectorAll(stopSelector), function (element) {
+      return element.tabIndex >= 0 && element.getClientRects().length > 0;
+    });
+  }
+
+  document.addEventListener("keydown", function (event) {
+    if (!event.isTrusted || event.key !== "Tab" || event.ctrlKey || event.altKey || event.metaKey) {
+      return;
+    }
+    var all = stops();
+    var edge = event.shiftKey ? all[0] : all[all.length - 1];
+    if (all.length > 0 && document.activeElement !== edge) {
+      return;
+    }
+    event.preventDefault();
+    channel.postMessage({ leaveFocus: event.shiftKey ? "backward" : "forward" });
+  }, true);
+})();
+
+// A link or button that assistive technology activates (voice control, switch access, a screen
+// reader's command) gets a click that the browser makes and marks as trusted, with no press of
+// the mouse or of a key before it. The viewer takes it as the reader's own, as it does a press.
+// The page's scripts cannot make a trusted click.
+(function () {
+  "use strict";
+
+  var channel = window.webkit.messageHandlers.pevrana;
+  var pressed = false;
+  // The browser's own click for assistive technology comes with mouse events of its own, but
+  // never with a pointer's.
+  ["pointerdown", "keydown"].forEach(function (type) {
+    document.addEventListener(type, function (event) {
+      if (event.isTrusted) {
+        pressed = true;
+      }
+    }, true);
+  });
+  document.addEventListener("click", function (event) {
+    var wasPressed = pressed;
+    pressed = false;
+    if (event.isTrusted && !wasPressed && event.target.closest &&
+        event.target.closest("a[href], button, summary, input, label")) {
+      channel.postMessage({ assistivePress: true });
+    }
+  }, true);
 })();

@@ -107,6 +107,9 @@ class TAppSettings : public TSettings {
                               const std::map<std::string, std::string>& Encodings);
 
   bool GetShowToc() const { return GetBoolean("ShowToc", true); }
+  // Caret browsing in the page (F7): a caret moves through the text with the arrow keys.
+  bool GetCaretBrowsing() const { return GetBoolean("CaretBrowsing", false); }
+  void SetCaretBrowsing(bool Value) { SetBoolean("CaretBrowsing", Value); }
   void SetShowToc(bool Value) { SetBoolean("ShowToc", Value); }
   int32_t GetSideBarWidth() const { return GetClamped("SideBarWidth", 150, 0, MaxSideBarWidth); }
   void SetSideBarWidth(int32_t Value) { SetInteger("SideBarWidth", Value); }

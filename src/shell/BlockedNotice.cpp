@@ -1,5 +1,7 @@
 #include "shell/BlockedNotice.h"
 
+#include "shell/Announce.h"
+
 namespace pevrana {
 
 TBlockedNotice::TBlockedNotice(Gtk::Widget& Page) {
@@ -32,6 +34,7 @@ void TBlockedNotice::Report(const std::string& Text) {
   FReported = true;
   FText.set_text(Text);
   FBar.show();
+  Announce(FText);
 }
 
 void TBlockedNotice::Update(const std::string& Text, const std::string& Details) {

@@ -103,6 +103,9 @@ class TCustomBrowser {
   // Gives true, once, when a press of the reader (mouse button or key) reached the view and has
   // not yet been used for anything.
   bool TakeReaderPress();
+  // A press of the reader through assistive technology (its action on a link or button), which
+  // reaches the page without an event of the window; the viewer's script tells of it.
+  void AssistivePressed() { FReaderPressPending = true; }
   std::string LocationURL() const;
   void Clear();
 

@@ -2,6 +2,8 @@
 // close button, and the next document clears it.
 #include "shell/DocumentInfoBar.h"
 
+#include "shell/Announce.h"
+
 namespace pevrana {
 
 TDocumentInfoBar::TDocumentInfoBar() {
@@ -30,6 +32,7 @@ void TDocumentInfoBar::ShowText(const std::string& Text, bool IsWarning) {
   FLabel.set_text(Text);
   FBar.set_message_type(IsWarning ? Gtk::MESSAGE_WARNING : Gtk::MESSAGE_INFO);
   FBar.show();
+  Announce(FLabel);
 }
 
 void TDocumentInfoBar::ShowAction(const std::string& Text, const std::string& Caption,

@@ -2,6 +2,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include "shell/Announce.h"
 #include "shell/CustomBrowser.h"
 #include "shell/PageText.h"
 #include "text/Utf.h"
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* ChangeChannel = "pevranaFind";
 constexpr int CountWidthChars = 14;
 constexpr int EntryWidthChars = 28;
+constexpr int EntryMinimumChars = 8;
 constexpr int ControlSpacing = 4;
 
 // A search starts at the browser's selection; without one it starts at the top of the page.
@@ -41,8 +43,12 @@ TFindBar::TFindBar(TCustomBrowser& Browser)
     : FBrowser(Browser),
       FController(webkit_web_view_get_find_controller(Browser.View())),
       FContentManager(webkit_web_view_get_user_content_manager(Browser.View())) {
-  FEntry.set_width_chars(EntryWidthChars);
-  FCount.set_width_chars(CountWidthChars);
+  // Wide as asked for when there is room; with large text the bar gives way, so that it never
+  // squeezes the contents beside the page.
+  FEntry.set_width_chars(EntryMinimumChars);
+  FEntry.set_max_width_chars(EntryWidthChars);
+  FCount.set_max_width_chars(CountWidthChars);
+  FCount.set_ellipsize(Pango::ELLIPSIZE_END);
   FCount.set_xalign(0.0);
   SetIconButton(FPrevious, "go-up-symbolic");
   SetIconButton(FNext, "go-down-symbolic");
@@ -100,6 +106,10 @@ void TFindBar::SetCaptions(const TCaption& Caption) {
   FTexts.Count = Caption("Find.Count", "%d 件");
   FTexts.None = Caption("Find.None", "見つかりません");
   FTexts.Many = Caption("Find.Many", "%d 件以上");
+  SetAccessibleName(FEntry, Caption("Find.Placeholder", "ページ内を検索"));
+  SetAccessibleName(FPrevious, Caption("Find.Previous.Name", "前の一致"));
+  SetAccessibleName(FNext, Caption("Find.Next.Name", "次の一致"));
+  SetAccessibleName(FClose, Caption("Find.Close.Name", "検索バーを閉じる"));
   ShowCount();
 }
 
@@ -180,7 +190,12 @@ bool TFindBar::EntryKeyPressed(GdkEventKey* Event) {
   return true;
 }
 
-void TFindBar::ShowCount() { FCount.set_text(FPosition.Text(FTexts)); }
+void TFindBar::ShowCount() {
+  const std::string text = FPosition.Text(FTexts);
+  if (text == FCount.get_text()) return;
+  FCount.set_text(text);
+  if (IsOpen()) Announce(FCount);
+}
 
 void TFindBar::Answered() {
   ShowCount();

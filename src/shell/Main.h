@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -130,6 +131,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
 
  protected:
   bool on_delete_event(GdkEventAny* Event) override;
+  // Tab past the page's last element goes on to the tool bar (MainAccessibility.cpp).
+  bool on_focus(Gtk::DirectionType Direction) override;
   void on_map() override;
 
  private:
@@ -347,6 +350,27 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // Scrolls the new page to the place asked for when it was opened.
   void ShowPendingPlace();
   void RememberNotation();
+
+  // What assistive technology reads of the window, F6 between its regions, the reading point
+  // that the contents moves and caret browsing (MainAccessibility.cpp).
+  void CreateAccessibility();
+  void ShowAccessibleNames();
+  void ShowPageName();
+  void FocusNextRegion(bool Forward);
+  void FocusTocHeading(int Index);
+  // Whether the page's report of where the reader is (its scroll position Top) leaves the entry
+  // the reader chose marked: the report of the scroll to it does.
+  // Whether the entry the reader chose stays marked although the page reports Line (the end of
+  // the page keeps its heading below the top of the view, so a later heading counts as read).
+  bool KeepsChosenTocLine(double Top, int Line);
+  void ApplyCaretBrowsing();
+  // Tab into the page goes straight to its first (Shift+Tab its last) element.
+  void CreatePageFocus();
+  // Whether Json is the page's word that Tab left it, which moves the focus on.
+  bool LeavePage(const std::string& Json);
+  Glib::RefPtr<Gio::SimpleAction> actNextRegion, actPreviousRegion, actCaretBrowsing;
+  int FTocChosenLine = -1;
+  std::optional<double> FTocChosenTop;
 
   TDocumentHistory FHistory;
   std::string FPendingPlaceScript;  // run in the page once it is shown

@@ -70,6 +70,11 @@ void TfrmMain::brwMainWebMessageReceived(const std::string& Json) {
     return;
   }
   if (PageNoteReceived(Json)) return;
+  if (LeavePage(Json)) return;
+  if (Json == R"({"assistivePress":true})") {
+    brwMain->AssistivePressed();
+    return;
+  }
   if (const auto position = ReadingPositionOfMessage(Json)) {
     ReadingPositionReceived(*position);
     return;

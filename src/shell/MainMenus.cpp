@@ -98,6 +98,10 @@ const std::vector<TShortcutRow>& ShortcutRows() {
       {"win.zoom-in", {"<Primary>plus", "<Primary>equal", "<Primary>KP_Add"}},
       {"win.zoom-out", {"<Primary>minus", "<Primary>KP_Subtract"}},
       {"win.zoom-reset", {"<Primary>0", "<Primary>KP_0"}},
+      // The regions of the window, and caret browsing.
+      {"win.next-region", {"F6"}},
+      {"win.previous-region", {"<Shift>F6"}},
+      {"win.caret-browsing", {"F7"}},
   };
   return rows;
 }
@@ -133,6 +137,7 @@ void TfrmMain::CreateActions() {
   actGoForward = add_action("go-forward", sigc::mem_fun(*this, &TfrmMain::actGoForwardExecute));
   CreateFindZoomActions();
   CreateFolderActions();
+  CreateAccessibility();
 }
 
 void TfrmMain::CreateMenus() {
@@ -283,6 +288,7 @@ void TfrmMain::ShowCaptions() {
   tlbBack.set_tooltip_text(CaptionText("Main.Menu.View.Back.Hint"));
   tlbForward.set_tooltip_text(CaptionText("Main.Menu.View.Forward.Hint"));
   ShowFindZoomCaptions();
+  ShowAccessibleNames();
 }
 
 void TfrmMain::UpdateFileActions() {
@@ -301,6 +307,7 @@ void TfrmMain::UpdateTitle() {
     const std::string name = FSitePageName.empty() ? FileNameOf(CurrentFile()) : FSitePageName;
     set_title((title.empty() ? name : title) + " - Pevrana");
   }
+  ShowPageName();
 }
 
 std::string TfrmMain::DocumentTitle() const {

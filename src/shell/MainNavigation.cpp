@@ -219,18 +219,20 @@ void TfrmMain::ReadingPositionReceived(const TReadingPosition& Position) {
   if (!CurrentFile().empty()) FFilePositions[CurrentFile()] = PositionText(Position);
   const TWikiConverter* converter = FSession->Converter();
   if (converter == nullptr) return;  // none while a conversion runs
-  if (Position.HeadingId.empty()) {
-    MarkTocLine(-1);
-    return;
-  }
-  const std::u16string id = Utf8ToUtf16(Position.HeadingId);
-  const auto& list = converter->Header().HeaderList();
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (list[i]->Id == id) {
-      MarkTocLine(static_cast<int>(i));
-      return;
+  int line = -1;
+  if (!Position.HeadingId.empty()) {
+    const std::u16string id = Utf8ToUtf16(Position.HeadingId);
+    const auto& list = converter->Header().HeaderList();
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i]->Id == id) {
+        line = static_cast<int>(i);
+        break;
+      }
     }
+    if (line < 0) return;
   }
+  if (KeepsChosenTocLine(Position.Top, line)) return;
+  MarkTocLine(line);
 }
 
 void TfrmMain::MarkTocLine(int Index) {

@@ -142,6 +142,8 @@ void TfrmMain::FormCreate() {
     ShowError(error.what());
   }
   ApplyBrowserColors();
+  ApplyCaretBrowsing();
+  CreatePageFocus();
 
   FRecentFiles = std::make_unique<TRecentFile>(RecentFileLimit);
   Guarded([this] {

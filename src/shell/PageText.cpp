@@ -87,6 +87,15 @@ std::u16string ScrollToHeadingScript(std::u16string_view Id, size_t Occurrence) 
          u"(window.pevranaDom, " + id + u", " + Utf8ToUtf16(std::to_string(Occurrence)) + u");";
 }
 
+std::u16string FocusHeadingScript(std::u16string_view Id) {
+  // A heading takes the focus without becoming a stop of the Tab order; the next Tab goes on
+  // from it.
+  return u"(function (heading) { if (!heading) return; "
+         u"if (!heading.hasAttribute(\"tabindex\")) heading.setAttribute(\"tabindex\", \"-1\"); "
+         u"heading.focus({preventScroll: true}); })(document.getElementById(\"" + EscapeScriptString(Id) +
+         u"\"));";
+}
+
 std::u16string ScrollToFragmentScript(std::u16string_view Fragment) {
   const std::u16string fragment = u"\"" + EscapeScriptString(Fragment) + u"\"";
   // The element is looked for with the methods the viewer's scripts took from the prototypes.

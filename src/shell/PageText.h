@@ -40,6 +40,9 @@ std::u16string EscapeScriptString(std::u16string_view Text);
 // The script that scrolls the element with the id into view; while a big page streams in and
 // the element has yet to arrive, the page scrolls to it when it does.
 std::u16string ScrollToHeadingScript(std::u16string_view Id, size_t Occurrence = 0);
+// The script that gives the heading with the id the focus, so that the reader's next move starts
+// there.
+std::u16string FocusHeadingScript(std::u16string_view Id);
 
 // The script that scrolls to the place a link's Fragment names once the whole page is there: the
 // element with that id, else the heading that the fragment reaches as a slug or an id in another

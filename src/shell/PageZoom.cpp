@@ -1,3 +1,4 @@
+#include "shell/Announce.h"
 #include "shell/PageZoom.h"
 
 #include <glibmm/main.h>
@@ -61,6 +62,7 @@ void TPageZoom::Change(int Percent) {
 
 void TPageZoom::ShowLevel() {
   FLevel.set_text(FormatNumber(FLevelFormat, FPercent));
+  Announce(FLevel);
   FIndicator.set_reveal_child(true);
   FHideTimer.disconnect();
   FHideTimer = Glib::signal_timeout().connect(

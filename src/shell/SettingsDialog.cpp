@@ -1,6 +1,9 @@
 // The application settings dialog's controls, layout and captions.
 #include "shell/SettingsDialog.h"
 
+#include <utility>
+
+#include "shell/Announce.h"
 #include "shell/Main.h"
 
 namespace pevrana {
@@ -80,6 +83,14 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
   btnCancel.set_size_request(96, -1);
   btnOK.set_can_default(true);
   set_default_response(Gtk::RESPONSE_OK);
+  for (auto [control, label] : {std::pair<Gtk::Widget*, Gtk::Label*>{&edtHeaderString, &lblHeader},
+                                {&rdbHeaderFileName, &lblHeader}, {&rdbHeaderString, &lblHeader},
+                                {&edtFooterString, &lblFooter}, {&rdbFooterFileName, &lblFooter},
+                                {&rdbFooterString, &lblFooter}, {&rdbPortrait, &lblOrientation},
+                                {&rdbLandscape, &lblOrientation}, {&rdbFrontMatterTable, &lblFrontMatter},
+                                {&rdbFrontMatterHidden, &lblFrontMatter}}) {
+    SetLabelledBy(*control, *label);
+  }
   show_all_children();
 }
 
@@ -110,6 +121,9 @@ void TfrmSettings::SetCaptions() {
   caption(rdbLandscape, "Settings.Item.Landscape");
   caption(btnOK, "Settings.Button.OK");
   caption(btnCancel, "Settings.Button.Cancel");
+  // The texts of the header and the footer are named, and labelled by their row's caption.
+  SetAccessibleName(edtHeaderString, FOwner.GetCaption("Settings.Item.HeaderString", "ヘッダーの任意の文字列"));
+  SetAccessibleName(edtFooterString, FOwner.GetCaption("Settings.Item.FooterString", "フッターの任意の文字列"));
 }
 
 }  // namespace pevrana
