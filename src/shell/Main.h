@@ -441,6 +441,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
  private:
   void CreateSearchSidebar();
   void ShowSearchCaptions();
+  // The shown document FilePath was saved: the folder's index reads it again.
+  void SearchDocumentChanged(const std::string& FilePath);
   void OpenSearchMatch(const std::string& File, int Line, const std::u16string& Words);
   std::unique_ptr<TSearchSidebar> FSearchSidebar;
   Gtk::Label FSearchTabLabel;

@@ -34,6 +34,10 @@ void TfrmMain::ShowSearchCaptions() {
       [this](const std::string& Key, const std::string& Default) { return GetCaption(Key, Default); });
 }
 
+void TfrmMain::SearchDocumentChanged(const std::string& FilePath) {
+  if (FSearchSidebar) FSearchSidebar->DocumentChanged(FilePath);
+}
+
 void TfrmMain::OpenSearchMatch(const std::string& File, int Line, const std::u16string& Words) {
   (void)Line;
   const std::string words = Utf16ToUtf8(Words);

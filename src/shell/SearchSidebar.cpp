@@ -241,6 +241,37 @@ void TSearchSidebar::StartUpdate() {
   });
 }
 
+void TSearchSidebar::DocumentChanged(const fs::path& File) {
+  if (!FShown || FFolder.empty()) return;
+  std::error_code error;
+  fs::path file = fs::weakly_canonical(File, error);
+  if (error) file = File;
+  const fs::path relative = file.lexically_relative(FFolder);
+  if (relative.empty() || *relative.begin() == "..") return;  // a document of another folder
+  const std::weak_ptr<TSearchSidebar*> self = FSelf;
+  Post([self, name = relative.generic_string()](search::TSearchIndex* Index, const std::string&) {
+    if (!Index) return;
+    search::TUpdateResult result;
+    try {
+      result = Index->UpdateDocument(name);
+    } catch (const std::exception& failure) {
+      result.Complete = false;
+      result.Problem = failure.what();
+    }
+    PostToMainLoop([self, result] {
+      if (const auto sidebar = self.lock()) (*sidebar)->DocumentUpdated(result);
+    });
+  });
+}
+
+void TSearchSidebar::DocumentUpdated(const search::TUpdateResult& Result) {
+  ++FUpdates;
+  FLastRead = Result.Read;
+  if (!Result.Problem.empty()) FProblem = Result.Problem;
+  if (!FEntry.get_text().empty()) StartSearch();
+  ShowNote();
+}
+
 void TSearchSidebar::UpdateFinished(const search::TUpdateResult& Result) {
   FIndexing = false;
   ++FUpdates;

@@ -44,6 +44,8 @@ class TSearchSidebar {
   const std::filesystem::path& Folder() const { return FFolder; }
   // The tab came into view.
   void Shown();
+  // File (a path) was saved, created or removed: the index reads that one document again.
+  void DocumentChanged(const std::filesystem::path& File);
 
   // Whether the index is being brought up to date.
   bool IsIndexing() const { return FIndexing; }
@@ -67,6 +69,7 @@ class TSearchSidebar {
   void StartSearch();
   void ShowRows(std::vector<TRow> Rows, std::string Problem, bool Complete);
   void UpdateFinished(const search::TUpdateResult& Result);
+  void DocumentUpdated(const search::TUpdateResult& Result);
   void RowActivated(const Gtk::TreeModel::Path& Path);
   void ShowNote();
 

@@ -70,6 +70,15 @@ TEST_F(GuiTest, SearchTabFindsTheFolderAsTheReaderTypesAndOpensTheMatch) {
   ASSERT_TRUE(RunUntil([&] { return window.CurrentFile() == (FDocs / "later.md").string(); }));
   ASSERT_TRUE(RunUntil([&] { return window.FindBar().CountText() == "1 of 1"; })) << window.FindBar().CountText();
   EXPECT_EQ(window.FindBar().Entry().get_text(), "zephyr");
+
+  // The shown document saved again is read alone, and its new words are found.
+  const long updates = search.Updates();
+  WriteFile(FDocs / "later.md", "# Later\n\nA zephyr and a quokka pass.\n");
+  ASSERT_TRUE(RunUntil([&] { return search.Updates() > updates; }));
+  EXPECT_EQ(search.LastRead(), 1u);
+  search.Entry().set_text("quokka");
+  EXPECT_TRUE(RunUntil([&] { return search.Lines() == std::vector<std::string>{"Later", "  Later: A zephyr and a quokka pass."}; }))
+      << search.Lines().size();
 }
 
 }  // namespace
