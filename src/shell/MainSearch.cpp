@@ -15,6 +15,8 @@ void TfrmMain::CreateSearchSidebar() {
   FSearchTabLabel.set_width_chars(1);
   Gtk::Notebook& tabs = FFilesSidebar->Notebook();
   tabs.append_page(FSearchSidebar->Widget(), FSearchTabLabel);
+  // Three tabs are wider than a narrow side bar: they scroll.
+  tabs.set_scrollable(true);
   FSearchTabLabel.show();
   // The index is brought up to date when the tab is first seen.
   tabs.signal_switch_page().connect([this](Gtk::Widget*, guint Page) {

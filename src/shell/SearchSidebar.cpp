@@ -103,7 +103,10 @@ TSearchSidebar::TSearchSidebar(TOpenMatch OpenMatch, search::TIndexOptions Optio
   FBox.pack_start(FProgressBox, Gtk::PACK_SHRINK);
   FBox.pack_start(FNote, Gtk::PACK_SHRINK);
   FBox.pack_start(FScroll, Gtk::PACK_EXPAND_WIDGET);
-  FBox.show_all();
+  FOuter.set_policy(Gtk::POLICY_EXTERNAL, Gtk::POLICY_NEVER);
+  FOuter.set_shadow_type(Gtk::SHADOW_NONE);
+  FOuter.add(FBox);
+  FOuter.show_all();
   FProgressBox.hide();
   FNote.hide();
   FProgressBox.set_no_show_all(true);

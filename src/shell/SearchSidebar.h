@@ -34,7 +34,7 @@ class TSearchSidebar {
   TSearchSidebar(const TSearchSidebar&) = delete;
   TSearchSidebar& operator=(const TSearchSidebar&) = delete;
 
-  Gtk::Widget& Widget() { return FBox; }
+  Gtk::Widget& Widget() { return FOuter; }
   Gtk::SearchEntry& Entry() { return FEntry; }
   Gtk::TreeView& Results() { return FResults; }
   void SetCaptions(const TCaption& Caption);
@@ -76,6 +76,8 @@ class TSearchSidebar {
   TOpenMatch FOpenMatch;
   search::TIndexOptions FOptions;
   TCaption FCaption;
+  // Lets the side bar be narrower than the field and the progress bar would have it.
+  Gtk::ScrolledWindow FOuter;
   Gtk::Box FBox{Gtk::ORIENTATION_VERTICAL};
   Gtk::SearchEntry FEntry;
   Gtk::Box FProgressBox{Gtk::ORIENTATION_HORIZONTAL};
