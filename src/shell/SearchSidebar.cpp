@@ -72,6 +72,7 @@ TSearchSidebar::TSearchSidebar(TOpenMatch OpenMatch, search::TIndexOptions Optio
   FScroll.add(FResults);
   FScroll.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
 
+  FEntry.set_width_chars(1);  // as wide as the side bar, however narrow
   FEntry.signal_search_changed().connect([this] { QueryChanged(); });
   // Down from the field goes to the list, Enter opens its first match.
   FEntry.signal_key_press_event().connect(
