@@ -31,7 +31,7 @@ class TFilesSidebar {
     std::function<void(const std::string& Entry, const std::string& Reason)> ReportUnreadable;
   };
 
-  enum TPage { ContentsPage = 0, FilesPage = 1 };
+  enum TPage { ContentsPage = 0, FilesPage = 1, SearchPage = 2 };
 
   TFilesSidebar(Gtk::Widget& Contents, THooks Hooks);
   ~TFilesSidebar();
@@ -40,6 +40,8 @@ class TFilesSidebar {
 
   Gtk::Widget& Widget() { return FNotebook; }
   Gtk::TreeView& Tree() { return FTree; }
+  // The tabs, for those that add one of their own.
+  Gtk::Notebook& Notebook() { return FNotebook; }
   void SetCaptions(const std::string& Contents, const std::string& Files, const std::string& ShowConfigPages);
   int Page() const { return FNotebook.get_current_page(); }
   void SetPage(int Page) { FNotebook.set_current_page(Page); }

@@ -32,6 +32,7 @@ class TBlockedNotice;
 class TBrowserPolicy;
 class TDocumentSession;
 class TFilesSidebar;
+class TSearchSidebar;
 class TFolderBook;
 class TLanguage;
 class TRecentFile;
@@ -487,6 +488,19 @@ class TfrmMain : public Gtk::ApplicationWindow {
   void ShowFolderHint();
 
   std::unique_ptr<TFilesSidebar> FFilesSidebar;
+  // The side bar's Search tab (MainSearch.cpp); goes before the side bar that holds it.
+ public:
+  TSearchSidebar& SearchSidebar() { return *FSearchSidebar; }
+
+ private:
+  void CreateSearchSidebar();
+  void ShowSearchCaptions();
+  // The shown document FilePath was saved: the folder's index reads it again.
+  void SearchDocumentChanged(const std::string& FilePath);
+  void OpenSearchMatch(const std::string& File, int Line, const std::u16string& Words);
+  std::unique_ptr<TSearchSidebar> FSearchSidebar;
+  Gtk::Label FSearchTabLabel;
+  Glib::RefPtr<Gio::SimpleAction> actSearchFolder;
   std::shared_ptr<const TFolderBook> FBook;
   std::shared_ptr<const TFolderBook> FDecoderBook;  // the book the session's decoder reads pages of
   std::string FOpenedFolder;  // the folder the reader opened; empty when none

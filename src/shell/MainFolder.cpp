@@ -11,6 +11,7 @@
 #include "shell/Main.h"
 #include "shell/PagePatch.h"
 #include "shell/PageSecurity.h"
+#include "shell/SearchSidebar.h"
 #include "shell/TextFormat.h"
 #include "shell/ViewerStart.h"
 #include "shell/folder/FolderBook.h"
@@ -86,6 +87,7 @@ Gtk::Widget& TfrmMain::CreateFilesSidebar() {
   pnlToc.set_margin_left(0);
   FFilesSidebar->Widget().set_margin_left(FTocMarginLeft);
   FRecentFolders = std::make_unique<TRecentFile>(RecentFolderLimit);
+  CreateSearchSidebar();
   ShowFolderCaptions();
   return FFilesSidebar->Widget();
 }
@@ -103,6 +105,7 @@ void TfrmMain::ShowFolderCaptions() {
     FFilesSidebar->SetCaptions(GetCaption("Main.SideBar.Contents", "目次"), GetCaption("Main.SideBar.Files", "ファイル"),
                                GetCaption("Main.SideBar.ShowConfigPages", "設定ページ(:で始まるページ)を表示"));
   }
+  ShowSearchCaptions();
 }
 
 void TfrmMain::BuildRecentFoldersMenu() {
@@ -135,9 +138,9 @@ void TfrmMain::RestoreFolderState() {
       if (!folder.empty()) folders.push_back(std::move(folder));
     }
     FRecentFolders->SetFiles(std::move(folders));
-    FFilesSidebar->SetPage(FSettings->GetInteger("SideBarTab", TFilesSidebar::ContentsPage) == TFilesSidebar::FilesPage
-                               ? TFilesSidebar::FilesPage
-                               : TFilesSidebar::ContentsPage);
+    const int tab = FSettings->GetInteger("SideBarTab", TFilesSidebar::ContentsPage);
+    FFilesSidebar->SetPage(tab == TFilesSidebar::FilesPage || tab == TFilesSidebar::SearchPage ? tab
+                                                                                               : TFilesSidebar::ContentsPage);
   });
   BuildRecentFoldersMenu();
 }
@@ -181,6 +184,7 @@ void TfrmMain::OpenFolder(const std::string& Folder, bool SkipRecent) {
     BuildRecentFoldersMenu();
   }
   FFilesSidebar->ShowFolder(book->Root());
+  FSearchSidebar->SetFolder(book->Root());
   FFilesSidebar->SetPage(TFilesSidebar::FilesPage);
   const std::string first = FirstDocument(*book);
   if (first.empty()) {
@@ -254,6 +258,7 @@ void TfrmMain::ShowDocumentFolder(const std::string& FilePath) {
                                   SiteEncodingName(book->Site()->Encoding()), 0));
   }
   FFilesSidebar->ShowFolder(book->Root());
+  FSearchSidebar->SetFolder(book->Root());
   FFilesSidebar->MarkDocument(file.string());
 }
 

@@ -92,6 +92,7 @@ const std::vector<TShortcutRow>& ShortcutRows() {
       {"win.go-forward", {"<Alt>Right"}},
       // Find in the page and zoom.
       {"win.find", {"<Primary>f"}},
+      {"win.search-folder", {"<Primary><Shift>f"}},
       {"win.find-next", {"F3", "<Primary>g"}},
       {"win.find-previous", {"<Shift>F3", "<Primary><Shift>g"}},
       {"win.find-close", {"Escape"}},

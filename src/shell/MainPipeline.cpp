@@ -254,6 +254,7 @@ void TfrmMain::FileChanged(const std::string& FilePath) {
     return;
   }
   ++FFileChangesTaken;
+  SearchDocumentChanged(FilePath);
   // A late notification about a document that has since been replaced does nothing. File names
   // on this system tell letter case apart.
   if (FilePath != CurrentFile()) {

@@ -12,6 +12,7 @@
 #include "shell/DocumentReader.h"
 #include "shell/DocumentSession.h"
 #include "shell/FilesSidebar.h"
+#include "shell/SearchSidebar.h"
 #include "shell/Main.h"
 #include "shell/PageLibraries.h"
 #include "shell/PageSecurity.h"
