@@ -41,10 +41,12 @@
   var createFragment = method(D, "createDocumentFragment");
   var importNode = method(D, "importNode");
   var createTreeWalker = method(D, "createTreeWalker");
+  var createRange = method(D, "createRange");
   var getSelection = method(D, "getSelection");
   var documentElement = getter(D, "documentElement");
   var head = getter(D, "head");
   var readyState = getter(D, "readyState");
+  var activeElement = getter(D, "activeElement");
   var visibilityState = getter(D, "visibilityState");
   var addEventListener = method(EventTarget.prototype, "addEventListener");
   var lang = getter(HTMLElement.prototype, "lang");
@@ -66,10 +68,12 @@
     createTreeWalker: function (root, show, filter) {
       return createTreeWalker(document, root, show, filter);
     },
+    createRange: function () { return createRange(document); },
     selection: function () { return getSelection(document); },
     root: function () { return documentElement(document); },
     head: function () { return head(document); },
     readyState: function () { return readyState(document); },
+    activeElement: function () { return activeElement(document); },
     visibilityState: function () { return visibilityState(document); },
     // The page's language (the template's root element's).
     language: function () { return lang(documentElement(document)) || ""; },

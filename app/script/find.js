@@ -36,7 +36,7 @@
   window.pevranaFollowText = function (on) {
     following = on;
     text = on && content ? documentText(content) : "";
-    document.documentElement.classList.toggle(findingClass, on);
+    dom.classList(dom.root()).toggle(findingClass, on);
     if (!on) {
       markMatches("", false);
     }
@@ -59,10 +59,10 @@
     }
     var wanted = anyCase ? needle.toLowerCase() : needle;
     var ranges = [];
-    var walker = document.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
+    var walker = dom.createTreeWalker(content, NodeFilter.SHOW_TEXT, {
       acceptNode: function (node) {
         var parent = node.parentElement;
-        return parent && parent.closest("button.copy-code") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
+        return parent && dom.closest(parent, "button.copy-code") ? NodeFilter.FILTER_REJECT : NodeFilter.FILTER_ACCEPT;
       }
     });
     while (walker.nextNode() && ranges.length < markLimit) {
@@ -72,7 +72,7 @@
         continue;  // a letter whose small form is longer: its places would not match
       }
       for (var at = data.indexOf(wanted); at >= 0 && ranges.length < markLimit; at = data.indexOf(wanted, at + wanted.length)) {
-        var range = document.createRange();
+        var range = dom.createRange();
         range.setStart(node, at);
         range.setEnd(node, at + wanted.length);
         ranges.push(range);

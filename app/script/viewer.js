@@ -361,23 +361,24 @@
 (function () {
   "use strict";
 
+  var dom = window.pevranaDom;
   var channel = window.webkit.messageHandlers.pevrana;
   var stopSelector = "a[href], button:not([disabled]), input:not([disabled]), select, textarea, " +
                      "summary, [tabindex]";
 
   function stops() {
-    return Array.prototype.filter.call(document.querySelectorAll(stopSelector), function (element) {
+    return Array.prototype.filter.call(dom.documentQueryAll(stopSelector), function (element) {
       return element.tabIndex >= 0 && element.getClientRects().length > 0;
     });
   }
 
-  document.addEventListener("keydown", function (event) {
+  dom.on(document, "keydown", function (event) {
     if (!event.isTrusted || event.key !== "Tab" || event.ctrlKey || event.altKey || event.metaKey) {
       return;
     }
     var all = stops();
     var edge = event.shiftKey ? all[0] : all[all.length - 1];
-    if (all.length > 0 && document.activeElement !== edge) {
+    if (all.length > 0 && dom.activeElement() !== edge) {
       return;
     }
     event.preventDefault();
@@ -392,22 +393,23 @@
 (function () {
   "use strict";
 
+  var dom = window.pevranaDom;
   var channel = window.webkit.messageHandlers.pevrana;
   var pressed = false;
   // The browser's own click for assistive technology comes with mouse events of its own, but
   // never with a pointer's.
   ["pointerdown", "keydown"].forEach(function (type) {
-    document.addEventListener(type, function (event) {
+    dom.on(document, type, function (event) {
       if (event.isTrusted) {
         pressed = true;
       }
     }, true);
   });
-  document.addEventListener("click", function (event) {
+  dom.on(document, "click", function (event) {
     var wasPressed = pressed;
     pressed = false;
-    if (event.isTrusted && !wasPressed && event.target.closest &&
-        event.target.closest("a[href], button, summary, input, label")) {
+    if (event.isTrusted && !wasPressed && event.target instanceof Element &&
+        dom.closest(event.target, "a[href], button, summary, input, label")) {
       channel.postMessage({ assistivePress: true });
     }
   }, true);

@@ -174,7 +174,9 @@ TEST_F(GuiTest, FindSetsTheCurrentMatchApartInEveryDesign) {
     };
     ASSERT_TRUE(WaitForPage("window.pageBefore = true", "true"));
     find(window.MainMenu())->activate();
-    if (std::string(design) != "Light") ASSERT_TRUE(WaitForPage("!window.pageBefore && !!document.querySelector('#content p')", "true"));
+    if (std::string(design) != "Light") {
+      ASSERT_TRUE(WaitForPage("!window.pageBefore && !!document.querySelector('#content p')", "true"));
+    }
     window.FindBar().Open();
     window.FindBar().Entry().set_text("alpha");
     ASSERT_TRUE(RunUntil([&] { return window.FindBar().CountText() == "1 of 4"; }));
