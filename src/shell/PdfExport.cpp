@@ -14,6 +14,7 @@
 #include "shell/PageExporter.h"
 #include "shell/TextFormat.h"
 #include "shell/pdf/PdfHeaderFooter.h"
+#include "shell/pdf/PdfNavigation.h"
 #include "shell/pdf/TextMapping.h"
 
 namespace pevrana {
@@ -64,6 +65,10 @@ struct TPrintJob {
   std::string Target;  // the PDF to make; empty for the print dialog
   std::string Temp;
   PdfHeaderFooter Texts;
+  // The page's places and links, listed before printing, and the document's headings.
+  TPrintMarks Marks;
+  std::vector<TOutlineHeading> Headings;
+  TPdfDescription Description;
   std::string Error;
   TExportDone Done;
 };
@@ -81,6 +86,7 @@ std::string FinishPdf(const TPrintJob& Job) {
   if (!fs::is_regular_file(Job.Temp, ignored)) return CannotWrite(Job.Target, "the printer wrote no file");
   try {
     RepairPdfTextMapping(Job.Temp);
+    AddPdfNavigation(Job.Temp, Job.Marks, Job.Headings, Job.Description);
     StampHeaderFooter(Job.Temp, Job.Target, Job.Texts);
   } catch (const std::exception& failure) {
     return failure.what();
@@ -150,7 +156,7 @@ TPageExporter::TPageExporter(TCustomBrowser& Browser, const TAppSettings& Settin
 TPageExporter::~TPageExporter() = default;
 
 void TPageExporter::SavePdf(const std::string& Target, const std::string& DocumentFile, const std::string& DocumentTitle,
-                            TExportDone Done) {
+                            std::vector<TOutlineHeading> Headings, TExportDone Done) {
   const std::string printer = FindFilePrinter();
   if (printer.empty()) {
     Done(CannotWrite(Target, "no printer that writes PDF files is available"));
@@ -166,19 +172,39 @@ void TPageExporter::SavePdf(const std::string& Target, const std::string& Docume
   // A document's own title heads its pages in place of the file name.
   if (job->Texts.Print && FSettings.GetPDFHeaderType() == 0 && !DocumentTitle.empty()) job->Texts.Title = DocumentTitle;
   job->Texts.Date = PrintDate();
+  job->Description.Title = !DocumentTitle.empty() ? DocumentTitle
+                           : !Headings.empty()    ? Headings.front().Title
+                                                  : FileNameOf(DocumentFile);
+  job->Description.Creator = "Pevrana";
+  job->Description.CreationDate = PdfDateNow();
+  job->Headings = std::move(Headings);
   std::string reason;
   job->Temp = MakeTempPdf(reason);
   if (job->Temp.empty()) {
     job->Done(CannotWrite(Target, reason));
     return;
   }
-  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(FBrowser.View()), TRUE);
-  WebKitPrintOperation* operation = webkit_print_operation_new(FBrowser.View());
-  SetUpPdfPrint(operation, printer, job->Temp,
-                FSettings.GetPDFOrientation() != 0 ? GTK_PAGE_ORIENTATION_LANDSCAPE
-                                                   : GTK_PAGE_ORIENTATION_PORTRAIT);
-  WatchPrint(operation, std::move(job));
-  webkit_print_operation_print(operation);
+  // The page lists its places and links as laid out now, just before it is printed.
+  const std::string script = std::string("window.pevranaPrintMarks ? window.pevranaPrintMarks(") +
+                             (FSettings.GetPrintInDarkDesign() ? "true" : "false") + ") : null";
+  std::shared_ptr<TPrintJob> pending(std::move(job));
+  FBrowser.EvaluateViewerScript(script, [this, pending, printer](std::optional<std::string> Json, std::string) {
+    if (pending->Alive.expired()) {
+      std::error_code ignored;
+      fs::remove(pending->Temp, ignored);
+      return;
+    }
+    if (Json) pending->Marks = ParsePrintMarks(*Json);
+    pending->Description.Language = pending->Marks.Language;
+    auto ready = std::make_unique<TPrintJob>(std::move(*pending));
+    webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(FBrowser.View()), TRUE);
+    WebKitPrintOperation* operation = webkit_print_operation_new(FBrowser.View());
+    SetUpPdfPrint(operation, printer, ready->Temp,
+                  FSettings.GetPDFOrientation() != 0 ? GTK_PAGE_ORIENTATION_LANDSCAPE
+                                                     : GTK_PAGE_ORIENTATION_PORTRAIT);
+    WatchPrint(operation, std::move(ready));
+    webkit_print_operation_print(operation);
+  });
 }
 
 void TPageExporter::Print(Gtk::Window& Parent, TExportDone Failed) {

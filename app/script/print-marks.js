@@ -1,0 +1,105 @@
+// The viewer's script for a page about to be printed to PDF: it lists, in the order of the page,
+// every place that a bookmark or a link of the PDF goes to and every link, with the text that
+// the reader sees there. The viewer finds that text again on the printed pages and makes the
+// PDF's outline and links from where it was laid out.
+(function () {
+  "use strict";
+
+  var headingSelector = "h1, h2, h3, h4, h5, h6";
+  var webSchemes = /^(https?|mailto|ftp):/i;
+  var anyScheme = /^[a-z][a-z0-9+.\-]*:/i;
+
+  function shown(element) {
+    return element.getClientRects().length > 0;
+  }
+
+  // The id that an in-page link goes to, or null.
+  function inPageTarget(link) {
+    var href = link.getAttribute("href") || "";
+    if (href.charAt(0) !== "#" || href.length < 2) {
+      return null;
+    }
+    var id = href.slice(1);
+    try {
+      id = decodeURIComponent(id);
+    } catch (error) {
+      // read as written
+    }
+    return document.getElementById(id) ? id : null;
+  }
+
+  // What a link of the PDF does for Link: {uri}, {id} or {file}; null when it does nothing there.
+  function actionOf(link) {
+    var id = inPageTarget(link);
+    if (id !== null) {
+      return { id: id };
+    }
+    var href = (link.getAttribute("href") || "").trim();
+    if (webSchemes.test(href)) {
+      return { uri: href };
+    }
+    if (href === "" || href.charAt(0) === "#" || href.charAt(0) === "/" || anyScheme.test(href)) {
+      return null;
+    }
+    var path = href.split("#")[0].split("?")[0];
+    try {
+      path = decodeURIComponent(path);
+    } catch (error) {
+      // read as written
+    }
+    return path ? { file: path } : null;
+  }
+
+  // Sets whether the dark designs print dark, and gives the page's marks:
+  // {lang, marks: [{kind: "heading" | "target" | "link", text, parent, id?, uri?, file?}]}, where
+  // parent is the index of the mark that holds this one, or -1.
+  window.pevranaPrintMarks = function (printDark) {
+    document.documentElement.classList.toggle("print-dark", !!printDark);
+    var content = document.getElementById("content") || document.body;
+    var targets = new Set();
+    content.querySelectorAll("a[href^='#']").forEach(function (link) {
+      var id = inPageTarget(link);
+      if (id !== null) {
+        targets.add(id);
+      }
+    });
+    var marks = [];
+    var markOf = new Map();
+    function parentOf(element) {
+      for (var up = element.parentElement; up && up !== content; up = up.parentElement) {
+        if (markOf.has(up)) {
+          return markOf.get(up);
+        }
+      }
+      return -1;
+    }
+    content.querySelectorAll("[id], a[href]").forEach(function (element) {
+      if (!shown(element)) {
+        return;
+      }
+      var text = element.innerText || "";
+      if (!text.trim()) {
+        return;
+      }
+      var parent = parentOf(element);
+      var heading = element.matches(headingSelector);
+      if (element.id && (heading || targets.has(element.id))) {
+        marks.push({ kind: heading ? "heading" : "target", id: element.id, text: text, parent: parent });
+        parent = marks.length - 1;
+        markOf.set(element, parent);
+      }
+      if (element.matches("a[href]")) {
+        var action = actionOf(element);
+        if (action) {
+          action.kind = "link";
+          action.text = text;
+          action.parent = parent;
+          marks.push(action);
+          markOf.set(element, marks.length - 1);
+        }
+      }
+    });
+    var lang = document.documentElement.lang || (content.closest("[lang]") || {}).lang || "";
+    return { lang: lang, marks: marks };
+  };
+})();
