@@ -50,12 +50,27 @@
     return path ? { file: path } : null;
   }
 
-  // Sets whether the dark designs print dark, and gives the page's marks:
-  // {lang, marks: [{kind: "heading" | "target" | "link", text, parent, id?, uri?, file?}]}, where
-  // parent is the index of the mark that holds this one, or -1.
-  window.pevranaPrintMarks = function (printDark) {
+  // Marks the tables and code blocks wider than the printed page's PrintWidth CSS pixels, which
+  // print with smaller text.
+  function markWide(content, printWidth) {
+    var main = content.closest("main") || content;
+    var style = getComputedStyle(main);
+    var room = Math.min(content.clientWidth,
+                        printWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight));
+    content.querySelectorAll("table, pre").forEach(function (block) {
+      block.classList.toggle("print-wide", block.scrollWidth > room);
+    });
+  }
+
+  // Sets whether the dark designs print dark, marks the blocks wider than the page, and gives the
+  // page's marks: {lang, marks: [{kind: "heading" | "target" | "link", text, parent, id?, uri?,
+  // file?}]}, where parent is the index of the mark that holds this one, or -1.
+  window.pevranaPrintMarks = function (printDark, printWidth) {
     document.documentElement.classList.toggle("print-dark", !!printDark);
     var content = document.getElementById("content") || document.body;
+    if (printWidth > 0) {
+      markWide(content, printWidth);
+    }
     var targets = new Set();
     content.querySelectorAll("a[href^='#']").forEach(function (link) {
       var id = inPageTarget(link);
@@ -101,5 +116,26 @@
     });
     var lang = document.documentElement.lang || (content.closest("[lang]") || {}).lang || "";
     return { lang: lang, marks: marks };
+  };
+
+  // Makes the headings of these ids begin a new page in print; gives how many there are.
+  window.pevranaPrintBreaks = function (ids) {
+    var count = 0;
+    ids.forEach(function (id) {
+      var heading = document.getElementById(id);
+      if (heading) {
+        heading.classList.add("print-break-before");
+        count += 1;
+      }
+    });
+    return count;
+  };
+
+  // Takes back what printing changed on the page.
+  window.pevranaPrintDone = function () {
+    document.querySelectorAll(".print-break-before, .print-wide").forEach(function (element) {
+      element.classList.remove("print-break-before", "print-wide");
+    });
+    return true;
   };
 })();

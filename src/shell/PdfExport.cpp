@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "settings/AppSettings.h"
 #include "shell/CallbackData.h"
@@ -25,6 +26,9 @@ namespace fs = std::filesystem;
 
 // Page margins of the PDF, in millimetres: room for the header and footer bands.
 constexpr double PdfMargin = 10.0;
+// How many times a PDF is printed at most: again while headings end their pages.
+constexpr int PrintPasses = 10;
+constexpr double CssPixelsPerInch = 96.0;
 // The date of printing as the browser's own header shows it.
 constexpr const char* PrintDateFormat = "%Y/%m/%d %H:%M";
 
@@ -71,22 +75,36 @@ struct TPrintJob {
   TPdfDescription Description;
   std::string Error;
   TExportDone Done;
+  // For printing the PDF again: the view (there while Alive), the printer and the orientation,
+  // and how many times it has been printed.
+  TCustomBrowser* Browser = nullptr;
+  std::string Printer;
+  GtkPageOrientation Orientation = GTK_PAGE_ORIENTATION_PORTRAIT;
+  int Pass = 0;
 };
+
+void PrintPdf(std::unique_ptr<TPrintJob> Job);
 
 void PrintFailed(WebKitPrintOperation*, GError* Error, gpointer Data) {
   auto* job = static_cast<TPrintJob*>(Data);
   job->Error = Error != nullptr && Error->message != nullptr ? Error->message : "unknown error";
 }
 
-// The error of a finished PDF job, after stamping its header and footer and mending the map
-// from glyphs back to the text, so that the PDF can be searched and copied from.
-std::string FinishPdf(const TPrintJob& Job) {
+// The error of a finished PDF job, after mending the map from glyphs back to the text (so that
+// the PDF can be searched and copied from), adding its outline and links and stamping its header
+// and footer. When headings ended pages, their ids go to Breaks instead, for printing again.
+std::string FinishPdf(const TPrintJob& Job, std::vector<std::string>& Breaks) {
   std::error_code ignored;
   if (!Job.Error.empty()) return CannotWrite(Job.Target, Job.Error);
   if (!fs::is_regular_file(Job.Temp, ignored)) return CannotWrite(Job.Target, "the printer wrote no file");
   try {
     RepairPdfTextMapping(Job.Temp);
-    AddPdfNavigation(Job.Temp, Job.Marks, Job.Headings, Job.Description);
+    const TPrintedMarks found = FindPrintMarks(Job.Temp, Job.Marks);
+    if (Job.Pass + 1 < PrintPasses) {
+      Breaks = HeadingsEndingPages(found.Printed, Job.Marks.Marks, found.Places);
+      if (!Breaks.empty()) return {};
+    }
+    AddPdfNavigation(Job.Temp, Job.Marks, found.Places, Job.Headings, Job.Description);
     StampHeaderFooter(Job.Temp, Job.Target, Job.Texts);
   } catch (const std::exception& failure) {
     return failure.what();
@@ -94,16 +112,43 @@ std::string FinishPdf(const TPrintJob& Job) {
   return {};
 }
 
+// Prints the job again after making the headings of the ids Breaks begin a page.
+void PrintAgain(std::unique_ptr<TPrintJob> Job, const std::vector<std::string>& Breaks) {
+  const std::string script =
+      "window.pevranaPrintBreaks ? window.pevranaPrintBreaks(" + nlohmann::json(Breaks).dump() + ") : 0";
+  TCustomBrowser* browser = Job->Browser;
+  auto pending = std::make_shared<std::unique_ptr<TPrintJob>>(std::move(Job));
+  browser->EvaluateViewerScript(script, [pending](std::optional<std::string>, std::string) {
+    std::unique_ptr<TPrintJob> job = std::move(*pending);
+    if (job->Alive.expired()) {
+      std::error_code ignored;
+      fs::remove(job->Temp, ignored);
+      return;
+    }
+    job->Pass += 1;
+    PrintPdf(std::move(job));
+  });
+}
+
 void PrintFinished(WebKitPrintOperation* Operation, gpointer Data) {
-  const std::unique_ptr<TPrintJob> job = TakeFromCallback<TPrintJob>(Data);
+  std::unique_ptr<TPrintJob> job = TakeFromCallback<TPrintJob>(Data);
   g_signal_handlers_disconnect_by_data(Operation, Data);
+  g_object_unref(Operation);  // the emission holds its own reference until it returns
   std::string error = job->Error;
   if (!job->Target.empty()) {
-    error = FinishPdf(*job);
+    std::vector<std::string> breaks;
+    error = FinishPdf(*job, breaks);
+    if (error.empty() && !breaks.empty() && !job->Alive.expired()) {
+      PrintAgain(std::move(job), breaks);
+      return;
+    }
     std::error_code ignored;
     fs::remove(job->Temp, ignored);
+    if (!job->Alive.expired() && job->Browser != nullptr) {
+      job->Browser->EvaluateViewerScript("window.pevranaPrintDone && window.pevranaPrintDone()",
+                                         [](std::optional<std::string>, std::string) {});
+    }
   }
-  g_object_unref(Operation);  // the emission holds its own reference until it returns
   if (!job->Alive.expired() && job->Done && (!error.empty() || !job->Target.empty())) {
     job->Done(error);
   }
@@ -130,6 +175,23 @@ std::string MakeTempPdf(std::string& Reason) {
   return path.get();
 }
 
+// A new page setup of the PDF export (the caller owns its reference).
+GtkPageSetup* NewPageSetup(GtkPageOrientation Orientation) {
+  GtkPageSetup* page = gtk_page_setup_new();
+  gtk_page_setup_set_orientation(page, Orientation);
+  gtk_page_setup_set_top_margin(page, PdfMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(page, PdfMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(page, PdfMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(page, PdfMargin, GTK_UNIT_MM);
+  return page;
+}
+
+// The width of the printed page between its margins, in CSS pixels.
+double PrintableWidth(GtkPageOrientation Orientation) {
+  const TGObjectRef<GtkPageSetup> page(NewPageSetup(Orientation));
+  return gtk_page_setup_get_page_width(page.Object, GTK_UNIT_INCH) * CssPixelsPerInch;
+}
+
 void SetUpPdfPrint(WebKitPrintOperation* Operation, const std::string& Printer,
                    const std::string& OutputFile, GtkPageOrientation Orientation) {
   const TGObjectRef<GtkPrintSettings> settings(gtk_print_settings_new());
@@ -138,14 +200,18 @@ void SetUpPdfPrint(WebKitPrintOperation* Operation, const std::string& Printer,
   gtk_print_settings_set(settings.Object, GTK_PRINT_SETTINGS_OUTPUT_URI,
                          TGCharPtr(g_filename_to_uri(OutputFile.c_str(), nullptr, nullptr)).get());
   gtk_print_settings_set_orientation(settings.Object, Orientation);
-  const TGObjectRef<GtkPageSetup> page(gtk_page_setup_new());
-  gtk_page_setup_set_orientation(page.Object, Orientation);
-  gtk_page_setup_set_top_margin(page.Object, PdfMargin, GTK_UNIT_MM);
-  gtk_page_setup_set_bottom_margin(page.Object, PdfMargin, GTK_UNIT_MM);
-  gtk_page_setup_set_left_margin(page.Object, PdfMargin, GTK_UNIT_MM);
-  gtk_page_setup_set_right_margin(page.Object, PdfMargin, GTK_UNIT_MM);
+  const TGObjectRef<GtkPageSetup> page(NewPageSetup(Orientation));
   webkit_print_operation_set_print_settings(Operation, settings.Object);
   webkit_print_operation_set_page_setup(Operation, page.Object);
+}
+
+void PrintPdf(std::unique_ptr<TPrintJob> Job) {
+  WebKitWebView* view = Job->Browser->View();
+  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+  WebKitPrintOperation* operation = webkit_print_operation_new(view);
+  SetUpPdfPrint(operation, Job->Printer, Job->Temp, Job->Orientation);
+  WatchPrint(operation, std::move(Job));
+  webkit_print_operation_print(operation);
 }
 
 }  // namespace
@@ -184,26 +250,25 @@ void TPageExporter::SavePdf(const std::string& Target, const std::string& Docume
     job->Done(CannotWrite(Target, reason));
     return;
   }
+  job->Browser = &FBrowser;
+  job->Printer = printer;
+  job->Orientation =
+      FSettings.GetPDFOrientation() != 0 ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT;
   // The page lists its places and links as laid out now, just before it is printed.
-  const std::string script = std::string("window.pevranaPrintMarks ? window.pevranaPrintMarks(") +
-                             (FSettings.GetPrintInDarkDesign() ? "true" : "false") + ") : null";
-  std::shared_ptr<TPrintJob> pending(std::move(job));
-  FBrowser.EvaluateViewerScript(script, [this, pending, printer](std::optional<std::string> Json, std::string) {
-    if (pending->Alive.expired()) {
+  const std::string script = "window.pevranaPrintMarks ? window.pevranaPrintMarks(" +
+                             std::string(FSettings.GetPrintInDarkDesign() ? "true" : "false") + ", " +
+                             std::to_string(PrintableWidth(job->Orientation)) + ") : null";
+  auto pending = std::make_shared<std::unique_ptr<TPrintJob>>(std::move(job));
+  FBrowser.EvaluateViewerScript(script, [pending](std::optional<std::string> Json, std::string) {
+    std::unique_ptr<TPrintJob> ready = std::move(*pending);
+    if (ready->Alive.expired()) {
       std::error_code ignored;
-      fs::remove(pending->Temp, ignored);
+      fs::remove(ready->Temp, ignored);
       return;
     }
-    if (Json) pending->Marks = ParsePrintMarks(*Json);
-    pending->Description.Language = pending->Marks.Language;
-    auto ready = std::make_unique<TPrintJob>(std::move(*pending));
-    webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(FBrowser.View()), TRUE);
-    WebKitPrintOperation* operation = webkit_print_operation_new(FBrowser.View());
-    SetUpPdfPrint(operation, printer, ready->Temp,
-                  FSettings.GetPDFOrientation() != 0 ? GTK_PAGE_ORIENTATION_LANDSCAPE
-                                                     : GTK_PAGE_ORIENTATION_PORTRAIT);
-    WatchPrint(operation, std::move(ready));
-    webkit_print_operation_print(operation);
+    if (Json) ready->Marks = ParsePrintMarks(*Json);
+    ready->Description.Language = ready->Marks.Language;
+    PrintPdf(std::move(ready));
   });
 }
 

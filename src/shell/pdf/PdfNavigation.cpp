@@ -79,8 +79,9 @@ void Describe(QPDF& Pdf, const TPdfDescription& Description) {
 }
 
 std::string Navigate(const std::filesystem::path& File, const TPrintMarks& Marks,
-                     const std::vector<TOutlineHeading>& Headings, const TPdfDescription& Description) {
-  const std::vector<TMarkPlace> places = LocatePrintMarks(ReadPrintedText(File), Marks.Marks);
+                     const std::vector<TMarkPlace>& Places, const std::vector<TOutlineHeading>& Headings,
+                     const TPdfDescription& Description) {
+  if (Places.size() != Marks.Marks.size()) throw std::invalid_argument("the Places do not match the marks");
   QPDF pdf;
   pdf.setSuppressWarnings(true);
   pdf.processFile(File.c_str());
@@ -89,11 +90,11 @@ std::string Navigate(const std::filesystem::path& File, const TPrintMarks& Marks
 
   // The place of each id, where its text was first found.
   std::map<std::string, TPrintedArea> placeOf;
-  for (size_t i = 0; i < places.size(); ++i) {
+  for (size_t i = 0; i < Places.size(); ++i) {
     const TPrintMark& mark = Marks.Marks[i];
-    if (mark.Kind != TPrintMark::TKind::Link && places[i].Found() && !mark.Id.empty() &&
-        static_cast<size_t>(places[i].Lines.front().Page) < pages.size()) {
-      placeOf.emplace(mark.Id, places[i].Lines.front());
+    if (mark.Kind != TPrintMark::TKind::Link && Places[i].Found() && !mark.Id.empty() &&
+        static_cast<size_t>(Places[i].Lines.front().Page) < pages.size()) {
+      placeOf.emplace(mark.Id, Places[i].Lines.front());
     }
   }
 
@@ -106,9 +107,9 @@ std::string Navigate(const std::filesystem::path& File, const TPrintMarks& Marks
   }
   AddOutline(pdf, entries);
 
-  for (size_t i = 0; i < places.size(); ++i) {
+  for (size_t i = 0; i < Places.size(); ++i) {
     const TPrintMark& mark = Marks.Marks[i];
-    if (mark.Kind != TPrintMark::TKind::Link || !places[i].Found()) continue;
+    if (mark.Kind != TPrintMark::TKind::Link || !Places[i].Found()) continue;
     QPDFObjectHandle destination = QPDFObjectHandle::newNull();
     QPDFObjectHandle action = QPDFObjectHandle::newNull();
     if (!mark.Id.empty()) {
@@ -122,7 +123,7 @@ std::string Navigate(const std::filesystem::path& File, const TPrintMarks& Marks
     } else {
       continue;
     }
-    for (const TPrintedArea& line : places[i].Lines) {
+    for (const TPrintedArea& line : Places[i].Lines) {
       if (static_cast<size_t>(line.Page) >= pages.size()) continue;
       TPage page = pages[line.Page];
       const TLinkArea area{page.Box.llx + line.Left - LinkPadding, page.Box.ury - line.Bottom - LinkPadding,
@@ -155,11 +156,19 @@ std::string PdfDateNow() {
   return date + zone;
 }
 
+TPrintedMarks FindPrintMarks(const std::filesystem::path& File, const TPrintMarks& Marks) {
+  TPrintedMarks result;
+  result.Printed = ReadPrintedText(File);
+  result.Places = LocatePrintMarks(result.Printed, Marks.Marks);
+  return result;
+}
+
 void AddPdfNavigation(const std::filesystem::path& File, const TPrintMarks& Marks,
-                      const std::vector<TOutlineHeading>& Headings, const TPdfDescription& Description) {
+                      const std::vector<TMarkPlace>& Places, const std::vector<TOutlineHeading>& Headings,
+                      const TPdfDescription& Description) {
   std::string output;
   try {
-    output = Navigate(File, Marks, Headings, Description);
+    output = Navigate(File, Marks, Places, Headings, Description);
   } catch (const PdfStampError&) {
     throw;
   } catch (const std::exception& error) {

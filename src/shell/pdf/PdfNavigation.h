@@ -28,11 +28,21 @@ struct TPdfDescription {
 // The present local time in the PDF's form of a date.
 std::string PdfDateNow();
 
+// Where each of Marks was printed in the PDF File, and the printed text. Raises PdfStampError
+// when File cannot be read.
+struct TPrintedMarks {
+  std::vector<TPrintedUnit> Printed;
+  std::vector<TMarkPlace> Places;
+};
+TPrintedMarks FindPrintMarks(const std::filesystem::path& File, const TPrintMarks& Marks);
+
 // Rewrites File in place (whole or not at all): an outline entry for each of Headings going to
 // the place where the heading of that id was printed (or, not found, to the place of the entry
-// before it), a link over each line of each link's text of Marks, and Description. Raises
-// PdfStampError when File is not a usable PDF, FileWriteError when it cannot be written.
+// before it), a link over each line of each link's text of Marks (found at Places), and
+// Description. Raises PdfStampError when File is not a usable PDF, FileWriteError when it cannot
+// be written.
 void AddPdfNavigation(const std::filesystem::path& File, const TPrintMarks& Marks,
-                      const std::vector<TOutlineHeading>& Headings, const TPdfDescription& Description);
+                      const std::vector<TMarkPlace>& Places, const std::vector<TOutlineHeading>& Headings,
+                      const TPdfDescription& Description);
 
 }  // namespace pevrana

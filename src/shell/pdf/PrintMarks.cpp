@@ -111,6 +111,8 @@ class TMarkLocator {
       FCursor = end;
     }
     FPlaces[Index].Lines = AreasOf(at, end);
+    FPlaces[Index].Start = at;
+    FPlaces[Index].End = end;
   }
 
   std::vector<TPrintedArea> AreasOf(size_t Start, size_t End) const {
@@ -173,6 +175,20 @@ TPrintMarks ParsePrintMarks(const std::string& Json) {
 std::vector<TMarkPlace> LocatePrintMarks(const std::vector<TPrintedUnit>& Printed,
                                          const std::vector<TPrintMark>& Marks) {
   return TMarkLocator(Printed, Marks).Run();
+}
+
+std::vector<std::string> HeadingsEndingPages(const std::vector<TPrintedUnit>& Printed,
+                                             const std::vector<TPrintMark>& Marks,
+                                             const std::vector<TMarkPlace>& Places) {
+  std::vector<std::string> ids;
+  for (size_t i = 0; i < Marks.size() && i < Places.size(); ++i) {
+    const TMarkPlace& place = Places[i];
+    if (Marks[i].Kind != TPrintMark::TKind::Heading || Marks[i].Id.empty() || !place.Found()) continue;
+    if (place.End < Printed.size() && Printed[place.End].Page != Printed[place.End - 1].Page) {
+      ids.push_back(Marks[i].Id);
+    }
+  }
+  return ids;
 }
 
 }  // namespace pevrana

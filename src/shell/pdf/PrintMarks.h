@@ -51,6 +51,8 @@ struct TPrintedArea {
 // Where a mark's text was printed: one area for each line it covers; none when it was not found.
 struct TMarkPlace {
   std::vector<TPrintedArea> Lines;
+  // The printed units it covers: [Start, End).
+  size_t Start = 0, End = 0;
   bool Found() const { return !Lines.empty(); }
 };
 
@@ -60,5 +62,10 @@ struct TMarkPlace {
 // heading's text fills its lines; text that was already taken by another mark is not taken again.
 std::vector<TMarkPlace> LocatePrintMarks(const std::vector<TPrintedUnit>& Printed,
                                          const std::vector<TPrintMark>& Marks);
+
+// The ids of the headings that end their page: printed text follows them only on a later page.
+std::vector<std::string> HeadingsEndingPages(const std::vector<TPrintedUnit>& Printed,
+                                             const std::vector<TPrintMark>& Marks,
+                                             const std::vector<TMarkPlace>& Places);
 
 }  // namespace pevrana
