@@ -72,7 +72,8 @@ class TMarkLocator {
 
   // Looks after the last place found: the rest of its page, its page's beginning, later pages.
   size_t FindAfterCursor(const std::u16string& Needle, bool WholeLines) const {
-    const int page = FCursor < FPrinted.size() ? FPrinted[FCursor].Page : (FPrinted.empty() ? 0 : FPrinted.back().Page);
+    // The page of the last unit found.
+    const int page = FCursor > 0 ? FPrinted[FCursor - 1].Page : 0;
     const size_t pageEnd = PageStart(page + 1);
     size_t at = Find(Needle, FCursor, pageEnd, -1, WholeLines);
     if (at == std::u16string::npos) at = Find(Needle, PageStart(page), FCursor + Needle.size(), -1, WholeLines);
