@@ -179,14 +179,14 @@ void WritePicture(const fs::path& File) {
   g_object_unref(picture);
 }
 
-// The grey level (0 black, 255 white) of the first page at a point of the content area near its
-// bottom, where the fixtures have no text.
+// The grey level (0 black, 255 white) of the first page at a point of the content area right of
+// the middle, where the fixture's short lines leave the page's background.
 int PageShade(const fs::path& Pdf) {
   const fs::path png = Pdf.string() + ".png";
   RunCommand("pdftoppm -r 20 -f 1 -l 1 -singlefile -png " + Quote(Pdf) + " " + Quote(Pdf.string()));
   GdkPixbuf* picture = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
   if (picture == nullptr) return -1;
-  const int x = gdk_pixbuf_get_width(picture) / 2, y = gdk_pixbuf_get_height(picture) * 9 / 10;
+  const int x = gdk_pixbuf_get_width(picture) * 85 / 100, y = gdk_pixbuf_get_height(picture) * 4 / 10;
   const guchar* pixel = gdk_pixbuf_get_pixels(picture) + y * gdk_pixbuf_get_rowstride(picture) +
                         x * gdk_pixbuf_get_n_channels(picture);
   const int shade = (pixel[0] + pixel[1] + pixel[2]) / 3;
@@ -315,6 +315,38 @@ TEST_F(PdfNavigationTest, OutlineAndLinksGoWhereTheTextWasPrinted) {
     bool broken = false;
     for (const std::string& page : pdf.Pages) broken = broken || page.rfind(test.BrokenBefore + "\n", 0) == 0;
     EXPECT_TRUE(broken) << test.BrokenBefore;
+  }
+}
+
+TEST_F(PdfNavigationTest, DarkDesignsPrintLightUnlessTheReaderAsksForDarkPages) {
+  std::string lines;
+  for (int i = 0; i < 30; ++i) lines += "A short line.\n\n";
+  WriteFile(FDocs / "dark.md", "# Dark\n\n```js\nlet shade = 1;\n```\n\n" + lines);
+  struct Case {
+    const char* Design;
+    bool PrintDark;
+    bool Light;
+  };
+  const Case cases[] = {{"dark", false, true}, {"dark", true, false}, {"light", false, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.Design) + (test.PrintDark ? ", printed dark" : ""));
+    {
+      TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+      settings.SetDesign(test.Design);
+      settings.SetPrintInDarkDesign(test.PrintDark);
+    }
+    StartWindow();
+    OpenAndWait(FDocs / "dark.md");
+    const fs::path file = FRoot / (std::string(test.Design) + (test.PrintDark ? "-dark" : "") + ".pdf");
+    ASSERT_EQ(Export(true, file), "");
+    const int shade = PageShade(file);
+    ASSERT_GE(shade, 0);
+    if (test.Light) {
+      EXPECT_GT(shade, 200);
+    } else {
+      EXPECT_LT(shade, 80);
+    }
+    CloseWindow();
   }
 }
 
