@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <map>
 
+#include "shell/pdf/PdfFonts.h"
 #include "shell/pdf/PdfHeaderFooter.h"
 #include "shell/pdf/PdfLinks.h"
 #include "shell/pdf/PdfOutline.h"
@@ -132,9 +133,11 @@ std::string Navigate(const std::filesystem::path& File, const TPrintMarks& Marks
     }
   }
   Describe(pdf, Description);
+  SubsetEmbeddedFonts(pdf);
 
   QPDFWriter writer(pdf);
   writer.setOutputMemory();
+  writer.setObjectStreamMode(qpdf_o_generate);
   writer.write();
   const std::shared_ptr<Buffer> bytes = writer.getBufferSharedPointer();
   return std::string(reinterpret_cast<const char*>(bytes->getBuffer()), bytes->getSize());

@@ -39,7 +39,7 @@ TPrintedMarks FindPrintMarks(const std::filesystem::path& File, const TPrintMark
 // Rewrites File in place (whole or not at all): an outline entry for each of Headings going to
 // the place where the heading of that id was printed (or, not found, to the place of the entry
 // before it), a link over each line of each link's text of Marks (found at Places), and
-// Description. Raises PdfStampError when File is not a usable PDF, FileWriteError when it cannot
+// Description; each font program embedded once, as a subset (SubsetEmbeddedFonts). Raises PdfStampError when File is not a usable PDF, FileWriteError when it cannot
 // be written.
 void AddPdfNavigation(const std::filesystem::path& File, const TPrintMarks& Marks,
                       const std::vector<TMarkPlace>& Places, const std::vector<TOutlineHeading>& Headings,
