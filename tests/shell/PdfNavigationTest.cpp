@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -103,11 +104,15 @@ struct TPdf {
         Links.push_back(link);
       }
     }
+    // Each embedded font program once, named by its font without the subset tag.
+    std::set<std::string> seen;
     for (auto& [key, object] : objects.items()) {
       const nlohmann::json entry = object.value("value", nlohmann::json());
-      if (entry.is_object() && entry.contains("/FontFile2")) {
+      if (!entry.is_object() || entry.value("/Type", "") != "/FontDescriptor") continue;
+      for (const char* kind : {"/FontFile", "/FontFile2", "/FontFile3"}) {
+        if (!entry.contains(kind) || !seen.insert(entry[kind].get<std::string>()).second) continue;
         const std::string name = entry.value("/FontName", "");
-        Fonts.push_back(name.size() > 8 && name[7] == '+' ? name.substr(8) : name);
+        Fonts.push_back(name.size() > 8 && name[7] == '+' ? name.substr(8) : name.substr(1));
       }
     }
     std::stringstream text(RunCommand("pdftotext " + Quote(File) + " -"));
@@ -311,6 +316,11 @@ TEST_F(PdfNavigationTest, OutlineAndLinksGoWhereTheTextWasPrinted) {
     for (const std::string& page : pdf.Pages) all += WithoutSpace(page);
     for (const std::string& column : ColumnTexts(file)) all += "\n" + column;
     for (const std::string& text : test.Texts) EXPECT_NE(all.find(text), std::string::npos) << text;
+    // Each font is embedded once, as a subset.
+    std::vector<std::string> fonts = pdf.Fonts;
+    std::sort(fonts.begin(), fonts.end());
+    EXPECT_EQ(std::adjacent_find(fonts.begin(), fonts.end()), fonts.end()) << ::testing::PrintToString(fonts);
+    EXPECT_LT(fs::file_size(file), 400u * 1024u);
     // An explicit page break begins a page.
     bool broken = false;
     for (const std::string& page : pdf.Pages) broken = broken || page.rfind(test.BrokenBefore + "\n", 0) == 0;
