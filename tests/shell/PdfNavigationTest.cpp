@@ -360,5 +360,41 @@ TEST_F(PdfNavigationTest, DarkDesignsPrintLightUnlessTheReaderAsksForDarkPages) 
   }
 }
 
+// A thousand pages and more: every bookmark goes to the page its heading is printed on, though
+// the text before each heading names it, and no page ends with a heading.
+TEST_F(PdfNavigationTest, EveryBookmarkOfALongDocumentGoesToItsHeadingsPage) {
+  std::string text = "# Report\n\n";
+  unsigned seed = 7;
+  std::vector<std::string> titles = {"Report"};
+  for (int part = 1; part <= 4200; ++part) {
+    seed = seed * 1103515245u + 12345u;
+    text += "## Part " + std::to_string(part) + "\n\n" + Filler(1 + static_cast<int>(seed >> 16) % 5) + "Before Part " +
+            std::to_string(part + 1) + " comes the end of Part " + std::to_string(part) + ".\n\n";
+    titles.push_back("Part " + std::to_string(part));
+  }
+  WriteFile(FDocs / "long.md", text);
+  {
+    TAppSettings settings(TSettings::GetSettingsDirectory("Zerah", "Pevrana") + "/settings.db");
+    settings.SetPrintPDFHeaderFooter(false);  // the last line of a page is then the page's own
+  }
+  const fs::path file = FRoot / "long.pdf";
+  RunCommand("timeout 170 " + std::string(PEVRANA_PROGRAM) + " --export-pdf " + Quote(file) + " " +
+             Quote(FDocs / "long.md") + " 2>&1");
+  const TPdf pdf(file);
+  ASSERT_GE(pdf.Pages.size(), 1000u);
+  ASSERT_EQ(pdf.Outline.size(), titles.size());
+  for (size_t i = 0; i < titles.size(); ++i) {
+    const TOutlineItem& item = pdf.Outline[i];
+    ASSERT_EQ(item.Title, titles[i]);
+    ASSERT_GE(item.Page, 1);
+    ASSERT_LE(item.Page, static_cast<int>(pdf.Pages.size()));
+    EXPECT_TRUE(HasLine(pdf.Pages[item.Page - 1], item.Title)) << item.Title << " not on page " << item.Page;
+  }
+  std::set<std::string> headings(titles.begin(), titles.end());
+  for (size_t page = 0; page + 1 < pdf.Pages.size(); ++page) {
+    EXPECT_EQ(headings.count(LastLine(pdf.Pages[page])), 0u) << "page " << page + 1 << " ends with a heading";
+  }
+}
+
 }  // namespace
 }  // namespace pevrana::testing
