@@ -366,7 +366,7 @@ TEST_F(PdfNavigationTest, EveryBookmarkOfALongDocumentGoesToItsHeadingsPage) {
   std::string text = "# Report\n\n";
   unsigned seed = 7;
   std::vector<std::string> titles = {"Report"};
-  for (int part = 1; part <= 4200; ++part) {
+  for (int part = 1; part <= 5000; ++part) {
     seed = seed * 1103515245u + 12345u;
     text += "## Part " + std::to_string(part) + "\n\n" + Filler(1 + static_cast<int>(seed >> 16) % 5) + "Before Part " +
             std::to_string(part + 1) + " comes the end of Part " + std::to_string(part) + ".\n\n";
