@@ -273,6 +273,9 @@ void TPageExporter::SavePdf(const std::string& Target, const std::string& Docume
 }
 
 void TPageExporter::Print(Gtk::Window& Parent, TExportDone Failed) {
+  // Done by the time the dialog, which runs the main loop, starts printing.
+  FBrowser.ExecuteScript(std::string("document.documentElement.classList.toggle('print-dark', ") +
+                         (FSettings.GetPrintInDarkDesign() ? "true" : "false") + ");");
   webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(FBrowser.View()), TRUE);
   WebKitPrintOperation* operation = webkit_print_operation_new(FBrowser.View());
   auto job = std::make_unique<TPrintJob>();
