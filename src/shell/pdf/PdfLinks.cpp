@@ -26,12 +26,12 @@ QPDFObjectHandle WebLinkAction(const std::string& Uri) {
 }
 
 QPDFObjectHandle FileLinkAction(const std::string& File) {
-  QPDFObjectHandle spec = QPDFObjectHandle::newDictionary();
-  spec.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
-  spec.replaceKey("/F", QPDFObjectHandle::newString(File));
-  spec.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(File));
+  QPDFObjectHandle file = QPDFObjectHandle::newDictionary();
+  file.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
+  file.replaceKey("/F", QPDFObjectHandle::newString(File));
+  file.replaceKey("/UF", QPDFObjectHandle::newUnicodeString(File));
   QPDFObjectHandle action = QPDFObjectHandle::newDictionary();
-  action.replaceKey("/F", spec);
+  action.replaceKey("/F", file);
   if (EndsWithPdf(File)) {
     action.replaceKey("/S", QPDFObjectHandle::newName("/GoToR"));
     QPDFObjectHandle first = QPDFObjectHandle::newArray();
