@@ -78,6 +78,17 @@
         targets.add(id);
       }
     });
+    // The body rows of the tables with a header, which go on to a new page with it.
+    content.querySelectorAll("table").forEach(function (table, tableNumber) {
+      if (!table.tHead) {
+        return;
+      }
+      Array.prototype.forEach.call(table.tBodies, function (body) {
+        Array.prototype.forEach.call(body.rows, function (row, rowNumber) {
+          row.setAttribute("data-print-row", tableNumber + ":" + rowNumber);
+        });
+      });
+    });
     var marks = [];
     var markOf = new Map();
     function parentOf(element) {
@@ -88,7 +99,7 @@
       }
       return -1;
     }
-    content.querySelectorAll("[id], a[href]").forEach(function (element) {
+    content.querySelectorAll("[id], a[href], tr[data-print-row]").forEach(function (element) {
       if (!shown(element)) {
         return;
       }
@@ -97,6 +108,11 @@
         return;
       }
       var parent = parentOf(element);
+      if (element.hasAttribute("data-print-row")) {
+        marks.push({ kind: "row", id: element.getAttribute("data-print-row"), text: text, parent: -1 });
+        parent = marks.length - 1;
+        markOf.set(element, parent);
+      }
       var heading = element.matches(headingSelector);
       if (element.id && (heading || targets.has(element.id))) {
         marks.push({ kind: heading ? "heading" : "target", id: element.id, text: text, parent: parent });
@@ -118,8 +134,10 @@
     return { lang: lang, marks: marks };
   };
 
-  // Makes the headings of these ids begin a new page in print; gives how many there are.
-  window.pevranaPrintBreaks = function (ids) {
+  // Makes the headings of the ids Ids begin a new page in print, and each table go on from the
+  // rows Rows (numbered by pevranaPrintMarks) as a table of its own, with the header, that begins
+  // a page. Gives how many places changed.
+  window.pevranaPrintBreaks = function (ids, rows) {
     var count = 0;
     ids.forEach(function (id) {
       var heading = document.getElementById(id);
@@ -128,11 +146,42 @@
         count += 1;
       }
     });
+    (rows || []).forEach(function (number) {
+      var row = document.querySelector("tr[data-print-row='" + number + "']");
+      var body = row && row.parentElement;
+      var table = body && body.parentElement;
+      if (!table || !table.tHead || (table.classList.contains("print-split") && body.rows[0] === row)) {
+        return;
+      }
+      var rest = table.cloneNode(false);
+      rest.classList.add("print-split", "print-break-before");
+      rest.appendChild(table.tHead.cloneNode(true));
+      var restBody = body.cloneNode(false);
+      rest.appendChild(restBody);
+      for (var next = row; next; next = row) {
+        row = next.nextElementSibling;
+        restBody.appendChild(next);
+      }
+      table.after(rest);
+      count += 1;
+    });
     return count;
   };
 
   // Takes back what printing changed on the page.
   window.pevranaPrintDone = function () {
+    var splits = Array.prototype.slice.call(document.querySelectorAll("table.print-split"));
+    splits.reverse().forEach(function (rest) {
+      var table = rest.previousElementSibling;
+      var body = rest.tBodies[0];
+      if (table && table.tBodies.length && body) {
+        var into = table.tBodies[table.tBodies.length - 1];
+        while (body.rows.length) {
+          into.appendChild(body.rows[0]);
+        }
+        rest.remove();
+      }
+    });
     document.querySelectorAll(".print-break-before, .print-wide").forEach(function (element) {
       element.classList.remove("print-break-before", "print-wide");
     });

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <nlohmann/json.hpp>
 
 #include "settings/AppSettings.h"
@@ -26,8 +27,9 @@ namespace fs = std::filesystem;
 
 // Page margins of the PDF, in millimetres: room for the header and footer bands.
 constexpr double PdfMargin = 10.0;
-// How many times a PDF is printed at most: again while headings end their pages.
-constexpr int PrintPasses = 10;
+// How many times a PDF is printed at most: again while headings end their pages or tables go on
+// to a page without their header (one page more of each table each time).
+constexpr int PrintPasses = 24;
 constexpr double CssPixelsPerInch = 96.0;
 // The date of printing as the browser's own header shows it.
 constexpr const char* PrintDateFormat = "%Y/%m/%d %H:%M";
@@ -81,6 +83,8 @@ struct TPrintJob {
   std::string Printer;
   GtkPageOrientation Orientation = GTK_PAGE_ORIENTATION_PORTRAIT;
   int Pass = 0;
+  // The rows from which a table already goes on as a table of its own.
+  std::set<std::string> SplitRows;
 };
 
 void PrintPdf(std::unique_ptr<TPrintJob> Job);
@@ -92,8 +96,10 @@ void PrintFailed(WebKitPrintOperation*, GError* Error, gpointer Data) {
 
 // The error of a finished PDF job, after mending the map from glyphs back to the text (so that
 // the PDF can be searched and copied from), adding its outline and links and stamping its header
-// and footer. When headings ended pages, their ids go to Breaks instead, for printing again.
-std::string FinishPdf(const TPrintJob& Job, std::vector<std::string>& Breaks) {
+// and footer. When headings ended pages or tables went on to a page without their header, the
+// ids of those headings and of the rows beginning the page go to Breaks and Splits instead, for
+// printing again.
+std::string FinishPdf(TPrintJob& Job, std::vector<std::string>& Breaks, std::vector<std::string>& Splits) {
   std::error_code ignored;
   if (!Job.Error.empty()) return CannotWrite(Job.Target, Job.Error);
   if (!fs::is_regular_file(Job.Temp, ignored)) return CannotWrite(Job.Target, "the printer wrote no file");
@@ -102,7 +108,16 @@ std::string FinishPdf(const TPrintJob& Job, std::vector<std::string>& Breaks) {
     const TPrintedMarks found = FindPrintMarks(Job.Temp, Job.Marks);
     if (Job.Pass + 1 < PrintPasses) {
       Breaks = HeadingsEndingPages(found.Printed, Job.Marks.Marks, found.Places);
-      if (!Breaks.empty()) return {};
+      // A table goes on from one more row each time: where the rest of it breaks is known only
+      // once it begins a page of its own.
+      std::set<std::string> tables;
+      for (const std::string& row : RowsBeginningPages(found.Printed, Job.Marks.Marks, found.Places)) {
+        if (Job.SplitRows.count(row) == 0 && tables.insert(row.substr(0, row.find(':'))).second) {
+          Splits.push_back(row);
+          Job.SplitRows.insert(row);
+        }
+      }
+      if (!Breaks.empty() || !Splits.empty()) return {};
     }
     AddPdfNavigation(Job.Temp, Job.Marks, found.Places, Job.Headings, Job.Description);
     StampHeaderFooter(Job.Temp, Job.Target, Job.Texts);
@@ -112,10 +127,12 @@ std::string FinishPdf(const TPrintJob& Job, std::vector<std::string>& Breaks) {
   return {};
 }
 
-// Prints the job again after making the headings of the ids Breaks begin a page.
-void PrintAgain(std::unique_ptr<TPrintJob> Job, const std::vector<std::string>& Breaks) {
-  const std::string script =
-      "window.pevranaPrintBreaks ? window.pevranaPrintBreaks(" + nlohmann::json(Breaks).dump() + ") : 0";
+// Prints the job again after making the headings of the ids Breaks begin a page, and the tables
+// go on from the rows Splits as tables of their own that begin a page with the header.
+void PrintAgain(std::unique_ptr<TPrintJob> Job, const std::vector<std::string>& Breaks,
+                const std::vector<std::string>& Splits) {
+  const std::string script = "window.pevranaPrintBreaks ? window.pevranaPrintBreaks(" + nlohmann::json(Breaks).dump() +
+                             ", " + nlohmann::json(Splits).dump() + ") : 0";
   TCustomBrowser* browser = Job->Browser;
   auto pending = std::make_shared<std::unique_ptr<TPrintJob>>(std::move(Job));
   browser->EvaluateViewerScript(script, [pending](std::optional<std::string>, std::string) {
@@ -136,10 +153,10 @@ void PrintFinished(WebKitPrintOperation* Operation, gpointer Data) {
   g_object_unref(Operation);  // the emission holds its own reference until it returns
   std::string error = job->Error;
   if (!job->Target.empty()) {
-    std::vector<std::string> breaks;
-    error = FinishPdf(*job, breaks);
-    if (error.empty() && !breaks.empty() && !job->Alive.expired()) {
-      PrintAgain(std::move(job), breaks);
+    std::vector<std::string> breaks, splits;
+    error = FinishPdf(*job, breaks, splits);
+    if (error.empty() && (!breaks.empty() || !splits.empty()) && !job->Alive.expired()) {
+      PrintAgain(std::move(job), breaks, splits);
       return;
     }
     std::error_code ignored;

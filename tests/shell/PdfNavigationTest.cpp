@@ -209,6 +209,12 @@ std::string WideTable(const std::string& Row) {
   return head + "\n" + rule + "\n" + cells + "\n";
 }
 
+std::string LongTable(int Rows) {
+  std::string rows;
+  for (int row = 1; row <= Rows; ++row) rows += "| longrow" + std::to_string(row) + " | value |\n";
+  return rows;
+}
+
 std::string Filler(int Lines) {
   std::string text;
   for (int i = 0; i < Lines; ++i) text += "Some words that fill a line of the page, and some more of them to go on. ";
@@ -233,7 +239,7 @@ TEST_F(PdfNavigationTest, OutlineAndLinksGoWhereTheTextWasPrinted) {
             "A [web link](https://example.com/page), [another document](other.md) and a note[^n].\n\n" +
                 Filler(3) + "## Setup\n\n" + WideTable("a") + "\n" + code + "\n[Back to the guide](#guide)\n\n" +
                 "<div style=\"page-break-before: always\"></div>\n\n### 日本語の見出し\n\n" + Filler(2) + figures +
-                "[^n]: The note itself.\n");
+                "## Long table\n\n| Longhead | Second |\n|---|---|\n" + LongTable(160) + "\n[^n]: The note itself.\n");
   WriteFile(FDocs / "wiki.pukiwiki",
             "*Wiki guide\nA [[web link>https://example.com/wiki]] and a note((The wiki note.)).\n" + Filler(2) +
                 "**Setup\n|head1|head2|head3|head4|head5|head6|head7|head8|head9|head10|head11|head12|h\n"
@@ -249,6 +255,7 @@ TEST_F(PdfNavigationTest, OutlineAndLinksGoWhereTheTextWasPrinted) {
   };
   std::vector<TOutlineItem> guideOutline = {{"Guide", 0, 0}, {"Setup", 1, 0}, {"日本語の見出し", 2, 0}};
   guideOutline.insert(guideOutline.end(), figureEntries.begin(), figureEntries.end());
+  guideOutline.push_back({"Long table", 1, 0});
   const Case cases[] = {
       {"guide.md",
        guideOutline,
@@ -316,6 +323,12 @@ TEST_F(PdfNavigationTest, OutlineAndLinksGoWhereTheTextWasPrinted) {
     for (const std::string& page : pdf.Pages) all += WithoutSpace(page);
     for (const std::string& column : ColumnTexts(file)) all += "\n" + column;
     for (const std::string& text : test.Texts) EXPECT_NE(all.find(text), std::string::npos) << text;
+    // A table that goes on to the next page repeats its header there.
+    for (size_t page = 0; page < pdf.Pages.size(); ++page) {
+      if (pdf.Pages[page].find("longrow") != std::string::npos) {
+        EXPECT_TRUE(HasLine(pdf.Pages[page], "Longhead")) << "page " << page + 1;
+      }
+    }
     // Each font is embedded once, as a subset.
     std::vector<std::string> fonts = pdf.Fonts;
     std::sort(fonts.begin(), fonts.end());

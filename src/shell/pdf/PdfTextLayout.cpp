@@ -4,6 +4,7 @@
 #include <poppler.h>
 
 #include <memory>
+#include <string_view>
 
 #include "shell/pdf/PdfHeaderFooter.h"
 
@@ -17,6 +18,12 @@ struct TGObjectUnref {
 struct TGFree {
   void operator()(gpointer Memory) const { g_free(Memory); }
 };
+
+// The letters of a Latin ligature (U+FB00 to U+FB06), or nothing.
+std::u16string_view LigatureLetters(gunichar Character) {
+  static constexpr std::u16string_view letters[] = {u"ff", u"fi", u"fl", u"ffi", u"ffl", u"st", u"st"};
+  return Character >= 0xFB00 && Character <= 0xFB06 ? letters[Character - 0xFB00] : std::u16string_view();
+}
 
 bool IsLineBreak(gunichar Character) { return Character == '\n' || Character == '\r'; }
 
@@ -45,9 +52,13 @@ void AppendPage(PopplerPage* Page, int Number, std::vector<TPrintedUnit>& Units)
       continue;
     }
     const PopplerRectangle& box = boxes.get()[index];
+    // A ligature stands for the letters it joins, which share its box.
+    const std::u16string_view letters = LigatureLetters(character);
     gunichar2 pair[2];
-    const int length = character > 0xFFFF ? 2 : 1;
-    if (length == 2) {
+    int length = character > 0xFFFF ? 2 : 1;
+    if (!letters.empty()) {
+      length = static_cast<int>(letters.size());
+    } else if (length == 2) {
       pair[0] = static_cast<gunichar2>(0xD800 + ((character - 0x10000) >> 10));
       pair[1] = static_cast<gunichar2>(0xDC00 + ((character - 0x10000) & 0x3FF));
     } else {
@@ -55,7 +66,7 @@ void AppendPage(PopplerPage* Page, int Number, std::vector<TPrintedUnit>& Units)
     }
     for (int i = 0; i < length; ++i) {
       TPrintedUnit unit;
-      unit.Unit = pair[i];
+      unit.Unit = letters.empty() ? pair[i] : letters[i];
       unit.Page = Number;
       unit.Left = box.x1;
       unit.Top = box.y1;

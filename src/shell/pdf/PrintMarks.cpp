@@ -86,7 +86,9 @@ class TMarkLocator {
   void Locate(int Index) {
     const TPrintMark& mark = FMarks[Index];
     std::u16string needle = WithoutSpace(mark.Text);
-    if (mark.Kind == TPrintMark::TKind::Target && needle.size() > TargetUnits) needle.resize(TargetUnits);
+    if ((mark.Kind == TPrintMark::TKind::Target || mark.Kind == TPrintMark::TKind::Row) && needle.size() > TargetUnits) {
+      needle.resize(TargetUnits);
+    }
     if (needle.empty()) return;
     size_t at = std::u16string::npos;
     const int parent = mark.Parent >= 0 && mark.Parent < Index && FPlaces[mark.Parent].Found() ? mark.Parent : -1;
@@ -161,6 +163,8 @@ TPrintMarks ParsePrintMarks(const std::string& Json) {
       mark.Kind = TPrintMark::TKind::Heading;
     } else if (kind == "link") {
       mark.Kind = TPrintMark::TKind::Link;
+    } else if (kind == "row") {
+      mark.Kind = TPrintMark::TKind::Row;
     }
     mark.Text = Utf8ToUtf16(StringOf(entry, "text"));
     mark.Id = StringOf(entry, "id");
@@ -188,6 +192,25 @@ std::vector<std::string> HeadingsEndingPages(const std::vector<TPrintedUnit>& Pr
     if (place.End < Printed.size() && Printed[place.End].Page != Printed[place.End - 1].Page) {
       ids.push_back(Marks[i].Id);
     }
+  }
+  return ids;
+}
+
+std::vector<std::string> RowsBeginningPages(const std::vector<TPrintedUnit>& Printed,
+                                            const std::vector<TPrintMark>& Marks,
+                                            const std::vector<TMarkPlace>& Places) {
+  std::vector<std::string> ids;
+  std::string table;
+  const TMarkPlace* previous = nullptr;
+  for (size_t i = 0; i < Marks.size() && i < Places.size(); ++i) {
+    if (Marks[i].Kind != TPrintMark::TKind::Row) continue;
+    const std::string& id = Marks[i].Id;
+    const std::string rowTable = id.substr(0, id.find(':'));
+    if (rowTable != table) previous = nullptr;
+    table = rowTable;
+    if (!Places[i].Found()) continue;
+    if (previous != nullptr && Printed[Places[i].Start].Page != Printed[previous->End - 1].Page) ids.push_back(id);
+    previous = &Places[i];
   }
   return ids;
 }

@@ -9,7 +9,8 @@
 namespace pevrana {
 
 struct TPrintMark {
-  enum class TKind { Heading, Target, Link };
+  // Row: a body row of a table with a header; its Id is "<table>:<row>", numbered by the page.
+  enum class TKind { Heading, Target, Link, Row };
   TKind Kind = TKind::Target;
   std::u16string Text;
   // The index of the mark whose element holds this one's, or -1.
@@ -62,6 +63,11 @@ struct TMarkPlace {
 // heading's text fills its lines; text that was already taken by another mark is not taken again.
 std::vector<TMarkPlace> LocatePrintMarks(const std::vector<TPrintedUnit>& Printed,
                                          const std::vector<TPrintMark>& Marks);
+
+// The ids of the table rows that begin a page after a row of their table on the page before.
+std::vector<std::string> RowsBeginningPages(const std::vector<TPrintedUnit>& Printed,
+                                            const std::vector<TPrintMark>& Marks,
+                                            const std::vector<TMarkPlace>& Places);
 
 // The ids of the headings that end their page: printed text follows them only on a later page.
 std::vector<std::string> HeadingsEndingPages(const std::vector<TPrintedUnit>& Printed,

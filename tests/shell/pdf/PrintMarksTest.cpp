@@ -123,6 +123,18 @@ TEST(PrintMarks, HeadingsThatEndTheirPageAreNamed) {
             std::vector<std::string>{"Beta"});
 }
 
+TEST(PrintMarks, TableRowsThatBeginAPageAfterTheirTablesRowsAreNamed) {
+  const std::vector<TPrintedUnit> printed = Printed({{"a1", "a2"}, {"a3", "b1"}, {"b2"}, {"c1"}});
+  std::vector<TPrintMark> marks;
+  for (const char* row : {"a1", "a2", "a3", "b1", "b2", "c1"}) {
+    marks.push_back(Mark(TKind::Row, row));
+    marks.back().Id = std::string(1, row[0]) + ":" + row[1];
+  }
+  // Table c begins a page, but with its first row.
+  EXPECT_EQ(RowsBeginningPages(printed, marks, LocatePrintMarks(printed, marks)),
+            (std::vector<std::string>{"a:3", "b:2"}));
+}
+
 TEST(PrintMarks, TheScriptsListIsReadAndBadInputGivesNoMarks) {
   const TPrintMarks read = ParsePrintMarks(
       R"({"lang":"ja","marks":[{"kind":"heading","id":"h","text":"見出し","parent":-1},)"
