@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "TestFiles.h"
+#include "shell/pdf/PdfHeaderFooter.h"
+#include "shell/pdf/PdfTextLayout.h"
 #include "shell/pdf/PrintMarks.h"
 #include "text/Utf.h"
 
@@ -150,6 +153,28 @@ TEST(PrintMarks, TheScriptsListIsReadAndBadInputGivesNoMarks) {
   for (const char* bad : {"", "null", "{\"marks\": 3}", "[1, 2]", "{\"marks\": [{\"kind\": 5}"}) {
     EXPECT_TRUE(ParsePrintMarks(bad).Marks.empty()) << bad;
   }
+}
+
+// The text read back from a PDF: page after page, without spaces, ligatures as their letters,
+// each line's first and last unit known.
+TEST(PrintMarks, PrintedTextIsReadBackPageByPage) {
+  testing::ScratchFolder folder;
+  testing::WriteSamplePdf(folder / "text.pdf", {{300, 200, "a \uFB01le and \uFB02ow"}, {300, 200, "next"}});
+  std::u16string text;
+  std::vector<int> pages;
+  const std::vector<TPrintedUnit> units = ReadPrintedText(folder / "text.pdf");
+  for (const TPrintedUnit& unit : units) {
+    text.push_back(unit.Unit);
+    pages.push_back(unit.Page);
+  }
+  EXPECT_EQ(text, u"afileandflownext");
+  ASSERT_EQ(units.size(), 16u);
+  EXPECT_EQ(pages, (std::vector<int>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1}));
+  EXPECT_TRUE(units.front().LineStart);
+  EXPECT_TRUE(units[11].LineEnd);
+  EXPECT_TRUE(units[12].LineStart);
+  EXPECT_GT(units[1].Left, units[0].Right - 0.01);  // boxes go left to right along the line
+  EXPECT_THROW(ReadPrintedText(folder / "missing.pdf"), PdfStampError);
 }
 
 }  // namespace
