@@ -46,28 +46,21 @@ class TMarkLocator {
     }
   }
 
-  // The headings first: a whole line each, they hold the other marks to the part of the text
-  // between the heading before them and the one after, so that a mark found too far on misleads
-  // no mark beyond the next heading.
+  // In the order of the page. Headings, a whole line each, are looked for after the heading
+  // before them only, and the other marks after the last place found but not before the last
+  // heading: a mark found too far on misleads no heading, and no mark beyond the next heading.
+  // Marks before a heading (a contents list) take their text first, which the heading then skips.
   std::vector<TMarkPlace> Run() {
     for (size_t i = 0; i < FMarks.size(); ++i) {
-      if (FMarks[i].Kind == TPrintMark::TKind::Heading) Locate(static_cast<int>(i));
-    }
-    std::vector<size_t> nextHeading(FMarks.size() + 1, FText.size());
-    for (size_t i = FMarks.size(); i-- > 0;) {
-      nextHeading[i] = FMarks[i].Kind == TPrintMark::TKind::Heading && FPlaces[i].Found() ? FPlaces[i].Start
-                                                                                           : nextHeading[i + 1];
-    }
-    FCursor = 0;
-    for (size_t i = 0; i < FMarks.size(); ++i) {
-      if (FMarks[i].Kind == TPrintMark::TKind::Heading) {
-        if (FPlaces[i].Found()) FCursor = std::max(FCursor, FPlaces[i].End);
-        continue;
-      }
-      FLimit = nextHeading[i + 1];
+      const bool heading = FMarks[i].Kind == TPrintMark::TKind::Heading;
+      FCursor = heading ? FHeadingCursor : std::max(FMarkCursor, FHeadingCursor);
       Locate(static_cast<int>(i));
+      if (heading) {
+        if (FPlaces[i].Found()) FHeadingCursor = FMarkCursor = FCursor;
+      } else {
+        FMarkCursor = FCursor;
+      }
     }
-    FLimit = std::u16string::npos;
     return std::move(FPlaces);
   }
 
@@ -94,13 +87,13 @@ class TMarkLocator {
   size_t FindAfterCursor(const std::u16string& Needle, bool WholeLines) const {
     // The page of the last unit found.
     const int page = FCursor > 0 ? FPrinted[FCursor - 1].Page : 0;
-    const size_t pageEnd = std::min(PageStart(page + 1), FLimit);
+    const size_t pageEnd = PageStart(page + 1);
     size_t at = Find(Needle, FCursor, pageEnd, -1, WholeLines);
     if (at == std::u16string::npos) at = Find(Needle, PageStart(page), FCursor + Needle.size(), -1, WholeLines);
     // Then on the later pages, from a place that crosses into the next page on.
     const size_t across = pageEnd >= Needle.size() ? pageEnd - Needle.size() + 1 : 0;
     if (at == std::u16string::npos) {
-      at = Find(Needle, std::max(FCursor, across), std::min(PageStart(page + SearchPages), FLimit), -1, WholeLines);
+      at = Find(Needle, std::max(FCursor, across), PageStart(page + SearchPages), -1, WholeLines);
     }
     return at;
   }
@@ -166,8 +159,9 @@ class TMarkLocator {
   std::vector<std::pair<size_t, size_t>> FSpans;
   std::vector<size_t> FInner;
   size_t FCursor = 0;
-  // Where the next heading begins: marks between headings are looked for before it.
-  size_t FLimit = std::u16string::npos;
+  // Where the last heading found ends, and the last mark found.
+  size_t FHeadingCursor = 0;
+  size_t FMarkCursor = 0;
 };
 
 }  // namespace
