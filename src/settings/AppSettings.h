@@ -77,6 +77,9 @@ class TAppSettings : public TSettings {
   void SetPDFOrientation(int32_t Value) { SetInteger("PDFOrientation", Value); }
   bool GetPrintPDFHeaderFooter() const { return GetBoolean("PrintPDFHeaderFooter", true); }
   void SetPrintPDFHeaderFooter(bool Value) { SetBoolean("PrintPDFHeaderFooter", Value); }
+  // Whether a dark design prints dark; by default it prints as its light counterpart.
+  bool GetPrintInDarkDesign() const { return GetBoolean("PrintInDarkDesign", false); }
+  void SetPrintInDarkDesign(bool Value) { SetBoolean("PrintInDarkDesign", Value); }
 
   // The non-empty slots in slot order, most recent first.
   std::vector<std::string> GetRecentFile() const;

@@ -173,6 +173,8 @@ class TfrmMain : public Gtk::ApplicationWindow {
   // The standalone HTML page: converted anew, or written from the given content; the latter
   // gives the message of a failure (empty on success).
   void SaveConvertedHtml(const std::string& Target, TExportDone Done);
+  // The headings of the shown document as the contents list shows them, for a PDF's outline.
+  std::vector<TOutlineHeading> OutlineHeadings() const;
   std::string WriteHtmlPage(const std::string& Target, std::u16string Html);
   // The title the shown document gives itself, or empty.
   std::string DocumentTitle() const;
@@ -524,9 +526,9 @@ inline constexpr const char* LightStyle = "Windows11 Modern Light";
 inline constexpr const char* AppFolderHost = "app";
 inline constexpr const char* DocumentFolderHost = "document";
 // The viewer's own scripts in the page, relative to the application folder, in the order they run.
-inline constexpr std::array<const char*, 9> ViewerScriptFiles = {
+inline constexpr std::array<const char*, 10> ViewerScriptFiles = {
     "script/dom.js",  "script/viewer.js", "script/libraries.js",     "script/page-patch.js",
     "script/reading-position.js", "script/find.js",   "script/copy-selection.js", "script/heading-links.js",
-    "script/page-notes.js"};
+    "script/page-notes.js", "script/print-marks.js"};
 
 }  // namespace pevrana

@@ -31,6 +31,7 @@ void TfrmMain::actSettingsExecute() {
     (FSettings->GetFrontMatterTable() ? frmSettings.rdbFrontMatterTable : frmSettings.rdbFrontMatterHidden)
         .set_active(true);
     frmSettings.ckbPDFPrintHeaderFooter.set_active(FSettings->GetPrintPDFHeaderFooter());
+    frmSettings.ckbPrintInDarkDesign.set_active(FSettings->GetPrintInDarkDesign());
     (FSettings->GetPDFHeaderType() != 0 ? frmSettings.rdbHeaderString : frmSettings.rdbHeaderFileName)
         .set_active(true);
     frmSettings.edtHeaderString.set_text(FSettings->GetPDFHeaderString());
@@ -56,6 +57,7 @@ void TfrmMain::actSettingsExecute() {
     FSettings->SetOpenLinkInBrowser(frmSettings.ckbOpenLinkInBrowser.get_active());
     FSettings->SetLoadRemoteImages(frmSettings.ckbLoadRemoteImages.get_active());
     FSettings->SetPrintPDFHeaderFooter(frmSettings.ckbPDFPrintHeaderFooter.get_active());
+    FSettings->SetPrintInDarkDesign(frmSettings.ckbPrintInDarkDesign.get_active());
     FSettings->SetPDFHeaderType(frmSettings.rdbHeaderFileName.get_active() ? 0 : 1);
     FSettings->SetPDFHeaderString(frmSettings.edtHeaderString.get_text());
     FSettings->SetPDFFooterType(frmSettings.rdbFooterFileName.get_active() ? 0 : 1);

@@ -4,6 +4,7 @@
 
 #include "settings/AppSettings.h"
 #include "shell/Common.h"
+#include "document/WikiConverter.h"
 #include "shell/DocumentSession.h"
 #include "shell/ExportHtml.h"
 #include "shell/Main.h"
@@ -28,7 +29,9 @@ void TfrmMain::WhenPageDrawn(std::function<void()> Step) {
 }
 
 void TfrmMain::SavePdf(const std::string& Target, TExportDone Done) {
-  WhenPageDrawn([this, Target, Done] { FExporter->SavePdf(Target, CurrentFile(), DocumentTitle(), Done); });
+  WhenPageDrawn([this, Target, Done] {
+    FExporter->SavePdf(Target, CurrentFile(), DocumentTitle(), OutlineHeadings(), Done);
+  });
 }
 
 void TfrmMain::SavePng(const std::string& Target, TExportDone Done) {
@@ -54,6 +57,16 @@ void TfrmMain::SaveHtml(const std::string& Target, TExportDone Done) {
       }
     });
   });
+}
+
+std::vector<TOutlineHeading> TfrmMain::OutlineHeadings() const {
+  std::vector<TOutlineHeading> headings;
+  const TWikiConverter* converter = FSession->Converter();
+  if (converter == nullptr || !IsGeneratedPageShown()) return headings;
+  for (const auto& item : converter->Header().HeaderList()) {
+    headings.push_back({Utf16ToUtf8(item->Id), Utf16ToUtf8(item->ShownText), item->Level});
+  }
+  return headings;
 }
 
 std::string TfrmMain::WriteHtmlPage(const std::string& Target, std::u16string Html) {

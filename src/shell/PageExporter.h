@@ -6,8 +6,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "shell/Common.h"
+#include "shell/pdf/PdfNavigation.h"
 
 namespace Gtk {
 class Window;
@@ -31,9 +33,11 @@ class TPageExporter {
   TPageExporter& operator=(const TPageExporter&) = delete;
 
   // Saves the page as PDF to Target with the header, footer and orientation of the settings;
-  // DocumentFile gives the file name the header or footer may show.
+  // DocumentFile gives the file name the header or footer may show. The PDF's outline has an
+  // entry for each of Headings (as the contents list shows them), its links work, and its title
+  // is DocumentTitle, else the first heading, else the file name.
   void SavePdf(const std::string& Target, const std::string& DocumentFile, const std::string& DocumentTitle,
-               TExportDone Done);
+               std::vector<TOutlineHeading> Headings, TExportDone Done);
   // Captures the whole page, however long, as one PNG image to Target.
   void SavePng(const std::string& Target, TExportDone Done);
   // Runs the print dialog over Parent; a failure of the printing goes to Failed.

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <nlohmann/json.hpp>
 
 #include "settings/AppSettings.h"
 #include "shell/CallbackData.h"
@@ -14,6 +16,7 @@
 #include "shell/PageExporter.h"
 #include "shell/TextFormat.h"
 #include "shell/pdf/PdfHeaderFooter.h"
+#include "shell/pdf/PdfNavigation.h"
 #include "shell/pdf/TextMapping.h"
 
 namespace pevrana {
@@ -24,6 +27,10 @@ namespace fs = std::filesystem;
 
 // Page margins of the PDF, in millimetres: room for the header and footer bands.
 constexpr double PdfMargin = 10.0;
+// How many times a PDF is printed at most: again while headings end their pages or tables go on
+// to a page without their header (one page more of each table each time).
+constexpr int PrintPasses = 24;
+constexpr double CssPixelsPerInch = 96.0;
 // The date of printing as the browser's own header shows it.
 constexpr const char* PrintDateFormat = "%Y/%m/%d %H:%M";
 
@@ -64,23 +71,55 @@ struct TPrintJob {
   std::string Target;  // the PDF to make; empty for the print dialog
   std::string Temp;
   PdfHeaderFooter Texts;
+  // The page's places and links, listed before printing, and the document's headings.
+  TPrintMarks Marks;
+  std::vector<TOutlineHeading> Headings;
+  TPdfDescription Description;
   std::string Error;
   TExportDone Done;
+  // For printing the PDF again: the view (there while Alive), the printer and the orientation,
+  // and how many times it has been printed.
+  TCustomBrowser* Browser = nullptr;
+  std::string Printer;
+  GtkPageOrientation Orientation = GTK_PAGE_ORIENTATION_PORTRAIT;
+  int Pass = 0;
+  // The rows from which a table already goes on as a table of its own.
+  std::set<std::string> SplitRows;
 };
+
+void PrintPdf(std::unique_ptr<TPrintJob> Job);
 
 void PrintFailed(WebKitPrintOperation*, GError* Error, gpointer Data) {
   auto* job = static_cast<TPrintJob*>(Data);
   job->Error = Error != nullptr && Error->message != nullptr ? Error->message : "unknown error";
 }
 
-// The error of a finished PDF job, after stamping its header and footer and mending the map
-// from glyphs back to the text, so that the PDF can be searched and copied from.
-std::string FinishPdf(const TPrintJob& Job) {
+// The error of a finished PDF job, after mending the map from glyphs back to the text (so that
+// the PDF can be searched and copied from), adding its outline and links and stamping its header
+// and footer. When headings ended pages or tables went on to a page without their header, the
+// ids of those headings and of the rows beginning the page go to Breaks and Splits instead, for
+// printing again.
+std::string FinishPdf(TPrintJob& Job, std::vector<std::string>& Breaks, std::vector<std::string>& Splits) {
   std::error_code ignored;
   if (!Job.Error.empty()) return CannotWrite(Job.Target, Job.Error);
   if (!fs::is_regular_file(Job.Temp, ignored)) return CannotWrite(Job.Target, "the printer wrote no file");
   try {
     RepairPdfTextMapping(Job.Temp);
+    const TPrintedMarks found = FindPrintMarks(Job.Temp, Job.Marks);
+    if (Job.Pass + 1 < PrintPasses) {
+      Breaks = HeadingsEndingPages(found.Printed, Job.Marks.Marks, found.Places);
+      // A table goes on from one more row each time: where the rest of it breaks is known only
+      // once it begins a page of its own.
+      std::set<std::string> tables;
+      for (const std::string& row : RowsBeginningPages(found.Printed, Job.Marks.Marks, found.Places)) {
+        if (Job.SplitRows.count(row) == 0 && tables.insert(row.substr(0, row.find(':'))).second) {
+          Splits.push_back(row);
+          Job.SplitRows.insert(row);
+        }
+      }
+      if (!Breaks.empty() || !Splits.empty()) return {};
+    }
+    AddPdfNavigation(Job.Temp, Job.Marks, found.Places, Job.Headings, Job.Description);
     StampHeaderFooter(Job.Temp, Job.Target, Job.Texts);
   } catch (const std::exception& failure) {
     return failure.what();
@@ -88,16 +127,45 @@ std::string FinishPdf(const TPrintJob& Job) {
   return {};
 }
 
+// Prints the job again after making the headings of the ids Breaks begin a page, and the tables
+// go on from the rows Splits as tables of their own that begin a page with the header.
+void PrintAgain(std::unique_ptr<TPrintJob> Job, const std::vector<std::string>& Breaks,
+                const std::vector<std::string>& Splits) {
+  const std::string script = "window.pevranaPrintBreaks ? window.pevranaPrintBreaks(" + nlohmann::json(Breaks).dump() +
+                             ", " + nlohmann::json(Splits).dump() + ") : 0";
+  TCustomBrowser* browser = Job->Browser;
+  auto pending = std::make_shared<std::unique_ptr<TPrintJob>>(std::move(Job));
+  browser->EvaluateViewerScript(script, [pending](std::optional<std::string>, std::string) {
+    std::unique_ptr<TPrintJob> job = std::move(*pending);
+    if (job->Alive.expired()) {
+      std::error_code ignored;
+      fs::remove(job->Temp, ignored);
+      return;
+    }
+    job->Pass += 1;
+    PrintPdf(std::move(job));
+  });
+}
+
 void PrintFinished(WebKitPrintOperation* Operation, gpointer Data) {
-  const std::unique_ptr<TPrintJob> job = TakeFromCallback<TPrintJob>(Data);
+  std::unique_ptr<TPrintJob> job = TakeFromCallback<TPrintJob>(Data);
   g_signal_handlers_disconnect_by_data(Operation, Data);
+  g_object_unref(Operation);  // the emission holds its own reference until it returns
   std::string error = job->Error;
   if (!job->Target.empty()) {
-    error = FinishPdf(*job);
+    std::vector<std::string> breaks, splits;
+    error = FinishPdf(*job, breaks, splits);
+    if (error.empty() && (!breaks.empty() || !splits.empty()) && !job->Alive.expired()) {
+      PrintAgain(std::move(job), breaks, splits);
+      return;
+    }
     std::error_code ignored;
     fs::remove(job->Temp, ignored);
+    if (!job->Alive.expired() && job->Browser != nullptr) {
+      job->Browser->EvaluateViewerScript("window.pevranaPrintDone && window.pevranaPrintDone()",
+                                         [](std::optional<std::string>, std::string) {});
+    }
   }
-  g_object_unref(Operation);  // the emission holds its own reference until it returns
   if (!job->Alive.expired() && job->Done && (!error.empty() || !job->Target.empty())) {
     job->Done(error);
   }
@@ -124,6 +192,23 @@ std::string MakeTempPdf(std::string& Reason) {
   return path.get();
 }
 
+// A new page setup of the PDF export (the caller owns its reference).
+GtkPageSetup* NewPageSetup(GtkPageOrientation Orientation) {
+  GtkPageSetup* page = gtk_page_setup_new();
+  gtk_page_setup_set_orientation(page, Orientation);
+  gtk_page_setup_set_top_margin(page, PdfMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_bottom_margin(page, PdfMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_left_margin(page, PdfMargin, GTK_UNIT_MM);
+  gtk_page_setup_set_right_margin(page, PdfMargin, GTK_UNIT_MM);
+  return page;
+}
+
+// The width of the printed page between its margins, in CSS pixels.
+double PrintableWidth(GtkPageOrientation Orientation) {
+  const TGObjectRef<GtkPageSetup> page(NewPageSetup(Orientation));
+  return gtk_page_setup_get_page_width(page.Object, GTK_UNIT_INCH) * CssPixelsPerInch;
+}
+
 void SetUpPdfPrint(WebKitPrintOperation* Operation, const std::string& Printer,
                    const std::string& OutputFile, GtkPageOrientation Orientation) {
   const TGObjectRef<GtkPrintSettings> settings(gtk_print_settings_new());
@@ -132,14 +217,18 @@ void SetUpPdfPrint(WebKitPrintOperation* Operation, const std::string& Printer,
   gtk_print_settings_set(settings.Object, GTK_PRINT_SETTINGS_OUTPUT_URI,
                          TGCharPtr(g_filename_to_uri(OutputFile.c_str(), nullptr, nullptr)).get());
   gtk_print_settings_set_orientation(settings.Object, Orientation);
-  const TGObjectRef<GtkPageSetup> page(gtk_page_setup_new());
-  gtk_page_setup_set_orientation(page.Object, Orientation);
-  gtk_page_setup_set_top_margin(page.Object, PdfMargin, GTK_UNIT_MM);
-  gtk_page_setup_set_bottom_margin(page.Object, PdfMargin, GTK_UNIT_MM);
-  gtk_page_setup_set_left_margin(page.Object, PdfMargin, GTK_UNIT_MM);
-  gtk_page_setup_set_right_margin(page.Object, PdfMargin, GTK_UNIT_MM);
+  const TGObjectRef<GtkPageSetup> page(NewPageSetup(Orientation));
   webkit_print_operation_set_print_settings(Operation, settings.Object);
   webkit_print_operation_set_page_setup(Operation, page.Object);
+}
+
+void PrintPdf(std::unique_ptr<TPrintJob> Job) {
+  WebKitWebView* view = Job->Browser->View();
+  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(view), TRUE);
+  WebKitPrintOperation* operation = webkit_print_operation_new(view);
+  SetUpPdfPrint(operation, Job->Printer, Job->Temp, Job->Orientation);
+  WatchPrint(operation, std::move(Job));
+  webkit_print_operation_print(operation);
 }
 
 }  // namespace
@@ -150,7 +239,7 @@ TPageExporter::TPageExporter(TCustomBrowser& Browser, const TAppSettings& Settin
 TPageExporter::~TPageExporter() = default;
 
 void TPageExporter::SavePdf(const std::string& Target, const std::string& DocumentFile, const std::string& DocumentTitle,
-                            TExportDone Done) {
+                            std::vector<TOutlineHeading> Headings, TExportDone Done) {
   const std::string printer = FindFilePrinter();
   if (printer.empty()) {
     Done(CannotWrite(Target, "no printer that writes PDF files is available"));
@@ -166,22 +255,44 @@ void TPageExporter::SavePdf(const std::string& Target, const std::string& Docume
   // A document's own title heads its pages in place of the file name.
   if (job->Texts.Print && FSettings.GetPDFHeaderType() == 0 && !DocumentTitle.empty()) job->Texts.Title = DocumentTitle;
   job->Texts.Date = PrintDate();
+  job->Description.Title = !DocumentTitle.empty() ? DocumentTitle
+                           : !Headings.empty()    ? Headings.front().Title
+                                                  : FileNameOf(DocumentFile);
+  job->Description.Creator = "Pevrana";
+  job->Description.CreationDate = PdfDateNow();
+  job->Headings = std::move(Headings);
   std::string reason;
   job->Temp = MakeTempPdf(reason);
   if (job->Temp.empty()) {
     job->Done(CannotWrite(Target, reason));
     return;
   }
-  webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(FBrowser.View()), TRUE);
-  WebKitPrintOperation* operation = webkit_print_operation_new(FBrowser.View());
-  SetUpPdfPrint(operation, printer, job->Temp,
-                FSettings.GetPDFOrientation() != 0 ? GTK_PAGE_ORIENTATION_LANDSCAPE
-                                                   : GTK_PAGE_ORIENTATION_PORTRAIT);
-  WatchPrint(operation, std::move(job));
-  webkit_print_operation_print(operation);
+  job->Browser = &FBrowser;
+  job->Printer = printer;
+  job->Orientation =
+      FSettings.GetPDFOrientation() != 0 ? GTK_PAGE_ORIENTATION_LANDSCAPE : GTK_PAGE_ORIENTATION_PORTRAIT;
+  // The page lists its places and links as laid out now, just before it is printed.
+  const std::string script = "window.pevranaPrintMarks ? window.pevranaPrintMarks(" +
+                             std::string(FSettings.GetPrintInDarkDesign() ? "true" : "false") + ", " +
+                             std::to_string(PrintableWidth(job->Orientation)) + ") : null";
+  auto pending = std::make_shared<std::unique_ptr<TPrintJob>>(std::move(job));
+  FBrowser.EvaluateViewerScript(script, [pending](std::optional<std::string> Json, std::string) {
+    std::unique_ptr<TPrintJob> ready = std::move(*pending);
+    if (ready->Alive.expired()) {
+      std::error_code ignored;
+      fs::remove(ready->Temp, ignored);
+      return;
+    }
+    if (Json) ready->Marks = ParsePrintMarks(*Json);
+    ready->Description.Language = ready->Marks.Language;
+    PrintPdf(std::move(ready));
+  });
 }
 
 void TPageExporter::Print(Gtk::Window& Parent, TExportDone Failed) {
+  // Done by the time the dialog, which runs the main loop, starts printing.
+  FBrowser.ExecuteScript(std::string("document.documentElement.classList.toggle('print-dark', ") +
+                         (FSettings.GetPrintInDarkDesign() ? "true" : "false") + ");");
   webkit_settings_set_print_backgrounds(webkit_web_view_get_settings(FBrowser.View()), TRUE);
   WebKitPrintOperation* operation = webkit_print_operation_new(FBrowser.View());
   auto job = std::make_unique<TPrintJob>();

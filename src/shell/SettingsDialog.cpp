@@ -18,6 +18,7 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
       rdbFrontMatterHidden("示さない"),
       lblExportPDF("PDF出力"),
       ckbPDFPrintHeaderFooter("ヘッダーとフッターを出力する"),
+      ckbPrintInDarkDesign("暗いデザインのまま印刷する"),
       lblHeader("ヘッダー文字列"),
       rdbHeaderFileName("ファイル名"),
       rdbHeaderString("任意の文字列"),
@@ -71,6 +72,7 @@ TfrmSettings::TfrmSettings(TfrmMain& Owner)
   pnlMain.pack_start(pnlFrontMatter, Gtk::PACK_SHRINK);
   pnlMain.pack_start(lblExportPDF, Gtk::PACK_SHRINK);
   pnlMain.pack_start(ckbPDFPrintHeaderFooter, Gtk::PACK_SHRINK);
+  pnlMain.pack_start(ckbPrintInDarkDesign, Gtk::PACK_SHRINK);
   pnlMain.pack_start(pnlHeader, Gtk::PACK_SHRINK);
   pnlMain.pack_start(pnlFooter, Gtk::PACK_SHRINK);
   pnlMain.pack_start(pnlOrientation, Gtk::PACK_SHRINK);
@@ -110,6 +112,7 @@ void TfrmSettings::SetCaptions() {
   caption(rdbFrontMatterHidden, "Settings.Item.FrontMatterHidden");
   text(lblExportPDF, "Settings.List.SavePDF");
   caption(ckbPDFPrintHeaderFooter, "Settings.Item.PrintHeaderFooter");
+  caption(ckbPrintInDarkDesign, "Settings.Item.PrintInDarkDesign");
   text(lblHeader, "Settings.Item.HeaderType");
   text(lblFooter, "Settings.Item.FooterType");
   caption(rdbHeaderFileName, "Settings.Item.FileName");

@@ -26,6 +26,7 @@ class TfrmSettings : public Gtk::Dialog {
   Gtk::RadioButton rdbFrontMatterTable, rdbFrontMatterHidden;
   Gtk::Label lblExportPDF;
   Gtk::CheckButton ckbPDFPrintHeaderFooter;
+  Gtk::CheckButton ckbPrintInDarkDesign;
   Gtk::Box pnlHeader{Gtk::ORIENTATION_HORIZONTAL};
   Gtk::Label lblHeader;
   Gtk::RadioButton rdbHeaderFileName, rdbHeaderString;
