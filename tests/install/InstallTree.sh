@@ -34,9 +34,9 @@ html=$("$prefix/bin/pevrana-convert" "$prefix/doc.md")
 [[ $html == *'<em>emphasis</em>'* ]] || fail "pevrana-convert wrote: $html"
 
 # The installed converter finds the installed plug-ins and takes PukiWiki from the extension.
-printf '* Installed\n\n#clear\n' >"$prefix/page.pukiwiki"
+printf '* Installed\n\n&color(red){word};\n' >"$prefix/page.pukiwiki"
 html=$("$prefix/bin/pevrana-convert" "$prefix/page.pukiwiki")
-[[ $html == *'class="plugin-clear"'* ]] || fail "pevrana-convert without the installed plug-ins wrote: $html"
+[[ $html == *'class="plugin-color"'* ]] || fail "pevrana-convert without the installed plug-ins wrote: $html"
 
 # The export reads the stored settings; a fresh settings folder keeps the user's out of it.
 XDG_CONFIG_HOME="$prefix/config" "$prefix/bin/pevrana" --export-html "$prefix/page.html" "$prefix/doc.md" ||
