@@ -49,13 +49,19 @@ def contrast(first, second):
 
 
 def variables(css):
-    """The custom properties of the design's :root blocks: (light, dark scheme)."""
+    """The custom properties of the design's :root blocks on the screen: (light, dark scheme).
+    Blocks of print media are paper's, not the screen's."""
     css = re.sub(r"/\*.*?\*/", "", css, flags=re.S)
     light, dark = {}, {}
-    for media in re.finditer(r"@media\s*\(prefers-color-scheme:\s*dark\)\s*\{((?:[^{}]*\{[^{}]*\})*)\s*\}", css):
-        for name, value in re.findall(r"--([\w-]+)\s*:\s*([^;]+);", media.group(1)):
-            dark[name] = value.strip()
-    rest = re.sub(r"@media\s*\(prefers-color-scheme:\s*dark\)\s*\{((?:[^{}]*\{[^{}]*\})*)\s*\}", "", css)
+    media_block = r"@media([^{]*)\{((?:[^{}]*\{[^{}]*\})*)\s*\}"
+    for media in re.finditer(media_block, css):
+        query = media.group(1)
+        if "print" in query and "screen" not in query:
+            continue
+        if re.search(r"prefers-color-scheme:\s*dark", query):
+            for name, value in re.findall(r"--([\w-]+)\s*:\s*([^;]+);", media.group(2)):
+                dark[name] = value.strip()
+    rest = re.sub(media_block, "", css)
     for block in re.findall(r":root\s*\{([^}]*)\}", rest):
         for name, value in re.findall(r"--([\w-]+)\s*:\s*([^;]+);", block):
             light[name] = value.strip()
@@ -102,6 +108,20 @@ class ContrastTest(unittest.TestCase):
             for what, foreground, background, least in cases(values):
                 with self.subTest(scheme=scheme, what=what):
                     self.assertGreaterEqual(round(contrast(foreground, background), 2), least)
+
+    def test_every_design_sheet_closes_each_block_it_opens(self):
+        # A block left open swallows the rules after it, which then apply to nothing.
+        for name in sorted(os.listdir(DESIGNS)) + [""]:
+            path = os.path.join(DESIGNS, name, "style.css") if name else os.path.join(DESIGNS, "base.css")
+            if not os.path.isfile(path):
+                continue
+            with open(path, encoding="utf-8") as sheet:
+                css = re.sub(r"/\*.*?\*/", "", sheet.read(), flags=re.S)
+            depth = 0
+            for ch in css:
+                depth += (ch == "{") - (ch == "}")
+                self.assertGreaterEqual(depth, 0, path)
+            self.assertEqual(depth, 0, path)
 
     def test_the_window_focus_ring_stands_out_on_light_and_dark_bars(self):
         with open(os.path.join(SOURCE, "src", "shell", "MainAccessibility.cpp"), encoding="utf-8") as file:
