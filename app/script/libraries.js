@@ -93,17 +93,22 @@
       "This formula cannot be set.";
   }
 
-  function showError(code, source, error) {
+  // Shows in Code its Source and why it could not be set or drawn (Kind "math" or "diagram").
+  function showFailure(code, kind, source, message) {
     code.textContent = "";
-    code.classList.add("math-error");
+    code.classList.add(kind + "-error");
     var text = dom.create("span");
-    text.className = "math-error-source";
+    text.className = kind + "-error-source";
     text.textContent = source;
     var reason = dom.create("span");
-    reason.className = "math-error-message";
-    reason.textContent = errorCaption() + " " +
-      String(error && error.message || error).replace(parseErrorPrefix, "");
+    reason.className = kind + "-error-message";
+    reason.textContent = message;
     code.append(text, reason);
+  }
+
+  function showError(code, source, error) {
+    showFailure(code, "math", source, errorCaption() + " " +
+      String(error && error.message || error).replace(parseErrorPrefix, ""));
   }
 
   // A formula is read once, from its MathML, with its source as its description. The copy set
@@ -221,17 +226,9 @@
   }
 
   function diagramError(code, source, reason) {
-    code.textContent = "";
-    code.classList.add("diagram-error");
-    var text = dom.create("span");
-    text.className = "diagram-error-source";
-    text.textContent = source;
-    var message = dom.create("span");
-    message.className = "diagram-error-message";
-    message.textContent = (japanese() ?
+    showFailure(code, "diagram", source, (japanese() ?
       "\u3053\u306E\u56F3\u306F\u63CF\u3051\u307E\u305B\u3093\u3002" :
-      "This diagram cannot be drawn.") + " " + reason;
-    code.append(text, message);
+      "This diagram cannot be drawn.") + " " + reason);
   }
 
   // The reason of a failed drawing in one line, without the excerpt that Mermaid appends.

@@ -7,38 +7,24 @@
 #include <utility>
 
 #include "shell/DocumentNotation.h"
-#include "text/Encoding.h"
+#include "shell/folder/DocumentNames.h"
+#include "shell/folder/PageFileNames.h"
 #include "text/Utf.h"
 
 namespace pevrana::search {
 
 namespace {
 
-bool IsPassedOver(const std::string& Name) { return Name.empty() || Name[0] == '.' || Name == "node_modules"; }
+bool IsPassedOver(const std::string& Name) { return Name.empty() || IsLeftOut(Name); }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The page name that a PukiWiki page file's stem spells in hexadecimal (upper case, as the site
-// writes it), or nothing.
-std::optional<std::string> PageNameOfStem(const std::string& Stem) {
-  if (Stem.empty() || Stem.size() % 2 != 0) return std::nullopt;
-  std::string bytes;
-  for (size_t i = 0; i < Stem.size(); i += 2) {
-    const int high = HexDigit(Stem[i]);
-    const int low = HexDigit(Stem[i + 1]);
-    if (high < 0 || low < 0) return std::nullopt;
-    bytes.push_back(static_cast<char>(high * 16 + low));
-  }
-  if (IsValidUtf8(bytes)) return bytes;
-  try {
-    return Utf16ToUtf8(DecodeDocumentBytes(bytes).Text);
-  } catch (const TBinaryFileError&) {
-    return std::nullopt;
-  }
+// The page name that a PukiWiki page file's name spells in hexadecimal (upper case, as the site
+// writes it), read as a site's names are, or nothing.
+std::optional<std::string> PageNameOfFile(const std::string& FileName) {
+  const std::optional<std::string> bytes = PageNameBytes(FileName);
+  if (!bytes) return std::nullopt;
+  const std::optional<TDecodedName> name = DecodeName(*bytes, TSiteEncoding::Utf8);
+  if (!name) return std::nullopt;
+  return Utf16ToUtf8(name->Name);
 }
 
 }  // namespace
@@ -58,7 +44,7 @@ std::optional<TFolderDocument> FolderDocumentOf(const std::string& File) {
   }
   const std::string extension = path.extension().string();
   if (extension != ".txt" && extension != ".TXT") return std::nullopt;
-  if (const std::optional<std::string> page = PageNameOfStem(path.stem().string())) {
+  if (const std::optional<std::string> page = PageNameOfFile(name)) {
     document.PageName = *page;
     document.Notation = TNotation::Pukiwiki;
   }
